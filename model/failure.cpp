@@ -85,6 +85,8 @@ std::string KindText(FailureKind kind, const FailureValues& v)
 
     case K::CheckFailed: return "今の仕様と応力では計算できません。柱・柱脚の仕様や応力を見直してください。";
     case K::PrintFailed: return "プリンタが応答しません。プリンタの状態と接続を確かめてください。";
+    case K::PrintNotAccepted:
+        return "プリンタが今は印刷を受け付けていません。別のプリンタを選ぶか、プリンタを管理している人に問い合わせてください。";
 
     case K::SettingsNotAFile: return "通常のファイルではありません（フォルダー、パイプなど）。移動するか削除してください。";
     case K::SettingsUnreadable: return "ファイルを読み取れません。読み取りの権限を確かめてください。";

@@ -47,6 +47,7 @@ enum class FailureKind {
     // The check and the printer.
     CheckFailed,
     PrintFailed,
+    PrintNotAccepted,  // the print server took no job: the queue refuses jobs now
     // The user's settings file.
     SettingsNotAFile,  // a folder, a pipe, a device, a loop of links
     SettingsUnreadable,

@@ -20,7 +20,7 @@ class IPrintForm;
 // `title` when there is no printer, or `failedText` and the reason when it
 // fails.
 void PrintOnCurrentPrinter(vbqt::PrintControl& document, const char* title = "印刷プレビュー",
-                           const char* failedText = "プリンタを使用できません。\r\n");
+                           const char* failedText = "印刷できませんでした。\r");
 
 class frmPreview : public QDialog {
     Q_OBJECT

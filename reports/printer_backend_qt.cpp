@@ -4,6 +4,7 @@
 
 #include "drawing/state_guard.h"
 #include "platform/qt/print_control.h"
+#include "reports/print_server.h"
 
 #include <QAbstractPrintDialog>
 #include <QPageLayout>
@@ -11,8 +12,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace reports {
 
@@ -97,6 +101,30 @@ void ApplyKnownValues(QPrinter& printer, const PrinterSetup& setup)
     };
     for (const auto& r : rest)
         if (setup.dmFields & r.bit) WriteQtPrinterValue(printer, r.which, r.value);
+}
+
+std::string JobTitle(const QPrinter& printer)
+{
+    const QString name = printer.docName();
+    return name.isEmpty() ? std::string("SRC_Okv") : name.toStdString();
+}
+
+// What the printer was set to that the pages themselves do not carry.
+PrintOptions JobOptions(const QPrinter& printer)
+{
+    PrintOptions options;
+    if (printer.copyCount() > 1) {
+        options.emplace_back("copies", std::to_string(printer.copyCount()));
+        options.emplace_back("collate", printer.collateCopies() ? "true" : "false");
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
+    case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
+    default: break;  // the queue's own choice
+    }
+    options.emplace_back("print-color-mode", printer.colorMode() == QPrinter::Color ? "color" : "monochrome");
+    return options;
 }
 
 }  // namespace
@@ -295,15 +323,33 @@ std::optional<PrinterSetup> QtPrinterBackend::ShowSetupDialog(const PrinterSetup
 
 void QtPrinterBackend::PrintDocument(const vbqt::PrintControl& document)
 {
-    const QPageLayout layout = printer_.pageLayout();
-    const bool fullPage = printer_.fullPage();
-    drawing::StateGuard back;
-    back.onExit([this, layout, fullPage] {
-        printer_.setFullPage(fullPage);
-        printer_.setPageLayout(layout);
-    });
-    document.print(printer_);
-    back.restore();
+    if (!HasPrinter()) {
+        // Qt's file printer: the file written is the whole answer.
+        const QPageLayout layout = printer_.pageLayout();
+        const bool fullPage = printer_.fullPage();
+        drawing::StateGuard back;
+        back.onExit([this, layout, fullPage] {
+            printer_.setFullPage(fullPage);
+            printer_.setPageLayout(layout);
+        });
+        document.print(printer_);
+        back.restore();
+        return;
+    }
+    // Qt's own print server engine drops the server's answer: a queue that
+    // refuses the job looks like one that printed it. Qt renders the pages to
+    // a file and the server's library submits it and tells.
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        throw std::runtime_error("print: no temporary folder for the job: " + folder.errorString().toStdString());
+    const QString file = folder.filePath(QStringLiteral("job.pdf"));
+    QPrinter pages(QPrinter::HighResolution);
+    pages.setOutputFormat(QPrinter::PdfFormat);
+    pages.setOutputFileName(file);
+    pages.setColorMode(printer_.colorMode());
+    pages.setResolution(printer_.resolution());
+    document.print(pages);
+    SubmitPrintJob(printer_.printerName().toStdString(), file.toStdString(), JobTitle(printer_), JobOptions(printer_));
 }
 
 }  // namespace reports

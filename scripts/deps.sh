@@ -4,6 +4,8 @@ set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libsqlite3-dev libssl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
       fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
+      libcups2-dev   # jobs go to the print server through its own library, which tells a refusal
+      cups-daemon cups-client  # tests start a print server of their own
       poppler-utils)  # pdftotext: tests read text positions back from written PDFs
 missing=()
 for p in "${pkgs[@]}"; do

@@ -19,6 +19,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <iostream>
 #include <stdexcept>
 
 namespace vbqt {
@@ -352,13 +353,21 @@ void PrintControl::print(QPrinter& printer) const {
         }
         paintPage(i, p, ux, uy);
     }
-    p.end();
+    // The pages are written out only here: a full disk or a printer gone
+    // shows nowhere else.
+    if (!p.end()) throw std::runtime_error("PrintControl: the printer did not take the pages");
 }
 
 void PrintControl::connectPreview(QPrintPreviewWidget& preview) const {
     QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
                      [this](QPrinter* printer) {
-                         if (printer) print(*printer);
+                         // Nothing may leave through Qt's signal; the preview
+                         // then shows what was drawn.
+                         try {
+                             if (printer) print(*printer);
+                         } catch (const std::exception& e) {
+                             std::cerr << "print preview: " << e.what() << '\n';
+                         }
                      });
 }
 

@@ -1,0 +1,22 @@
+// Hands a finished document to the print server and learns its answer: the
+// server may refuse a job (a queue set to reject), and the job is then not
+// printed, whatever the rendering said.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace reports {
+
+using PrintOptions = std::vector<std::pair<std::string, std::string>>;
+
+// Submits the PDF at `file` to the queue `printer` ("name" or
+// "name/instance") under `title`, with the queue's own options and then
+// `options`. Returns the job number; throws a model::Failure
+// (PrintNotAccepted when the queue does not take jobs now, PrintFailed
+// otherwise) carrying the server's error text when the server takes no job.
+int SubmitPrintJob(const std::string& printer, const std::string& file, const std::string& title,
+                   const PrintOptions& options);
+
+}  // namespace reports
