@@ -100,6 +100,7 @@ std::string KindText(FailureKind kind, const FailureValues& v)
     case K::SettingsSizeLimit: return "ファイルの大きさが、このプログラムに許された上限を超えます。上限を上げてください。";
     case K::SettingsReadOnly: return "ディスクが読み取り専用です。書き込めるようにしてください。";
     case K::SettingsNoPermission: return "設定フォルダーに書き込む権限がありません。権限を確かめてください。";
+    case K::SettingsDiskFault: return "ディスクに書き込めませんでした。ディスクとその接続を確かめてください。";
     case K::SettingsNotWritten: return "書き込んだ内容を読み戻せませんでした。ディスクを確かめてください。";
     }
     return "予期しないエラーが発生しました。もう一度操作してください。";

@@ -59,7 +59,8 @@ enum class FailureKind {
     SettingsSizeLimit,  // the process's file-size limit
     SettingsReadOnly,
     SettingsNoPermission,
-    SettingsNotWritten,  // the system told no reason
+    SettingsDiskFault,   // the system refused a write for a reason of its own
+    SettingsNotWritten,  // what was written did not read back
 };
 
 // The values a text names; those a kind does not name stay empty.

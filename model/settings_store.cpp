@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
@@ -84,8 +85,9 @@ std::optional<Cause> CauseOfError(int err)
 }
 
 // Why a write of about `bytes` into `dir` failed when the writer (Qt) tells
-// no error number: the state of the disk and of the process tells.
-Cause CauseOfFailedWrite(const std::string& dir, std::uintmax_t bytes)
+// no error number: the state of the disk and of the process tells, else
+// `otherwise`.
+Cause CauseOfFailedWrite(const std::string& dir, std::uintmax_t bytes, Cause otherwise = Cause::SettingsDiskFault)
 {
     struct statvfs vfs {};
     if (::statvfs(dir.c_str(), &vfs) == 0) {
@@ -98,7 +100,26 @@ Cause CauseOfFailedWrite(const std::string& dir, std::uintmax_t bytes)
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && bytes >= limit.rlim_cur)
         return Cause::SettingsSizeLimit;
     if (::access(dir.c_str(), W_OK) != 0) return CauseOfError(errno).value_or(Cause::SettingsNoPermission);
-    return Cause::SettingsNotWritten;
+    return otherwise;
+}
+
+// The system's error of a write, in the user's terms.
+Cause CauseOfWriteError(int err) { return CauseOfError(err).value_or(Cause::SettingsDiskFault); }
+
+// Empties `dir` but for its owner file, then closes that file and removes it
+// and the folder. A file still open is only hidden by FUSE file systems
+// (.fuse_hidden…) until it is closed, and the folder would stay.
+void RemoveHeldFolder(const std::string& dir, int owner)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().filename() == kOwnerFile) continue;
+        std::error_code removed;
+        fs::remove_all(it->path(), removed);
+    }
+    if (owner >= 0) ::close(owner);
+    ::unlink((dir + "/" + kOwnerFile).c_str());
+    ::rmdir(dir.c_str());
 }
 
 // A folder of this run's own that no other run removes while it lives.
@@ -130,13 +151,7 @@ public:
         }
         return folder;
     }
-    ~WorkFolder()
-    {
-        // Removed while still held: no cleaner takes it for a dead run's.
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-        if (owner_ >= 0) ::close(owner_);
-    }
+    ~WorkFolder() { RemoveHeldFolder(path_, owner_); }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
 
@@ -159,10 +174,25 @@ private:
     int owner_ = -1;
 };
 
+// How long a run may take from making its working folder to making its
+// owner file in it; an empty folder younger than this may be one being born.
+constexpr time_t kBirthSeconds = 10 * 60;
+
+// An empty folder of no recent change: a run ended after its owner file went
+// and before the folder did (a FUSE file system keeps a removed file that is
+// still open, and the folder with it, until it is closed).
+bool EmptyAndOld(const std::string& dir, const struct stat& st)
+{
+    std::error_code ec;
+    if (!fs::is_empty(dir, ec) || ec) return false;
+    return ::time(nullptr) - st.st_mtime > kBirthSeconds;
+}
+
 // Removes the working folders in `parent` of runs that ended without
 // removing them (a kill, a power loss). A folder is a dead run's when its
-// owner file holds a number and nobody holds it locked; anything else (a
-// live run, a run being born, another user's folder, a link) stays.
+// owner file holds a number and nobody holds it locked, or when it is empty
+// and old; anything else (a live run, a run being born, another user's
+// folder, a link) stays.
 void RemoveEndedRuns(const std::string& parent, const char* prefix)
 {
     if (parent.empty()) return;
@@ -176,15 +206,20 @@ void RemoveEndedRuns(const std::string& parent, const char* prefix)
         if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
         const std::string owner = dir + "/" + kOwnerFile;
         const int fd = ::open(owner.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            // Only an empty folder is removed: one a run being born has
+            // just put its owner file in stays.
+            if (errno == ENOENT && EmptyAndOld(dir, st)) ::rmdir(dir.c_str());
+            continue;
+        }
         struct stat ost {};
         char number[32];
         if (::fstat(fd, &ost) == 0 && S_ISREG(ost.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::pread(fd, number, sizeof number, 0) > 0) {
-            std::error_code removed;
-            fs::remove_all(dir, removed);
+            RemoveHeldFolder(dir, fd);
+        } else {
+            ::close(fd);
         }
-        ::close(fd);
     }
 }
 
@@ -274,22 +309,59 @@ QString ScratchName(Session& s, const char* what)
     return s.folder->filePath(QStringLiteral("%1-%2").arg(QLatin1String(what)).arg(++s.names));
 }
 
+// The file system makes no symbolic links (exFAT, FAT).
+bool NoLinksHere(int err) { return err == ENOSYS || err == EPERM || err == EOPNOTSUPP || err == ENOTSUP; }
+
+// A copy of `file` at the new name `copy`, for a folder without links.
+void CopyForReading(const std::string& file, const std::string& copy, const std::string& folder)
+{
+    std::string bytes;
+    try {
+        bytes = ReadRegularFile(file, kMaxSettingsBytes);
+    } catch (const std::exception& e) {
+        throw SettingsFailure(Cause::SettingsUnreadable, e.what());
+    }
+    const auto fail = [&](int err) {
+        ::unlink(copy.c_str());
+        return ScratchFailure(CauseOfWriteError(err), "cannot copy " + file + " into " + folder + ": " + SystemText(err));
+    };
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw fail(errno);
+    int err = 0;
+    for (std::size_t done = 0; err == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n == 0)
+            err = ENOSPC;
+        else if (errno != EINTR)
+            err = errno;
+    }
+    if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (err != 0) throw fail(err);
+}
+
 // The keys of an INI file as they are on disk now. QSettings would answer
 // from what it read of that name before, so it reads through a link of a new
-// name; the start, which has read nothing yet, may read the name itself.
+// name, or a copy where no link can be made; the start, which has read
+// nothing yet, may read the name itself.
 KeyMap ReadKeys(Session& s, const std::string& file, bool mayReadDirectly = false)
 {
     QString name = Q(file);
     bool linked = false;
     if (s.folder) {
         const QString link = ScratchName(s, "read");
+        const std::string at = QFile::encodeName(link).toStdString();
         const std::string absolute = fs::absolute(file).string();
-        if (::symlink(absolute.c_str(), QFile::encodeName(link).constData()) == 0) {
+        if (::symlink(absolute.c_str(), at.c_str()) == 0) {
+            name = link;
+            linked = true;
+        } else if (const int err = errno; NoLinksHere(err) && !mayReadDirectly) {
+            CopyForReading(file, at, s.folder->path());
             name = link;
             linked = true;
         } else if (!mayReadDirectly) {
-            const int err = errno;
-            throw ScratchFailure(CauseOfError(err).value_or(Cause::SettingsNotWritten),
+            throw ScratchFailure(CauseOfWriteError(err),
                                  "cannot make a link in " + s.folder->path() + ": " + SystemText(err));
         }
     }
@@ -330,19 +402,21 @@ std::string Serialize(Session& s, KeyMap keys)
             out.sync();
             status = out.status();
         }
-        const auto fail = [&](const std::string& why) {
+        const auto fail = [&](const std::string& why, Cause otherwise) {
             QFile::remove(file);
-            return ScratchFailure(CauseOfFailedWrite(s.folder->path(), SizeOf(keys)),
+            return ScratchFailure(CauseOfFailedWrite(s.folder->path(), SizeOf(keys), otherwise),
                                   "cannot write a copy in " + s.folder->path() + ": " + why);
         };
-        if (status != QSettings::NoError || !QFileInfo(file).isFile()) throw fail("the write failed");
+        if (status != QSettings::NoError || !QFileInfo(file).isFile())
+            throw fail("the write failed", Cause::SettingsDiskFault);
         KeyMap back = ReadKeys(s, file.toStdString());
         if (SameKeys(back, keys)) {
             std::string bytes = ReadRegularFile(file.toStdString(), kMaxSettingsBytes);
             QFile::remove(file);
             return bytes;
         }
-        if (!KeepsEveryKey(keys, back)) throw fail("the copy did not read back as it was written");
+        if (!KeepsEveryKey(keys, back))
+            throw fail("the copy did not read back as it was written", Cause::SettingsNotWritten);
         QFile::remove(file);
         keys = std::move(back);
     }
@@ -355,7 +429,7 @@ void MakeFolder(const fs::path& folder)
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!ec) return;
-    Cause cause = CauseOfError(ec.value()).value_or(Cause::SettingsNotWritten);
+    Cause cause = CauseOfWriteError(ec.value());
     if (ec == std::errc::file_exists || ec == std::errc::not_a_directory) cause = Cause::SettingsFolderBlocked;
     throw SettingsFailure(cause, "cannot create " + folder.string() + ": " + ec.message());
 }
@@ -412,7 +486,7 @@ void NextScratch(Session& s, const std::string& besideFolder)
     s.folder = WorkFolder::Make(besideFolder, true);
     if (s.folder) return;
     const int err = errno;
-    throw SettingsFailure(CauseOfError(err).value_or(Cause::SettingsNotWritten),
+    throw SettingsFailure(CauseOfWriteError(err),
                   "no room for a working copy in " + TemporaryFolder() + " nor in " + besideFolder + ": " +
                       SystemText(err));
 }
@@ -470,8 +544,11 @@ void WriteBack(Session& s, const Changes& changes)
     try {
         WriteFileAtomically(file, bytes);
     } catch (const Failure& e) {
-        throw SettingsFailure(
-            CauseOfError(e.values().systemError).value_or(CauseOfFailedWrite(folder.string(), bytes.size())), e.what());
+        // Without an error number the new file did not read back as written.
+        const int err = e.values().systemError;
+        throw SettingsFailure(err != 0 ? CauseOfError(err).value_or(CauseOfFailedWrite(folder.string(), bytes.size()))
+                                       : CauseOfFailedWrite(folder.string(), bytes.size(), Cause::SettingsNotWritten),
+                              e.what());
     } catch (const std::exception& e) {
         throw SettingsFailure(CauseOfFailedWrite(folder.string(), bytes.size()), e.what());
     }

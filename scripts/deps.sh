@@ -6,7 +6,8 @@ pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-de
       fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
       libcups2-dev   # jobs go to the print server through its own library, which tells a refusal
       cups-daemon cups-client  # tests start a print server of their own
-      poppler-utils)  # pdftotext: tests read text positions back from written PDFs
+      poppler-utils  # pdftotext: tests read text positions back from written PDFs
+      fuse3 bindfs exfat-fuse exfatprogs)  # file tests on FUSE and exFAT disks
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

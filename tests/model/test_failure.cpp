@@ -139,7 +139,7 @@ TEST(FailureText, SettingsTextsAreJapaneseAroundTheirPath)
         FailureKind::SettingsNotAFile,     FailureKind::SettingsUnreadable,   FailureKind::SettingsTooLarge,
         FailureKind::SettingsFolderBlocked, FailureKind::SettingsLockNotAFile, FailureKind::SettingsLockHeld,
         FailureKind::SettingsDiskFull,     FailureKind::SettingsSizeLimit,    FailureKind::SettingsReadOnly,
-        FailureKind::SettingsNoPermission, FailureKind::SettingsNotWritten,
+        FailureKind::SettingsNoPermission, FailureKind::SettingsDiskFault,    FailureKind::SettingsNotWritten,
     };
     for (const FailureKind kind : kinds) {
         for (const std::string& text : {SettingsUnusableText(path, kind), SettingsNotSavedText(path, kind)}) {

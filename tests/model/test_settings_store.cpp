@@ -4,6 +4,7 @@
 #include "model/settings_store.h"
 #include "model/startup.h"
 #include "tests/model/file_size_limit.h"
+#include "tests/model/fuse_disk.h"
 #include "tests/platform/ui/scripted_ui.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +51,15 @@ void Put(const fs::path& p, const std::string& bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// Last changed an hour ago. Both times are given: exfat-fuse drops a change
+// that leaves the access time out.
+bool MakeOld(const fs::path& p)
+{
+    const timespec hourAgo{::time(nullptr) - 3600, 0};
+    const timespec both[2] = {hourAgo, hourAgo};
+    return ::utimensat(AT_FDCWD, p.c_str(), both, 0) == 0;
+}
+
 std::vector<std::string> Names(const fs::path& dir)
 {
     std::vector<std::string> out;
@@ -60,6 +72,11 @@ std::vector<std::string> Names(const fs::path& dir)
 // What the program keeps, as Qt writes it.
 const char* const kStored =
     "[Settings]\nDataFileName=\\\\data.mdb\nDispSIFlag=False\nFcUpperLimit=300\nKvV=4\nPrLeft=1000\nPrTop=800\n";
+// kStored after a run that set MainLeft and removed PrTop.
+const std::map<std::string, std::string> kChanged = {
+    {"Settings/DataFileName", "\\data.mdb"}, {"Settings/DispSIFlag", "False"}, {"Settings/FcUpperLimit", "300"},
+    {"Settings/KvV", "4"}, {"Settings/MainLeft", "1234"}, {"Settings/PrLeft", "1000"},
+};
 
 class SettingsStore : public ::testing::Test {
 protected:
@@ -124,10 +141,11 @@ protected:
         s.remove(QStringLiteral("Settings/") + QString::fromLatin1(key));
     }
     // The keys of the user's file, read fresh.
-    std::map<std::string, std::string> FileKeys() const
+    std::map<std::string, std::string> FileKeys() const { return KeysIn(target); }
+    std::map<std::string, std::string> KeysIn(const fs::path& settings) const
     {
         const fs::path copy = root / ("keys " + std::to_string(++reads_));
-        fs::copy_file(target, copy);
+        fs::copy_file(settings, copy);
         const QSettings file(QString::fromStdString(copy.string()), QSettings::IniFormat);
         std::map<std::string, std::string> out;
         for (const QString& k : file.allKeys()) out[k.toStdString()] = file.value(k).toString().toStdString();
@@ -150,6 +168,21 @@ protected:
         int status = 0;
         if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status);
+    }
+    // In a child process: a run with its settings in `folder` and `tmp` as
+    // its temporary folder, that sets MainLeft and removes PrTop. 0 when it
+    // ends without a word.
+    int ChangeTwoKeys(const fs::path& folder, const fs::path& tmp)
+    {
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        UseConfigFolder(folder);
+        OpenSettingsSession();
+        if (ReadStartupSettings("/prog/").kvSeries != 4) return 3;
+        WriteSetting("MainLeft", QStringLiteral("1234"));
+        RemoveSetting("PrTop");
+        CloseSettingsSession();
+        for (const auto& m : shown.messages) std::cerr << "told: " << m.text << "\n";
+        return shown.messages.empty() ? 0 : 4;
     }
     // The one message told, with the file and `reason` in it.
     bool ToldOnce(const char* reason) const
@@ -675,6 +708,205 @@ TEST_F(SettingsStore, TheNextStartRemovesTheWorkingFoldersOfRunsThatEndedAndOnly
     int status = 0;
     ASSERT_EQ(::waitpid(live, &status, 0), live);
     EXPECT_EQ(Names(tmp), std::vector<std::string>{"SRC_Okv-abcdef"});
+}
+
+TEST_F(SettingsStore, TheNextStartTellsTheFoldersOfEndedRunsFromThoseOfRunsBeingBorn)
+{
+    // Each folder as the clean-up of the next start finds it, in the
+    // temporary folder and beside the file.
+    struct Case {
+        const char* name;
+        void (*fill)(const fs::path& folder);
+        bool old;
+        bool stays;
+    };
+    const Case cases[] = {
+        // As a FUSE file system leaves it when the owner file went while open.
+        {"ended: empty, its owner file gone", [](const fs::path&) {}, true, false},
+        {"being born: just made, its owner file not yet", [](const fs::path&) {}, false, true},
+        {"being born: its owner file made, not yet locked nor written",
+         [](const fs::path& f) { Put(f / "owner.lock", ""); }, true, true},
+        {"not a working folder: another file in it, no owner file",
+         [](const fs::path& f) { Put(f / "inside", "x"); }, true, true},
+    };
+    const fs::path tmp = root / "tmp";
+    Put(target, kStored);
+    std::vector<fs::path> folders;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "SRC_Okv-case0" + std::to_string(i);
+        for (const fs::path& folder : {tmp / name, target.parent_path() / ("." + name)}) {
+            fs::create_directories(folder);
+            fs::permissions(folder, fs::perms::owner_all);
+            cases[i].fill(folder);
+            if (cases[i].old) ASSERT_TRUE(MakeOld(folder));
+            folders.push_back(folder);
+        }
+    }
+
+    const int code = InChild([&] {
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        OpenSettingsSession();
+        CloseSettingsSession();
+        return 0;
+    });
+    ASSERT_EQ(code, 0);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(folders[i].string());
+        EXPECT_EQ(fs::exists(folders[i]), cases[i / 2].stays) << cases[i / 2].name;
+    }
+    EXPECT_EQ(Bytes(target), kStored);
+}
+
+TEST_F(SettingsStore, ATemporaryFolderThatFillsOrTurnsReadOnlyBeforeTheCloseGivesWayToTheFolderBesideTheFile)
+{
+    // The temporary folder, a small disk of its own, takes the working copy
+    // at the start; the settings folder has room all along.
+    struct Case {
+        const char* name;
+        bool (*fault)(const fs::path& tmp);  // false: it cannot be made here
+    };
+    const Case cases[] = {
+        {"full",
+         [](const fs::path& tmp) {
+             std::ofstream out(tmp / "filler", std::ios::binary);
+             const std::string block(4096, 'f');
+             while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+             }
+             return true;
+         }},
+        // Remounted read-only under the run's open owner file.
+        {"read-only",
+         [](const fs::path& tmp) {
+             return ::mount(tmp.c_str(), tmp.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                    ::mount(nullptr, tmp.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+         }},
+    };
+    const fs::path tmp = root / "tmp";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config);
+        fs::create_directories(tmp);
+        Put(target, kStored);
+        const int code = InChild([&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("kvtmp", tmp.c_str(), "tmpfs", 0, "size=256k") != 0)
+                return 2;
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            OpenSettingsSession();
+            if (!SettingsSessionFile().startsWith(QString::fromStdString(tmp.string()))) return 3;
+            WriteSetting("MainLeft", QStringLiteral("1234"));
+            RemoveSetting("PrTop");
+            if (!c.fault(tmp)) return 2;
+            CloseSettingsSession();
+            for (const auto& m : shown.messages) std::cerr << "told: " << m.text << "\n";
+            return shown.messages.empty() ? 0 : 4;
+        });
+        if (code == 2) GTEST_SKIP() << "no small disk could be mounted here";
+        EXPECT_EQ(code, 0) << "3: the copy was not in the temporary folder at the start; 4: a message";
+        EXPECT_EQ(FileKeys(), kChanged);
+        EXPECT_EQ(Names(target.parent_path()), std::vector<std::string>{"SRC_Okv.conf"});
+    }
+}
+
+TEST_F(SettingsStore, WhereNoLinkNorUnnamedFileCanBeMadeTheCloseKeepsWhatChanged)
+{
+    // Every folder as such a file system shows it, with the temporary folder
+    // unable to hold the copy (it goes beside the file) or able.
+    struct Case {
+        const char* name;
+        int linkError;
+        bool tmpMissing;
+    };
+    const Case cases[] = {
+        {"exFAT through FUSE (ENOSYS), the copy beside the file", ENOSYS, true},
+        {"FAT (EPERM), the copy beside the file", EPERM, true},
+        {"EOPNOTSUPP, the copy in the temporary folder", EOPNOTSUPP, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config);
+        const fs::path tmp = root / (c.tmpMissing ? "missing" : "tmp");
+        if (!c.tmpMissing) fs::create_directories(tmp);
+        Put(target, kStored);
+        const int code = InChild([&] {
+            if (!modeltest::NoLinksHere(c.linkError)) return 2;
+            if (::symlink("x", (root / "probe").c_str()) == 0 || errno != c.linkError) return 5;
+            return ChangeTwoKeys(config, tmp);
+        });
+        if (code == 2) GTEST_SKIP() << "no system-call filter can be set here";
+        EXPECT_EQ(code, 0) << "3: the run lost a setting; 4: a message; 5: links are still made";
+        EXPECT_EQ(FileKeys(), kChanged);
+        EXPECT_EQ(Names(target.parent_path()), std::vector<std::string>{"SRC_Okv.conf"});
+        if (!c.tmpMissing) {
+            EXPECT_EQ(Names(tmp), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST_F(SettingsStore, OnFuseFileSystemsTheCloseKeepsWhatChangedAndLeavesNoWorkingFolder)
+{
+    const modeltest::FuseDisk exfat = modeltest::FuseDisk::Exfat(root / "exfat");
+    if (!exfat.mounted()) GTEST_SKIP() << exfat.why();
+    ASSERT_EQ(exfat.why(), "");
+    const modeltest::FuseDisk bind = modeltest::FuseDisk::Bind(root / "bound", root / "bind");
+    ASSERT_TRUE(bind.mounted()) << bind.why();
+    ASSERT_EQ(bind.why(), "");
+
+    struct Case {
+        const char* name;
+        fs::path disk;
+        bool tmpOnDisk;  // else missing: the copy goes beside the file
+    };
+    const Case cases[] = {
+        {"exFAT, the copy beside the file", root / "exfat", false},
+        {"exFAT, the temporary folder on it", root / "exfat", true},
+        {"bindfs, the copy beside the file", root / "bind", false},
+        {"bindfs, the temporary folder on it", root / "bind", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = c.disk / "config";
+        const fs::path file = folder / "Vendra" / "SRC_Okv.conf";
+        const fs::path tmp = c.tmpOnDisk ? c.disk / "tmp" : root / "missing";
+        fs::remove_all(folder);
+        if (c.tmpOnDisk) fs::create_directories(tmp);
+        Put(file, kStored);
+        const int code = InChild([&] { return ChangeTwoKeys(folder, tmp); });
+        EXPECT_EQ(code, 0) << "3: the run lost a setting; 4: a message";
+        EXPECT_EQ(KeysIn(file), kChanged);
+        EXPECT_EQ(Names(file.parent_path()), std::vector<std::string>{"SRC_Okv.conf"});
+        if (c.tmpOnDisk) {
+            EXPECT_EQ(Names(tmp), std::vector<std::string>{});
+        }
+    }
+
+    // A run that ended as such a file system leaves it: the owner file
+    // removed while still open, then the folder emptied when it closed.
+    const fs::path folder = root / "exfat" / "config";
+    const fs::path file = folder / "Vendra" / "SRC_Okv.conf";
+    const fs::path tmp = root / "exfat" / "tmp";
+    const std::vector<fs::path> leftovers = {tmp / "SRC_Okv-ended1", file.parent_path() / ".SRC_Okv-ended2"};
+    for (const fs::path& left : leftovers) {
+        fs::create_directories(left);
+        const int fd = ::open((left / "owner.lock").c_str(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::unlink((left / "owner.lock").c_str()), 0);
+        ASSERT_EQ(Names(left).size(), 1u) << "no hidden file: this is no FUSE file system";
+        ::close(fd);
+        for (int wait = 0; wait < 100 && !Names(left).empty(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(Names(left), std::vector<std::string>{});
+        ASSERT_TRUE(MakeOld(left));
+    }
+    const int code = InChild([&] {
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+        UseConfigFolder(folder);
+        OpenSettingsSession();
+        CloseSettingsSession();
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    for (const fs::path& left : leftovers) EXPECT_FALSE(fs::exists(left)) << left;
 }
 
 TEST_F(SettingsStore, ALockThatIsNoRegularFileIsToldOnceAndNeverWaitedOn)
