@@ -4,7 +4,8 @@ set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       libsqlite3-dev libssl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
       fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
-      poppler-utils)  # pdftotext: tests read text positions back from written PDFs
+      poppler-utils  # pdftotext: tests read text positions back from written PDFs
+      fuse3 exfat-fuse exfatprogs)  # saves are tested on an exFAT disk mounted through FUSE
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
