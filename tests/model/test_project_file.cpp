@@ -1031,7 +1031,7 @@ TEST(ProjectWriteOnExfat, TheNextSaveRemovesWhatAKilledSaveLeftAndNotWhatARunnin
     WriteFileAtomically(file.string(), "new project");
     EXPECT_EQ(FileText(file), "new project");
     EXPECT_EQ(NamesIn(disk.dir()), (std::set<std::string>{"p.kud", runningName}));
-    EXPECT_EQ(FileText(disk.dir() / runningName), std::string(4096, 'R'));
+    EXPECT_TRUE(FileText(disk.dir() / runningName) == std::string(4096, 'R')) << "the running save's file changed";
 
     // Killed too, its file is the next save's to remove.
     ::kill(running, SIGKILL);
