@@ -4,6 +4,7 @@
 #include "model/base_data.h"
 #include "model/file_util.h"
 #include "model/globals.h"
+#include "model/owner_lock.h"
 #include "model/stress.h"
 #include "platform/text/utf8.h"
 #include "platform/text/vb.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -788,6 +790,47 @@ std::string SystemError(int err) { return std::system_category().message(err); }
     throw WriteFailure(err, what + ": " + SystemError(err), file);
 }
 
+std::filesystem::path FolderOf(const std::string& target)
+{
+    std::filesystem::path dir = std::filesystem::path(target).parent_path();
+    return dir.empty() ? "." : dir;
+}
+
+// A save's hidden temporary of `target` is named this and 1 to 6 digits.
+std::string HiddenPrefix(const std::string& target)
+{
+    return "." + std::filesystem::path(target).filename().string() + ".tmp";
+}
+
+bool IsHiddenTemporary(const std::string& name, const std::string& prefix)
+{
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Removes the hidden temporaries of `target` that saves killed part way left
+// behind: those of this user that no running save holds. What cannot be
+// removed stays; the save goes on regardless.
+void RemoveLeftTemporaries(const std::string& target)
+{
+    namespace fs = std::filesystem;
+    const std::string prefix = HiddenPrefix(target);
+    std::error_code ec;
+    for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!IsHiddenTemporary(name, prefix)) continue;
+        const std::string path = it->path().string();
+        const UnheldOwnerFile left(path);
+        // Unlinked only while held and still under its name: a save that
+        // has just made a file of that name is not robbed of it.
+        if (!left || left.status().st_uid != ::geteuid() || !StillNamed(left.fd(), path)) continue;
+        if (::unlink(path.c_str()) != 0)
+            std::cerr << "SRC_Okv: cannot remove the left temporary " << path << ": " << SystemError(errno) << "\n";
+    }
+}
+
 class TemporaryFiles {
 public:
     TemporaryFiles() = default;
@@ -807,16 +850,27 @@ public:
     // replace the target: a save killed part way leaves nothing behind.
     void write(const std::string& target, std::string_view bytes, const struct stat* existing)
     {
-        namespace fs = std::filesystem;
-        fs::path dir = fs::path(target).parent_path();
-        if (dir.empty()) dir = ".";
+        const std::filesystem::path dir = FolderOf(target);
         Temp& t = temps_.emplace_back();
         t.target = target;
+        // Held by this save until it ends, so that no other save takes it
+        // for one a killed save left. A file system that cannot lock lets
+        // no cleaner lock it either.
         t.fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-        if (t.fd < 0) {
+        if (t.fd >= 0) {
+            HoldOwnerLock(t.fd);
+        } else {
             t.path = FreeHiddenName(target, [&t](const std::string& name) {
                 t.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                return t.fd >= 0;
+                if (t.fd < 0) return false;
+                // A cleaner may have taken the new file before it was held.
+                if (HoldOwnerLock(t.fd) && !StillNamed(t.fd, name)) {
+                    ::close(t.fd);
+                    t.fd = -1;
+                    errno = EEXIST;
+                    return false;
+                }
+                return true;
             });
         }
 
@@ -870,11 +924,8 @@ private:
 
     static std::string HiddenName(const std::string& target)
     {
-        namespace fs = std::filesystem;
         static std::random_device rd;
-        fs::path dir = fs::path(target).parent_path();
-        if (dir.empty()) dir = ".";
-        return (dir / ("." + fs::path(target).filename().string() + ".tmp" + std::to_string(rd() % 1000000))).string();
+        return (FolderOf(target) / (HiddenPrefix(target) + std::to_string(rd() % 1000000))).string();
     }
 
     // A hidden name beside `target` that `take` makes a file of (false and
@@ -942,6 +993,7 @@ void WriteFilesAtomically(const std::vector<FileToWrite>& files)
         targets.push_back(std::move(t));
     }
 
+    for (const std::string& t : targets) RemoveLeftTemporaries(t);
     TemporaryFiles temps;
     for (std::size_t i = 0; i < files.size(); ++i)
         temps.write(targets[i], files[i].bytes, existing[i] ? &*existing[i] : nullptr);

@@ -2,6 +2,7 @@
 
 #include "model/failure.h"
 #include "model/file_util.h"
+#include "model/owner_lock.h"
 #include "model/project_file.h"
 #include "platform/ui/ui.h"
 
@@ -27,7 +28,6 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -141,8 +141,7 @@ public:
         if (folder->owner_ < 0) return Failed(std::move(folder));
         // A cleaner of another run may hold it for a moment: it leaves an
         // owner file without a number alone.
-        while (::flock(folder->owner_, LOCK_EX) != 0)
-            if (errno != EINTR) return Failed(std::move(folder));
+        if (!HoldOwnerLock(folder->owner_)) return Failed(std::move(folder));
         const std::string pid = std::to_string(::getpid()) + "\n";
         const ssize_t n = ::write(folder->owner_, pid.data(), pid.size());
         if (n != static_cast<ssize_t>(pid.size())) {
@@ -204,21 +203,14 @@ void RemoveEndedRuns(const std::string& parent, const char* prefix)
         const std::string dir = it->path().string();
         struct stat st {};
         if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
-        const std::string owner = dir + "/" + kOwnerFile;
-        const int fd = ::open(owner.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
+        UnheldOwnerFile owner(dir + "/" + kOwnerFile);
+        char number[32];
+        if (owner && ::pread(owner.fd(), number, sizeof number, 0) > 0) {
+            RemoveHeldFolder(dir, owner.release());
+        } else if (!owner && EmptyAndOld(dir, st)) {
             // Only an empty folder is removed: one a run being born has
             // just put its owner file in stays.
-            if (errno == ENOENT && EmptyAndOld(dir, st)) ::rmdir(dir.c_str());
-            continue;
-        }
-        struct stat ost {};
-        char number[32];
-        if (::fstat(fd, &ost) == 0 && S_ISREG(ost.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::pread(fd, number, sizeof number, 0) > 0) {
-            RemoveHeldFolder(dir, fd);
-        } else {
-            ::close(fd);
+            ::rmdir(dir.c_str());
         }
     }
 }

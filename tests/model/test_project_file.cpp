@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -16,6 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -815,6 +819,226 @@ TEST_F(WriteUnit, ASaveKilledPartWayLeavesNothingBesideTheOldFiles)
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not killed";
         ExpectOldFilesOnly();
     }
+}
+
+TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
+{
+    // What a killed save leaves, what a running save holds, and names that
+    // are not the save's own: only the first go.
+    enum class Make { File, Held, OtherUser, Link, Folder };
+    struct Case {
+        const char* name;
+        Make make;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".p.kud.tmp123456", Make::File, true},
+        {".p.kud.tmp7", Make::File, true},
+        {".p.kud.tmp424242", Make::Held, false},
+        {".p.kud.tmp31337", Make::OtherUser, false},
+        {".p.kud.tmp555", Make::Link, false},
+        {".p.kud.tmp666", Make::Folder, false},
+        {".p.kud2.tmp123456", Make::File, false},
+        {".p.kud.tmp1234567", Make::File, false},
+        {".p.kud.tmp12a", Make::File, false},
+        {".p.kud.tmp", Make::File, false},
+        {"p.kud.tmp123", Make::File, false},
+        {".p.kud.tmp123.x", Make::File, false},
+    };
+    std::ofstream(dir / "elsewhere", std::ios::binary) << "someone's file";
+    int held = -1;
+    std::vector<const Case*> made;
+    for (const Case& c : cases) {
+        const fs::path path = dir / c.name;
+        switch (c.make) {
+        case Make::Link: fs::create_symlink("elsewhere", path); break;
+        case Make::Folder: fs::create_directory(path); break;
+        default: std::ofstream(path, std::ios::binary) << "left";
+        }
+        if (c.make == Make::Held) {
+            held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        }
+        // Only the superuser gives a file away.
+        if (c.make == Make::OtherUser && ::chown(path.c_str(), 65534, 65534) != 0) {
+            fs::remove(path);
+            continue;
+        }
+        made.push_back(&c);
+    }
+
+    WriteFileAtomically((dir / "p.kud").string(), "new project");
+    EXPECT_EQ(FileText(dir / "p.kud"), "new project");
+    for (const Case* c : made) {
+        const bool there = fs::exists(fs::symlink_status(dir / c->name));
+        EXPECT_EQ(!there, c->removed) << c->name;
+        if (there && c->make == Make::File) {
+            EXPECT_EQ(FileText(dir / c->name), "left") << c->name;
+        }
+    }
+    EXPECT_EQ(FileText(dir / "elsewhere"), "someone's file");
+    EXPECT_EQ(FileText(dir / ".p.kud.tmp424242"), "left");
+
+    // Once its save is gone, its file is a leftover like any other.
+    ::close(held);
+    WriteFileAtomically((dir / "p.kud").string(), "newer project");
+    EXPECT_FALSE(fs::exists(dir / ".p.kud.tmp424242"));
+}
+
+// An exFAT disk image on a loop device, mounted through FUSE: a file system
+// without unnamed files or links, as on a USB stick. `reason` tells why
+// there is none.
+class ExfatDisk {
+public:
+    ExfatDisk()
+    {
+        root_ = fs::temp_directory_path() / ("kv_exfat_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "mnt");
+        const fs::path image = root_ / "disk.img";
+        std::ofstream(image, std::ios::binary).close();
+        fs::resize_file(image, 64u << 20);
+        if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
+            reason = "needs the superuser and /dev/fuse to mount an exFAT disk";
+            return;
+        }
+        if (!Run("mkfs.exfat " + image.string())) {
+            reason = "mkfs.exfat (exfatprogs) failed or is missing";
+            return;
+        }
+        loop_ = Output("losetup -f --show " + image.string());
+        if (loop_.empty()) {
+            reason = "no loop device for the disk image";
+            return;
+        }
+        if (!Run("mount.exfat-fuse " + loop_ + " " + (root_ / "mnt").string())) {
+            reason = "mount.exfat-fuse (exfat-fuse) failed or is missing";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~ExfatDisk()
+    {
+        if (mounted_ && !Run("fusermount3 -u " + dir().string())) Run("umount -l " + dir().string());
+        if (!loop_.empty()) Run("losetup -d " + loop_);
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    ExfatDisk(const ExfatDisk&) = delete;
+    ExfatDisk& operator=(const ExfatDisk&) = delete;
+
+    fs::path dir() const { return root_ / "mnt"; }
+    std::string reason;
+
+private:
+    static bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+    static std::string Output(const std::string& command)
+    {
+        std::string out;
+        if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, p) != nullptr) out += line;
+            if (::pclose(p) != 0) out.clear();
+        }
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        return out;
+    }
+
+    fs::path root_;
+    std::string loop_;
+    bool mounted_ = false;
+};
+
+// Where the signal of a write past the size limit stops a save in a child.
+int gStopped = -1;
+
+void StopInTheWrite(int)
+{
+    const char c = 's';
+    [[maybe_unused]] const ssize_t n = ::write(gStopped, &c, 1);
+    for (;;) ::pause();
+}
+
+// A child process that saves `bytes` to `file` and is ended in its first
+// write past 4096 bytes: killed there, or stopped there (still running,
+// its save's files open) until the caller kills it.
+pid_t SaveCutShort(const fs::path& file, const std::string& bytes, bool stopped)
+{
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        gStopped = ready[1];
+        struct rlimit none {};
+        ::setrlimit(RLIMIT_CORE, &none);
+        struct rlimit small {};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::signal(SIGXFSZ, stopped ? StopInTheWrite : SIG_DFL);
+        try {
+            WriteFileAtomically(file.string(), bytes);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    // Waits until the stopped child is in its write.
+    if (child > 0 && stopped && ::read(ready[0], &c, 1) != 1) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        return -1;
+    }
+    ::close(ready[0]);
+    return child;
+}
+
+std::set<std::string> NamesIn(const fs::path& dir)
+{
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+    return out;
+}
+
+TEST(ProjectWriteOnExfat, TheNextSaveRemovesWhatAKilledSaveLeftAndNotWhatARunningSaveHolds)
+{
+    const ExfatDisk disk;
+    if (!disk.reason.empty()) GTEST_SKIP() << disk.reason;
+    const fs::path file = disk.dir() / "p.kud";
+    std::ofstream(file, std::ios::binary) << "old project";
+
+    const pid_t killed = SaveCutShort(file, std::string(10000, 'K'), false);
+    ASSERT_GT(killed, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not killed";
+    std::set<std::string> left = NamesIn(disk.dir());
+    left.erase("p.kud");
+    ASSERT_EQ(left.size(), 1u) << "a save on exFAT names its file while it writes";
+    const std::string killedName = *left.begin();
+
+    const pid_t running = SaveCutShort(file, std::string(10000, 'R'), true);
+    ASSERT_GT(running, 0);
+    left = NamesIn(disk.dir());
+    left.erase("p.kud");
+    left.erase(killedName);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string runningName = *left.begin();
+
+    WriteFileAtomically(file.string(), "new project");
+    EXPECT_EQ(FileText(file), "new project");
+    EXPECT_EQ(NamesIn(disk.dir()), (std::set<std::string>{"p.kud", runningName}));
+    EXPECT_TRUE(FileText(disk.dir() / runningName) == std::string(4096, 'R')) << "the running save's file changed";
+
+    // Killed too, its file is the next save's to remove.
+    ::kill(running, SIGKILL);
+    ASSERT_EQ(::waitpid(running, nullptr, 0), running);
+    WriteFileAtomically(file.string(), "newer project");
+    EXPECT_EQ(FileText(file), "newer project");
+    EXPECT_EQ(NamesIn(disk.dir()), std::set<std::string>{"p.kud"});
 }
 
 }  // namespace
