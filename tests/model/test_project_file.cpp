@@ -5,6 +5,7 @@
 #include "model/globals.h"
 #include "model/stress.h"
 #include "tests/model/file_size_limit.h"
+#include "tests/model/fuse_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -885,70 +886,6 @@ TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
     EXPECT_FALSE(fs::exists(dir / ".p.kud.tmp424242"));
 }
 
-// An exFAT disk image on a loop device, mounted through FUSE: a file system
-// without unnamed files or links, as on a USB stick. `reason` tells why
-// there is none.
-class ExfatDisk {
-public:
-    ExfatDisk()
-    {
-        root_ = fs::temp_directory_path() / ("kv_exfat_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "mnt");
-        const fs::path image = root_ / "disk.img";
-        std::ofstream(image, std::ios::binary).close();
-        fs::resize_file(image, 64u << 20);
-        if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) {
-            reason = "needs the superuser and /dev/fuse to mount an exFAT disk";
-            return;
-        }
-        if (!Run("mkfs.exfat " + image.string())) {
-            reason = "mkfs.exfat (exfatprogs) failed or is missing";
-            return;
-        }
-        loop_ = Output("losetup -f --show " + image.string());
-        if (loop_.empty()) {
-            reason = "no loop device for the disk image";
-            return;
-        }
-        if (!Run("mount.exfat-fuse " + loop_ + " " + (root_ / "mnt").string())) {
-            reason = "mount.exfat-fuse (exfat-fuse) failed or is missing";
-            return;
-        }
-        mounted_ = true;
-    }
-    ~ExfatDisk()
-    {
-        if (mounted_ && !Run("fusermount3 -u " + dir().string())) Run("umount -l " + dir().string());
-        if (!loop_.empty()) Run("losetup -d " + loop_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    ExfatDisk(const ExfatDisk&) = delete;
-    ExfatDisk& operator=(const ExfatDisk&) = delete;
-
-    fs::path dir() const { return root_ / "mnt"; }
-    std::string reason;
-
-private:
-    static bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
-    static std::string Output(const std::string& command)
-    {
-        std::string out;
-        if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-            char line[256];
-            while (std::fgets(line, sizeof line, p) != nullptr) out += line;
-            if (::pclose(p) != 0) out.clear();
-        }
-        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-        return out;
-    }
-
-    fs::path root_;
-    std::string loop_;
-    bool mounted_ = false;
-};
-
 // Where the signal of a write past the size limit stops a save in a child.
 int gStopped = -1;
 
@@ -1005,9 +942,22 @@ std::set<std::string> NamesIn(const fs::path& dir)
 
 TEST(ProjectWriteOnExfat, TheNextSaveRemovesWhatAKilledSaveLeftAndNotWhatARunningSaveHolds)
 {
-    const ExfatDisk disk;
-    if (!disk.reason.empty()) GTEST_SKIP() << disk.reason;
-    const fs::path file = disk.dir() / "p.kud";
+    // A disk without unnamed files or links, as on a USB stick; its folder
+    // goes after it is unmounted.
+    struct Folder {
+        fs::path path;
+        ~Folder()
+        {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } const root{fs::temp_directory_path() / ("kv_exfat_" + std::to_string(::getpid()))};
+    fs::remove_all(root.path);
+    const fs::path mnt = root.path / "mnt";
+    const modeltest::FuseDisk exfat = modeltest::FuseDisk::Exfat(mnt);
+    if (!exfat.mounted()) GTEST_SKIP() << exfat.why();
+    ASSERT_EQ(exfat.why(), "");
+    const fs::path file = mnt / "p.kud";
     std::ofstream(file, std::ios::binary) << "old project";
 
     const pid_t killed = SaveCutShort(file, std::string(10000, 'K'), false);
@@ -1015,14 +965,14 @@ TEST(ProjectWriteOnExfat, TheNextSaveRemovesWhatAKilledSaveLeftAndNotWhatARunnin
     int status = 0;
     ASSERT_EQ(::waitpid(killed, &status, 0), killed);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not killed";
-    std::set<std::string> left = NamesIn(disk.dir());
+    std::set<std::string> left = NamesIn(mnt);
     left.erase("p.kud");
     ASSERT_EQ(left.size(), 1u) << "a save on exFAT names its file while it writes";
     const std::string killedName = *left.begin();
 
     const pid_t running = SaveCutShort(file, std::string(10000, 'R'), true);
     ASSERT_GT(running, 0);
-    left = NamesIn(disk.dir());
+    left = NamesIn(mnt);
     left.erase("p.kud");
     left.erase(killedName);
     ASSERT_EQ(left.size(), 1u);
@@ -1030,15 +980,15 @@ TEST(ProjectWriteOnExfat, TheNextSaveRemovesWhatAKilledSaveLeftAndNotWhatARunnin
 
     WriteFileAtomically(file.string(), "new project");
     EXPECT_EQ(FileText(file), "new project");
-    EXPECT_EQ(NamesIn(disk.dir()), (std::set<std::string>{"p.kud", runningName}));
-    EXPECT_TRUE(FileText(disk.dir() / runningName) == std::string(4096, 'R')) << "the running save's file changed";
+    EXPECT_EQ(NamesIn(mnt), (std::set<std::string>{"p.kud", runningName}));
+    EXPECT_TRUE(FileText(mnt / runningName) == std::string(4096, 'R')) << "the running save's file changed";
 
     // Killed too, its file is the next save's to remove.
     ::kill(running, SIGKILL);
     ASSERT_EQ(::waitpid(running, nullptr, 0), running);
     WriteFileAtomically(file.string(), "newer project");
     EXPECT_EQ(FileText(file), "newer project");
-    EXPECT_EQ(NamesIn(disk.dir()), std::set<std::string>{"p.kud"});
+    EXPECT_EQ(NamesIn(mnt), std::set<std::string>{"p.kud"});
 }
 
 }  // namespace
