@@ -257,11 +257,11 @@ void Parser::line(std::string text)
 void Parser::header(const std::string& key, const std::vector<std::string>& f, int last)
 {
     if (key == "TITLE") {
-        gCond.Bukken = vb::Trim(f[1]);
+        gCond.Bukken = text::AsStoredText(vb::Trim(f[1]), gCond.Bukken.size());
     } else if (key == "APP") {
         gCond.ImportApp = vb::Trim(f[2]) + " : " + vb::Trim(f[1]);
     } else if (key == "NAME") {
-        gCond.Tantou = vb::Trim(f[1]);
+        gCond.Tantou = text::AsStoredText(vb::Trim(f[1]), gCond.Tantou.size());
     } else if (key == "DATE") {
         gCond.BukkenDate = ReadImportDate(NormalizeDateText(f[1]));
     } else if (key == "UNIT") {

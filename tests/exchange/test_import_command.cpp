@@ -23,6 +23,13 @@ using ui::Answer;
 
 const char* const kStopTitle = "インポートを中止します。";
 
+std::string Times(const char* text, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += text;
+    return s;
+}
+
 std::string ReadBytes(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -155,8 +162,9 @@ TEST_F(Command, TwoColumnFileBecomesTheProject)
 }
 
 // Saved, opened and saved again, an imported project keeps its bytes (its
-// bases are each their model's, whatever model the import loaded before);
-// a column that cannot be checked is imported and opened all the same.
+// bases are each their model's, whatever model the import loaded before)
+// and its names as the import gave them; a column that cannot be checked is
+// imported and opened all the same.
 TEST_F(Command, ImportedProjectsSaveAndOpenToTheSameBytes)
 {
     struct Case {
@@ -169,6 +177,8 @@ TEST_F(Command, ImportedProjectsSaveAndOpenToTheSameBytes)
         {"a first column beyond any load",
          {{8, "ROOT,2,2"}, {9, "BPGAM,100,100"}, {23, "BPEXL,1e308,1e308,1e308,1e308,1e308"}},
          false},
+        // Names longer than the project file keeps.
+        {"long names", {{1, "TITLE,A" + Times("漢", 25)}, {2, "NAME," + Times("棟", 30)}}, true},
     };
     const auto checks = [](int32_t i) {
         try {
@@ -187,6 +197,7 @@ TEST_F(Command, ImportedProjectsSaveAndOpenToTheSameBytes)
         for (const auto& m : script.messages) ADD_FAILURE() << m.text;
         ASSERT_EQ(gCond.ColCount, 2);
         NormaliseRoute(gCond);  // as the window shows it
+        const ProjectCondTbl imported = gCond;
         EXPECT_EQ(checks(1), c.firstChecks);
         EXPECT_TRUE(checks(2));
 
@@ -201,6 +212,8 @@ TEST_F(Command, ImportedProjectsSaveAndOpenToTheSameBytes)
         cmds.msub_OpenProject();
         for (const auto& m : script.messages) ADD_FAILURE() << m.text;
         EXPECT_EQ(gFileName, "imported.kud");
+        EXPECT_EQ(gCond.Bukken.value(), imported.Bukken.value());
+        EXPECT_EQ(gCond.Tantou.value(), imported.Tantou.value());
         EXPECT_EQ(checks(1), c.firstChecks);
         const auto second = save("again.kud");
         EXPECT_TRUE(first.first == second.first) << "the project file changed";
