@@ -56,8 +56,9 @@ void ImportCommand::fail(const std::string& path, const std::string& reason, lon
 
 void ImportCommand::refuse(const std::string& path, const ImportError& e)
 {
-    // Its text is the user's; a system failure behind it has the detail.
-    fail(path, e.what(), e.line(), e.value());
+    // Its text is the user's, with that of a system failure behind it,
+    // whose technical detail follows on standard error.
+    fail(path, FailureText(e), e.line(), e.value());
     try {
         std::rethrow_if_nested(e);
     } catch (const std::exception& inner) {

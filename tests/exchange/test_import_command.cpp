@@ -416,14 +416,18 @@ TEST_F(Command, TheStopOnStandardErrorNamesTheFileTheLineAndTheValue)
         EXPECT_EQ(err, "SRC_Okv: import stopped: " + bad + c.line + "\n");
     }
 
-    // A file that is not there: the system's reason follows.
+    // A file that is not there: the stop as told, then on a line of its own
+    // the system's detail.
     const std::string missing = (dir / "missing.txt").string();
     ::testing::internal::CaptureStderr();
     Import(missing);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    const std::string first = "SRC_Okv: import stopped: " + missing + ": ファイルを開けませんでした。\n";
+    const std::string first = "SRC_Okv: import stopped: " + missing + ": ファイルを開けませんでした。";
     EXPECT_EQ(err.substr(0, first.size()), first) << err;
-    EXPECT_NE(err.find(missing, first.size()), std::string::npos) << err;
+    const std::size_t next = err.find('\n');
+    ASSERT_NE(next, std::string::npos) << err;
+    EXPECT_NE(err.find("SRC_Okv: ", next), std::string::npos) << err;
+    EXPECT_NE(err.find(missing, next), std::string::npos) << err;
 }
 
 TEST_F(Command, FileWithoutColumnsGivesTheNoColumnMessage)
