@@ -99,6 +99,11 @@ frmBukken::frmBukken(QWidget* parent) : QDialog(parent)
     connect(cmdToday, &QPushButton::clicked, this, &frmBukken::cmdToday_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmBukken::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmBukken::cmdCancel_Click);
+    // Each box takes only what the project file keeps of it.
+    connect(txtBukken, &QLineEdit::textChanged, this,
+            [this] { dlgkit::TakeStoredText(txtBukken, gCond.Bukken.size()); });
+    connect(txtTantou, &QLineEdit::textChanged, this,
+            [this] { dlgkit::TakeStoredText(txtTantou, gCond.Tantou.size()); });
     Form_Load();
 }
 
@@ -143,7 +148,7 @@ void frmBukken::cmdOK_Click()
     // A box left as loaded keeps the stored value exactly (blanks in front,
     // the time to the fraction of a second, a date the box cannot show).
     if (dlgkit::Edited(txtBukken)) {
-        const std::string name = vb::Trim(txtBukken->text().toStdString());
+        const std::string name = dlgkit::TakeStoredText(txtBukken, gCond.Bukken.size());
         if (name != Stored(gCond.Bukken.value())) gDataChanged = true;
         gCond.Bukken = name;
     }
@@ -155,7 +160,7 @@ void frmBukken::cmdOK_Click()
         gCond.BukkenDate = date;
     }
     if (dlgkit::Edited(txtTantou)) {
-        const std::string person = vb::Trim(txtTantou->text().toStdString());
+        const std::string person = dlgkit::TakeStoredText(txtTantou, gCond.Tantou.size());
         if (person != Stored(gCond.Tantou.value())) gDataChanged = true;
         gCond.Tantou = person;
     }

@@ -9,7 +9,9 @@
 #include "model/rebar_zone.h"
 #include "platform/ui/ui.h"
 
+#include <algorithm>
 #include <exception>
+#include <iostream>
 #include <string>
 
 namespace exchange {
@@ -22,6 +24,18 @@ const char* const kStopTitle = "インポートを中止します。";
 const char* const kNoColumns = "柱のデータがありません。インポートを中止します。\r\rファイル内容を確認してください。";
 
 
+// The stop on standard error, on one line: the file, the line and the value
+// the file was refused at where they are known, and the reason as told.
+void LogStop(const std::string& path, const std::string& reason, long line, const std::string& value)
+{
+    std::string detail = "import stopped: " + path;
+    if (line > 0) detail += ", line " + std::to_string(line);
+    if (!value.empty()) detail += ", value \"" + value + "\"";
+    std::string told = reason;
+    std::replace(told.begin(), told.end(), '\r', ' ');
+    std::cerr << "SRC_Okv: " << detail << ": " << told << '\n';
+}
+
 // Every column checked; the pedestal rebar follows each column's own base and
 // design stresses.
 void CheckAllColumns()
@@ -32,11 +46,25 @@ void CheckAllColumns()
 
 }  // namespace
 
-void ImportCommand::fail(const std::string& path, const std::string& reason, long line)
+void ImportCommand::fail(const std::string& path, const std::string& reason, long line, const std::string& value)
 {
+    LogStop(path, reason, line, value);
     std::string text = reason + "\r\rファイル : " + path;
     if (line > 0) text += "\r行 : " + std::to_string(line) + " 行目";
     ui::Current().message(text, kStopTitle, ui::MessageKind::Critical);
+}
+
+void ImportCommand::refuse(const std::string& path, const ImportError& e)
+{
+    // Its text is the user's, with that of a system failure behind it,
+    // whose technical detail follows on standard error.
+    fail(path, FailureText(e), e.line(), e.value());
+    try {
+        std::rethrow_if_nested(e);
+    } catch (const std::exception& inner) {
+        LogFailure(inner);
+    } catch (...) {
+    }
 }
 
 void ImportCommand::msub_ImportAnalysisFile()
@@ -60,12 +88,13 @@ void ImportCommand::msub_ImportAnalysisFile()
     try {
         lines = DecodeImportLines(ReadImportBytes(*path));
     } catch (const ImportError& e) {
-        fail(*path, TellFailure(e), e.line());
+        refuse(*path, e);
         commands_.mblnLoading = false;
         return;
     }
     const long starts = CountColumnStarts(lines);
     if (starts == 0) {
+        LogStop(*path, kNoColumns, 0, {});
         ui::Current().message(kNoColumns, kStopTitle, ui::MessageKind::Warning);
         commands_.mblnLoading = false;
         return;
@@ -139,7 +168,7 @@ void ImportCommand::msub_ImportAnalysisFile()
         try {
             throw;
         } catch (const ImportError& e) {
-            fail(*path, TellFailure(e), e.line());
+            refuse(*path, e);
         } catch (const std::exception& e) {
             fail(*path, "インポート中にエラーが発生しました。\r" + TellFailure(e), 0);
         } catch (...) {

@@ -25,7 +25,10 @@ public:
     void msub_ImportAnalysisFile();
 
 private:
-    void fail(const std::string& path, const std::string& reason, long line);
+    // The user is told the reason, the file and the line; standard error
+    // gets them with the value refused.
+    void fail(const std::string& path, const std::string& reason, long line, const std::string& value = {});
+    void refuse(const std::string& path, const ImportError& e);
 
     model::MainWindowHost& host_;
     model::ProjectCommands& commands_;

@@ -38,6 +38,12 @@ std::string Quoted(const std::string& keyword, const std::string& field)
     return "（" + keyword + " : " + field + "）";
 }
 
+// The sentence with the keyword and the field it refuses.
+ImportError Refused(const std::string& sentence, const std::string& keyword, const std::string& field)
+{
+    return ImportError(sentence + Quoted(keyword, field), 0, field);
+}
+
 // A decimal field; the import stops on anything that is no number.
 double Number(const std::string& s, const std::string& keyword)
 {
@@ -48,7 +54,7 @@ double Number(const std::string& s, const std::string& keyword)
         } catch (const vb::Error&) {
         }
     }
-    throw ImportError("数値として読めない値があります。" + Quoted(keyword, s));
+    throw Refused("数値として読めない値があります。", keyword, s);
 }
 
 // A seismic or snow factor: a project holding one outside the range the
@@ -57,7 +63,7 @@ double Factor(const std::string& s, const std::string& keyword)
 {
     const double v = Number(s, keyword);
     if (!DesignFactorAccepted(v))
-        throw ImportError("γ・αの値が0～" + vb::CStr(kDesignFactorMax) + "の範囲を超えています。" + Quoted(keyword, s));
+        throw Refused("γ・αの値が0～" + vb::CStr(kDesignFactorMax) + "の範囲を超えています。", keyword, s);
     return v;
 }
 
@@ -68,7 +74,7 @@ int16_t Whole(const std::string& s, const std::string& keyword)
     try {
         return vb::CInt(v);
     } catch (const vb::Error&) {
-        throw ImportError("整数の範囲（-32768～32767）を超える値があります。" + Quoted(keyword, s));
+        throw Refused("整数の範囲（-32768～32767）を超える値があります。", keyword, s);
     }
 }
 
@@ -80,7 +86,7 @@ double FlooredLeading(const std::string& s, const std::string& keyword)
         if (std::isfinite(v)) return v;
     } catch (const vb::Error&) {
     }
-    throw ImportError("数値として読めない値があります。" + Quoted(keyword, s));
+    throw Refused("数値として読めない値があります。", keyword, s);
 }
 
 std::string Field(const std::vector<std::string>& f, std::size_t i) { return i < f.size() ? f[i] : std::string(); }
@@ -229,7 +235,7 @@ void Parser::run(const std::vector<std::string>& lines, const std::string& folde
         }
     } catch (const ImportError& e) {
         if (e.line() != 0) throw;
-        throw ImportError(e.what(), number);
+        throw ImportError(e.what(), number, e.value());
     }
     if (open_) throw ImportError("柱データが途中で終わっています。", number);
     gDataChanged = true;
@@ -257,11 +263,11 @@ void Parser::line(std::string text)
 void Parser::header(const std::string& key, const std::vector<std::string>& f, int last)
 {
     if (key == "TITLE") {
-        gCond.Bukken = vb::Trim(f[1]);
+        gCond.Bukken = text::AsStoredText(vb::Trim(f[1]), gCond.Bukken.size());
     } else if (key == "APP") {
         gCond.ImportApp = vb::Trim(f[2]) + " : " + vb::Trim(f[1]);
     } else if (key == "NAME") {
-        gCond.Tantou = vb::Trim(f[1]);
+        gCond.Tantou = text::AsStoredText(vb::Trim(f[1]), gCond.Tantou.size());
     } else if (key == "DATE") {
         gCond.BukkenDate = ReadImportDate(NormalizeDateText(f[1]));
     } else if (key == "UNIT") {
@@ -269,7 +275,7 @@ void Parser::header(const std::string& key, const std::vector<std::string>& f, i
     } else if (key == "AXIS") {
         const int16_t nx = Whole(f[1], key);
         const int16_t ny = Whole(f[2], key);
-        if (nx < 0 || ny < 0) throw ImportError("軸の数が正しくありません。" + Quoted(key, f[1] + "," + f[2]));
+        if (nx < 0 || ny < 0) throw Refused("軸の数が正しくありません。", key, f[1] + "," + f[2]);
         gCond.AxisCountX = nx;
         gCond.AxisCountY = ny;
         axisX_.assign(static_cast<std::size_t>(nx), std::string());
@@ -282,7 +288,7 @@ void Parser::header(const std::string& key, const std::vector<std::string>& f, i
     } else if (key == "ROOT") {
         const int16_t x = RouteCode(vb::Trim(f[1]));
         const int16_t y = RouteCode(vb::Trim(f[2]));
-        if (x == 0 || y == 0) throw ImportError(kBadRoute);
+        if (x == 0 || y == 0) throw ImportError(kBadRoute, 0, f[1] + "," + f[2]);
         gCond.DesignRootX = x;
         gCond.DesignRootY = y;
         if (gCond.DesignRootX == 3) gCond.UltCalcMode = 1;
@@ -309,7 +315,7 @@ bool Parser::column(const std::string& key, std::vector<std::string>& f)
         const int16_t ix = Whole(f[1], key);
         const int16_t iy = Whole(f[2], key);
         if (ix < 1 || ix > static_cast<long>(axisX_.size()) || iy < 1 || iy > static_cast<long>(axisY_.size()))
-            throw ImportError("軸番号が軸の数の範囲外です。" + Quoted(key, f[1] + "," + f[2]));
+            throw Refused("軸番号が軸の数の範囲外です。", key, f[1] + "," + f[2]);
         if (gCond.ColCount >= kMaxColumns) throw ImportError("柱の数が多すぎます（32767まで）。");
         ++gCond.ColCount;
         ++starts_;

@@ -10,20 +10,27 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace exchange {
 
 // A file the import cannot take. line is the 1-based line that stops it, 0
-// when the file as a whole is at fault. Nothing of the project has changed
-// when the parser is run through the import command.
+// when the file as a whole is at fault; value the text of the field refused,
+// empty when no one field is. Nothing of the project has changed when the
+// parser is run through the import command.
 class ImportError : public model::Refusal {
 public:
-    explicit ImportError(const std::string& reason, long line = 0) : model::Refusal(reason), line_(line) {}
+    explicit ImportError(const std::string& reason, long line = 0, std::string value = {})
+        : model::Refusal(reason), line_(line), value_(std::move(value))
+    {
+    }
     long line() const noexcept { return line_; }
+    const std::string& value() const noexcept { return value_; }
 
 private:
     long line_;
+    std::string value_;
 };
 
 // The user's base for column n of the project arrays (the column being

@@ -4,6 +4,7 @@
 #include "model/startup.h"
 #include "platform/qt/ole_color.h"
 #include "platform/qt/twips.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/vb.h"
 #include "platform/ui/ui.h"
 
@@ -13,6 +14,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -67,6 +69,19 @@ bool Edited(const QLineEdit* box)
 {
     const QVariant shown = box->property(kShownText);
     return !shown.isValid() || shown.toString() != box->text();
+}
+
+std::string TakeStoredText(QLineEdit* box, std::size_t n)
+{
+    const std::string typed = vb::Trim(box->text().toStdString());
+    const std::string kept = text::AsStoredText(typed, n);
+    if (kept != typed) {
+        const QSignalBlocker quiet(box);
+        const int at = box->cursorPosition();
+        box->setText(QString::fromStdString(kept));
+        box->setCursorPosition(std::min(at, static_cast<int>(box->text().size())));
+    }
+    return kept;
 }
 
 double ReadNumber(const QLineEdit* box)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,6 +37,11 @@ void Refill(QComboBox* list, const QStringList& items);
 void ShowText(QLineEdit* box, const QString& text);
 void ShowNumber(QLineEdit* box, double value, const QString& text);
 bool Edited(const QLineEdit* box);
+// The text of a box that goes into a field of n bytes of the project file:
+// without the blanks around it and cut on a whole character to what the
+// field keeps. A box holding more is cut to that, so that what it shows is
+// what a save and a fresh open give; a blank typed at the end stays.
+std::string TakeStoredText(QLineEdit* box, std::size_t n);
 // The number a box holds: the one shown while its text is unchanged, else
 // the leading number of the text. Taking it makes the text stand for it.
 double ReadNumber(const QLineEdit* box);

@@ -5,6 +5,7 @@
 #include "dialogs/install.h"
 #include "platform/text/utf8.h"
 #include "platform/text/vb.h"
+#include "tests/platform/ui/scripted_ui.h"
 
 #include <QApplication>
 #include <QDate>
@@ -13,6 +14,9 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -81,17 +85,8 @@ TEST_F(Bukken, OkStoresAndMarksOnlyRealChanges)
     }
 }
 
-TEST_F(Bukken, LongTextsAreCutToFiftyCharactersAndCancelKeepsAll)
+TEST_F(Bukken, CancelKeepsEverything)
 {
-    const std::string long60 = "物件" + std::string(58, 'X');
-    {
-        frmBukken d;
-        d.txtBukken->setText(QString::fromStdString(long60));
-        d.cmdOK->click();
-    }
-    EXPECT_EQ(vb::Trim(gCond.Bukken.value()), text::Left(long60, 50));
-    EXPECT_TRUE(gDataChanged);
-
     gDataChanged = false;
     const ProjectCondTbl before = gCond;
     frmBukken d;
@@ -101,6 +96,103 @@ TEST_F(Bukken, LongTextsAreCutToFiftyCharactersAndCancelKeepsAll)
     d.cmdCancel->click();
     EXPECT_TRUE(gCond == before);
     EXPECT_FALSE(gDataChanged);
+}
+
+// Each entry of a 50-byte text of the project file takes only what the file
+// keeps, on whole characters: what it shows after 決定 is what a save and a
+// fresh open give.
+TEST_F(Bukken, EntriesTakeWhatTheProjectFileKeeps)
+{
+    const auto times = [](const char* c, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += c;
+        return s;
+    };
+    const struct Text {
+        const char* what;
+        std::string typed, kept;
+    } texts[] = {
+        {"30 full-width", times("漢", 30), times("漢", 25)},
+        {"A and 25 full-width", "A" + times("漢", 25), "A" + times("漢", 24)},
+        {"60 half-width", std::string(60, 'B'), std::string(50, 'B')},
+        {"60 half-width kana", times("ｶ", 60), times("ｶ", 50)},
+        {"mixed", "柱脚" + std::string(10, 'C') + times("棟", 20), "柱脚" + std::string(10, 'C') + times("棟", 18)},
+        {"25 full-width fill it", times("漢", 25), times("漢", 25)},
+        {"a character the file cannot hold", "現場😀", "現場?"},
+    };
+
+    ui::testing::ScriptedUi script;
+    const ui::testing::ScopedUi scoped(script);
+    InstallMainWindowDialogs(*w);
+    w->Form_Load();
+    gFileName = "untitled.kud";
+    // The details dialog as 詳細 opens it: `fill` fills it, and the text of the
+    // box asked for is taken once 決定 is pressed.
+    const auto inDetails = [&](const std::function<void(frmBukken&)>& fill, QLineEdit* frmBukken::*box) {
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<frmBukken*>(QApplication::activeModalWidget())) {
+                fill(*d);
+                d->cmdOK->click();
+                shown = (d->*box)->text();
+            }
+        });
+        w->cmdBDetail->click();
+        return shown.toStdString();
+    };
+    const struct Entry {
+        const char* what;
+        std::function<std::string(const std::string&)> enter;  // what the entry shows then
+        std::function<std::string()> shown;                     // what it shows after an open
+    } entries[] = {
+        {"details dialog, project name",
+         [&](const std::string& t) {
+             const std::string shown = inDetails(
+                 [&](frmBukken& d) { d.txtBukken->setText(QString::fromStdString(t)); }, &frmBukken::txtBukken);
+             EXPECT_EQ(w->txtBukken->text().toStdString(), shown) << "main window";
+             return shown;
+         },
+         [&] { return w->txtBukken->text().toStdString(); }},
+        {"details dialog, person in charge",
+         [&](const std::string& t) {
+             return inDetails([&](frmBukken& d) { d.txtTantou->setText(QString::fromStdString(t)); },
+                              &frmBukken::txtTantou);
+         },
+         [&] { return inDetails([](frmBukken&) {}, &frmBukken::txtTantou); }},
+        {"main window, project name",
+         [&](const std::string& t) {
+             w->txtBukken->setText(QString::fromStdString(t));
+             return w->txtBukken->text().toStdString();
+         },
+         [&] { return w->txtBukken->text().toStdString(); }},
+    };
+
+    const auto file = std::filesystem::temp_directory_path() / ("kv names " + std::to_string(::getpid()) + ".kud");
+    const std::string path = file.string();
+    for (const Entry& e : entries) {
+        for (const Text& t : texts) {
+            SCOPED_TRACE(std::string(e.what) + ": " + t.what);
+            gCond.Bukken = "本社ビル";
+            gCond.Tantou = "設計 太郎";
+            w->msub_ShowProject();
+            const std::string shown = e.enter(t.typed);
+            EXPECT_EQ(shown, t.kept);
+
+            script.messages.clear();
+            if (std::filesystem::exists(path)) script.answers.push_back(ui::Answer::Yes);
+            script.files.push_back(path);
+            ASSERT_FALSE(w->Commands().msub_SaveProjectAs());
+            gCond.Bukken = "別の物件";
+            gCond.Tantou = "別の人";
+            gDataChanged = false;
+            script.files.push_back(path);
+            w->Commands().msub_OpenProject();
+            for (const auto& m : script.messages) ADD_FAILURE() << m.text;
+            EXPECT_EQ(e.shown(), shown);
+        }
+    }
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + "2");
 }
 
 TEST_F(Bukken, TimeOfDayIsShownAndReadBack)

@@ -196,11 +196,13 @@ std::vector<FactorResults> ChecksOf(kv::KV& k) {
 
 // A factor changed after a load gives what a first load under that factor
 // gives: the shear minimums of series 4 to 6 and the bolt tension of series 6
-// are not kept in the factor of the earlier load.
+// are not kept in the factor of the earlier load, nor taken from the load
+// kept for a factor that only rounds to the same.
 TEST(KVFactor, AChangedFactorReadsAsAFirstLoadUnderIt) {
-    const double kOld = 9.80665, kNew = 10;
+    const double kOld = 9.80665, kNew = 10, kNear = 9.8;
     for (const char* model : {"ZF200", "KC200A", "WP200-4", "WR300-8", "KN400-2", "SV175-4-A"}) {
-        for (const auto& [first, then] : {std::pair{kOld, kNew}, std::pair{kNew, kOld}}) {
+        for (const auto& [first, then] : {std::pair{kOld, kNew}, std::pair{kNew, kOld}, std::pair{kOld, kNear},
+                                          std::pair{kNear, kOld}}) {
             SCOPED_TRACE(std::string(model) + " loaded at " + std::to_string(first) + ", then " + std::to_string(then));
             kv::KV changed(KV_SAMPLE_DIR);
             changed.setSMode(true);

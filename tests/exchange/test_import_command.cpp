@@ -23,6 +23,13 @@ using ui::Answer;
 
 const char* const kStopTitle = "インポートを中止します。";
 
+std::string Times(const char* text, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i) s += text;
+    return s;
+}
+
 std::string ReadBytes(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -155,8 +162,9 @@ TEST_F(Command, TwoColumnFileBecomesTheProject)
 }
 
 // Saved, opened and saved again, an imported project keeps its bytes (its
-// bases are each their model's, whatever model the import loaded before);
-// a column that cannot be checked is imported and opened all the same.
+// bases are each their model's, whatever model the import loaded before)
+// and its names as the import gave them; a column that cannot be checked is
+// imported and opened all the same.
 TEST_F(Command, ImportedProjectsSaveAndOpenToTheSameBytes)
 {
     struct Case {
@@ -169,6 +177,8 @@ TEST_F(Command, ImportedProjectsSaveAndOpenToTheSameBytes)
         {"a first column beyond any load",
          {{8, "ROOT,2,2"}, {9, "BPGAM,100,100"}, {23, "BPEXL,1e308,1e308,1e308,1e308,1e308"}},
          false},
+        // Names longer than the project file keeps.
+        {"long names", {{1, "TITLE,A" + Times("漢", 25)}, {2, "NAME," + Times("棟", 30)}}, true},
     };
     const auto checks = [](int32_t i) {
         try {
@@ -187,6 +197,7 @@ TEST_F(Command, ImportedProjectsSaveAndOpenToTheSameBytes)
         for (const auto& m : script.messages) ADD_FAILURE() << m.text;
         ASSERT_EQ(gCond.ColCount, 2);
         NormaliseRoute(gCond);  // as the window shows it
+        const ProjectCondTbl imported = gCond;
         EXPECT_EQ(checks(1), c.firstChecks);
         EXPECT_TRUE(checks(2));
 
@@ -201,6 +212,8 @@ TEST_F(Command, ImportedProjectsSaveAndOpenToTheSameBytes)
         cmds.msub_OpenProject();
         for (const auto& m : script.messages) ADD_FAILURE() << m.text;
         EXPECT_EQ(gFileName, "imported.kud");
+        EXPECT_EQ(gCond.Bukken.value(), imported.Bukken.value());
+        EXPECT_EQ(gCond.Tantou.value(), imported.Tantou.value());
         EXPECT_EQ(checks(1), c.firstChecks);
         const auto second = save("again.kud");
         EXPECT_TRUE(first.first == second.first) << "the project file changed";
@@ -361,6 +374,60 @@ TEST_F(Command, EveryDesignFactorOutsideTheRangeIsRefused)
             EXPECT_EQ(gCond.*f.field, vb::Val(value)) << what;
         }
     }
+}
+
+// A stopped import writes one line to standard error: the file, the line
+// and the value refused where they are known, then the reason as told; a
+// system failure behind it follows with its own detail.
+TEST_F(Command, TheStopOnStandardErrorNamesTheFileTheLineAndTheValue)
+{
+    const Lines two = TwoColumnFile();
+    const std::string bad = (dir / "bad.txt").string();
+    const struct Case {
+        const char* what;
+        std::string bytes;
+        std::string line;  // after the file's name
+    } cases[] = {
+        {"load no number", [&] { Lines l = two; l[22] = "BPLX,1O,0,0,0,0"; return Cp932Text(l); }(),
+         ", line 23, value \"1O\": 数値として読めない値があります。（BPLX : 1O）"},
+        {"gamma beyond the range", [&] { Lines l = two; l[9] = "BPGAM,2.5,101"; return Cp932Text(l); }(),
+         ", line 10, value \"101\": γ・αの値が0～100の範囲を超えています。（BPGAM : 101）"},
+        {"huge axis count", [&] { Lines l = two; l[5] = "AXIS,99999999,1"; return Cp932Text(l); }(),
+         ", line 6, value \"99999999\": 整数の範囲（-32768～32767）を超える値があります。（AXIS : 99999999）"},
+        {"axis index beyond the count", [&] { Lines l = two; l[13] = "CAXIS,3,3"; return Cp932Text(l); }(),
+         ", line 14, value \"3,3\": 軸番号が軸の数の範囲外です。（CAXIS : 3,3）"},
+        {"invalid route", [&] { Lines l = two; l[8] = "ROOT,4,3"; return Cp932Text(l); }(),
+         ", line 9, value \"4,3\": 設計ルートの値が不正です。強制終了します。"},
+        {"too few axis names", [&] { Lines l = two; l[7] = "BPANY,Y1,Y2"; return Cp932Text(l); }(),
+         ", line 8: 軸名の数が軸の数より少なくなっています。（BPANY）"},
+        {"cut at a line end", Cp932Text(Lines(two.begin(), two.end() - 2)),
+         ", line " + std::to_string(two.size() - 2) + ": 柱データが途中で終わっています。"},
+        {"no columns", Cp932Text(Lines{"TITLE,x", "AXIS,1,1"}),
+         ": 柱のデータがありません。インポートを中止します。  ファイル内容を確認してください。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(bad, std::ios::binary | std::ios::trunc) << c.bytes;
+        script.messages.clear();
+        ::testing::internal::CaptureStderr();
+        Import(bad);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(script.messages.size(), 1u);
+        EXPECT_EQ(err, "SRC_Okv: import stopped: " + bad + c.line + "\n");
+    }
+
+    // A file that is not there: the stop as told, then on a line of its own
+    // the system's detail.
+    const std::string missing = (dir / "missing.txt").string();
+    ::testing::internal::CaptureStderr();
+    Import(missing);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string first = "SRC_Okv: import stopped: " + missing + ": ファイルを開けませんでした。";
+    EXPECT_EQ(err.substr(0, first.size()), first) << err;
+    const std::size_t next = err.find('\n');
+    ASSERT_NE(next, std::string::npos) << err;
+    EXPECT_NE(err.find("SRC_Okv: ", next), std::string::npos) << err;
+    EXPECT_NE(err.find(missing, next), std::string::npos) << err;
 }
 
 TEST_F(Command, FileWithoutColumnsGivesTheNoColumnMessage)

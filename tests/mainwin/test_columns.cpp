@@ -7,7 +7,7 @@
 #include "model/fendral.h"
 #include "model/rebar_handover.h"
 #include "model/stress.h"
-#include "platform/text/utf8.h"
+#include "platform/text/fixed_text.h"
 #include "platform/text/vb.h"
 #include "tests/platform/ui/scripted_ui.h"
 
@@ -361,8 +361,9 @@ TEST_F(ProjectDisplay, OneColumnAndCaption)
 
 TEST_F(ProjectDisplay, NeverChangesStoredData)
 {
-    const std::string name50 = "物件名が五十文字になるまで続く長い名前ABCDEFGHIJKLMNOPQRSTUVWXYZ01234";
-    ASSERT_EQ(text::CharCount(name50), 50u);
+    // As long as the project file keeps it.
+    const std::string name50 = "物件名が五十バイトになるまで続く名前ABCDEFGHIJKLMN";
+    ASSERT_EQ(text::ToFixedBytes(name50, 60).find_last_not_of(' ') + 1, 50u);
     gCond.Bukken = name50;
     gCond.SMode = kTrue;
     gCond.DesignRootX = gCond.DesignRootY = 2;
@@ -372,7 +373,7 @@ TEST_F(ProjectDisplay, NeverChangesStoredData)
     const ProjectCondTbl before = gCond;
     w->msub_ShowProject();
     w->msub_ShowProject();
-    EXPECT_EQ(gCond.Bukken.value(), name50);
+    EXPECT_EQ(text::FieldText(gCond.Bukken), name50);
     EXPECT_EQ(w->txtBukken->text().toStdString(), name50);
     EXPECT_EQ(gCond.GammaX, 1.80);
     EXPECT_EQ(gCond.GammaY, 1.80);
