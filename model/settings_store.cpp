@@ -119,7 +119,9 @@ void RemoveHeldFolder(const std::string& dir, int owner)
     }
     if (owner >= 0) ::close(owner);
     ::unlink((dir + "/" + kOwnerFile).c_str());
-    ::rmdir(dir.c_str());
+    // Nothing the user can act on at the close: the log says why it stayed.
+    if (::rmdir(dir.c_str()) != 0 && errno != ENOENT)
+        std::cerr << "SRC_Okv: cannot remove the working folder " << dir << ": " << SystemText(errno) << "\n";
 }
 
 // A folder of this run's own that no other run removes while it lives.
