@@ -383,22 +383,28 @@ TEST_F(Command, TheStopOnStandardErrorNamesTheFileTheLineAndTheValue)
 {
     const Lines two = TwoColumnFile();
     const std::string bad = (dir / "bad.txt").string();
+    // The two-column file with line `i` (0-based) replaced.
+    const auto with = [&](std::size_t i, const char* text) {
+        Lines l = two;
+        l[i] = text;
+        return Cp932Text(l);
+    };
     const struct Case {
         const char* what;
         std::string bytes;
         std::string line;  // after the file's name
     } cases[] = {
-        {"load no number", [&] { Lines l = two; l[22] = "BPLX,1O,0,0,0,0"; return Cp932Text(l); }(),
+        {"load no number", with(22, "BPLX,1O,0,0,0,0"),
          ", line 23, value \"1O\": 数値として読めない値があります。（BPLX : 1O）"},
-        {"gamma beyond the range", [&] { Lines l = two; l[9] = "BPGAM,2.5,101"; return Cp932Text(l); }(),
+        {"gamma beyond the range", with(9, "BPGAM,2.5,101"),
          ", line 10, value \"101\": γ・αの値が0～100の範囲を超えています。（BPGAM : 101）"},
-        {"huge axis count", [&] { Lines l = two; l[5] = "AXIS,99999999,1"; return Cp932Text(l); }(),
+        {"huge axis count", with(5, "AXIS,99999999,1"),
          ", line 6, value \"99999999\": 整数の範囲（-32768～32767）を超える値があります。（AXIS : 99999999）"},
-        {"axis index beyond the count", [&] { Lines l = two; l[13] = "CAXIS,3,3"; return Cp932Text(l); }(),
+        {"axis index beyond the count", with(13, "CAXIS,3,3"),
          ", line 14, value \"3,3\": 軸番号が軸の数の範囲外です。（CAXIS : 3,3）"},
-        {"invalid route", [&] { Lines l = two; l[8] = "ROOT,4,3"; return Cp932Text(l); }(),
+        {"invalid route", with(8, "ROOT,4,3"),
          ", line 9, value \"4,3\": 設計ルートの値が不正です。強制終了します。"},
-        {"too few axis names", [&] { Lines l = two; l[7] = "BPANY,Y1,Y2"; return Cp932Text(l); }(),
+        {"too few axis names", with(7, "BPANY,Y1,Y2"),
          ", line 8: 軸名の数が軸の数より少なくなっています。（BPANY）"},
         {"cut at a line end", Cp932Text(Lines(two.begin(), two.end() - 2)),
          ", line " + std::to_string(two.size() - 2) + ": 柱データが途中で終わっています。"},

@@ -170,6 +170,18 @@ protected:
         return WEXITSTATUS(status);
     }
     // In a child process: a run with its settings in `folder` and `tmp` as
+    // its temporary folder that starts and closes at once; its exit code.
+    static int StartAndClose(const fs::path& folder, const fs::path& tmp)
+    {
+        return InChild([&] {
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            UseConfigFolder(folder);
+            OpenSettingsSession();
+            CloseSettingsSession();
+            return 0;
+        });
+    }
+    // In a child process: a run with its settings in `folder` and `tmp` as
     // its temporary folder, that sets MainLeft and removes PrTop. 0 when it
     // ends without a word.
     int ChangeTwoKeys(const fs::path& folder, const fs::path& tmp)
@@ -690,12 +702,7 @@ TEST_F(SettingsStore, TheNextStartRemovesTheWorkingFoldersOfRunsThatEndedAndOnly
     ASSERT_EQ(Names(target.parent_path()).size(), 2u);
 
     // The next start.
-    const int code = InChild([&] {
-        ::setenv("TMPDIR", tmp.c_str(), 1);
-        OpenSettingsSession();
-        CloseSettingsSession();
-        return 0;
-    });
+    const int code = StartAndClose(config, tmp);
     EXPECT_EQ(code, 0);
     std::vector<std::string> expected = {"SRC_Okv-abcdef", liveRun[0]};
     std::sort(expected.begin(), expected.end());
@@ -743,12 +750,7 @@ TEST_F(SettingsStore, TheNextStartTellsTheFoldersOfEndedRunsFromThoseOfRunsBeing
         }
     }
 
-    const int code = InChild([&] {
-        ::setenv("TMPDIR", tmp.c_str(), 1);
-        OpenSettingsSession();
-        CloseSettingsSession();
-        return 0;
-    });
+    const int code = StartAndClose(config, tmp);
     ASSERT_EQ(code, 0);
     for (std::size_t i = 0; i < folders.size(); ++i) {
         SCOPED_TRACE(folders[i].string());
@@ -898,13 +900,7 @@ TEST_F(SettingsStore, OnFuseFileSystemsTheCloseKeepsWhatChangedAndLeavesNoWorkin
         ASSERT_EQ(Names(left), std::vector<std::string>{});
         ASSERT_TRUE(MakeOld(left));
     }
-    const int code = InChild([&] {
-        ::setenv("TMPDIR", tmp.c_str(), 1);
-        UseConfigFolder(folder);
-        OpenSettingsSession();
-        CloseSettingsSession();
-        return 0;
-    });
+    const int code = StartAndClose(folder, tmp);
     EXPECT_EQ(code, 0);
     for (const fs::path& left : leftovers) EXPECT_FALSE(fs::exists(left)) << left;
 }
