@@ -221,6 +221,9 @@ TEST_F(Bukken, TheDetailButtonOpensItAndTheNameBoxFollows)
 TEST_F(Bukken, Screenshot)
 {
     std::filesystem::create_directories(KV_TEST_OUT_DIR);
+    // The longest texts the file keeps: 25 full-width characters each.
+    gCond.Bukken = "東京都千代田区丸の内三丁目新築工事計画棟本館東側柱";
+    gCond.Tantou = "構造設計部第一課長谷川研究室担当主任技術者代理人様";
     frmBukken d;
     d.show();
     ASSERT_TRUE(d.grab().save(QStringLiteral(KV_TEST_OUT_DIR "/project_details.png")));

@@ -563,7 +563,8 @@ TEST_F(Lifecycle, ScreenshotWithLargeValues)
             col.LoadTbl(3, load) = q[k] / gUnitFactor;
             col.LoadTbl(6, load) = q[(k + 3) % 4] / gUnitFactor;
         }
-        // A name as long as its field, six-digit moduli and two-digit bar counts.
+        // Names as long as their fields, six-digit moduli and two-digit bar counts.
+        gCond.Bukken = "東京都千代田区丸の内三丁目新築工事計画棟本館東側柱";
         col.ColName = "1階通り芯A-1柱脚長い名前テスト0123456789長い名前テスト0123456789ABC";
         if (gCond.SMode != kFalse) {
             col.ColXYDiffer = kTrue;
