@@ -6,6 +6,7 @@ pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-de
       fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
       libcups2-dev   # jobs go to the print server through its own library, which tells a refusal
       cups-daemon cups-client  # tests start a print server of their own
+      cups cups-filters ghostscript cups-ipp-utils  # with real printer descriptions; ipptool and gs read back what a queue printed
       poppler-utils  # pdftotext: tests read text positions back from written PDFs
       fuse3 bindfs exfat-fuse exfatprogs)  # file tests on FUSE and exFAT disks
 missing=()

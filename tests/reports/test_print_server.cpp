@@ -10,6 +10,7 @@
 #include "reports/install_print.h"
 #include "reports/printers.h"
 #include "reports/shear_page.h"
+#include "tests/reports/private_print_server.h"
 #include "tests/reports/report_fixture.h"
 
 #include <QApplication>
@@ -23,98 +24,17 @@
 
 #include <cups/cups.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <signal.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kRefusing = "kv-refusing";
 constexpr const char* kTaking = "kv-taking";
 
-// A print server of the test's own on a local socket, with the two queues.
-// It must be running before anything asks for printers, so that the
-// library's choice of server is this one.
-class PrivatePrintServer : public ::testing::Environment {
-public:
-    void SetUp() override { reason_ = Start(); }
-    void TearDown() override
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    // Why the tests cannot run here; empty when the server runs.
-    const std::string& Reason() const { return reason_; }
-
-private:
-    std::string Start()
-    {
-        const char* daemon = "/usr/sbin/cupsd";
-        if (::access(daemon, X_OK) != 0) return "no print server (cupsd) on this machine";
-        char pattern[] = "/tmp/kv-cups-XXXXXX";
-        if (!::mkdtemp(pattern)) return "no temporary folder";
-        dir_ = pattern;
-        // The server's filters run as its own user and read the spool.
-        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-        for (const char* sub : {"spool", "cache", "state", "log"}) fs::create_directories(dir_ / sub);
-        const fs::path socket = dir_ / "cups.sock";
-        std::ofstream(dir_ / "cupsd.conf") << "Listen " << socket.string() << "\n"
-                                           << "LogLevel info\n"
-                                           << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                           << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n";
-        const std::string d = dir_.string();
-        std::ofstream(dir_ / "cups-files.conf") << "ServerRoot " << d << "\nRequestRoot " << d << "/spool\n"
-                                                << "TempDir " << d << "/spool\nCacheDir " << d << "/cache\n"
-                                                << "StateDir " << d << "/state\nErrorLog " << d << "/log/error_log\n"
-                                                << "AccessLog " << d << "/log/access_log\n"
-                                                << "PageLog " << d << "/log/page_log\nFileDevice Yes\n";
-        const std::string conf = (dir_ / "cupsd.conf").string();
-        const std::string files = (dir_ / "cups-files.conf").string();
-        char* argv[] = {const_cast<char*>(daemon), const_cast<char*>("-f"), const_cast<char*>("-c"),
-                        const_cast<char*>(conf.c_str()), const_cast<char*>("-s"), const_cast<char*>(files.c_str()),
-                        nullptr};
-        if (::posix_spawn(&pid_, daemon, nullptr, nullptr, argv, environ) != 0) {
-            pid_ = 0;
-            return "the print server could not be started";
-        }
-        for (int i = 0; i < 100 && !fs::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!fs::exists(socket)) return "the print server did not start (see " + d + "/log/error_log)";
-        ::setenv("CUPS_SERVER", socket.c_str(), 1);
-        cupsSetServer(socket.c_str());
-        for (const char* queue : {kRefusing, kTaking}) {
-            const std::string add = std::string("lpadmin -p ") + queue + " -E -v file:///dev/null";
-            if (std::system(add.c_str()) != 0) return "lpadmin could not add a queue";
-        }
-        if (std::system((std::string("cupsreject ") + kRefusing).c_str()) != 0)
-            return "cupsreject could not set the queue to refuse";
-        return {};
-    }
-
-    fs::path dir_;
-    pid_t pid_ = 0;
-    std::string reason_ = "not started";
-};
-
-PrivatePrintServer* gServer =
-    static_cast<PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(new PrivatePrintServer));
+printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(
+    ::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
+        {{kRefusing, "-v file:///dev/null", true}, {kTaking, "-v file:///dev/null"}})));
 
 // Jobs the server holds or has held for a queue.
 int JobsOf(const char* queue)

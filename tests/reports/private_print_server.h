@@ -1,0 +1,118 @@
+// A print server of the test's own on a local socket, with the queues a test
+// asks for. It must be running before anything asks for printers, so that
+// the library's choice of server is this one: register it as a global test
+// environment.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace printtest {
+
+namespace fs = std::filesystem;
+
+struct QueueSpec {
+    std::string name;
+    // More lpadmin arguments: a printer description, options.
+    std::string lpadminArgs;
+    bool refuses = false;
+};
+
+class PrivatePrintServer : public ::testing::Environment {
+public:
+    explicit PrivatePrintServer(std::vector<QueueSpec> queues) : queues_(std::move(queues)) {}
+
+    void SetUp() override { reason_ = Start(); }
+    void TearDown() override
+    {
+        Stop();
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    // Why the tests cannot run here; empty when the server runs.
+    const std::string& Reason() const { return reason_; }
+    const fs::path& Dir() const { return dir_; }
+    fs::path Socket() const { return dir_ / "cups.sock"; }
+    // Where a queue made with Printed(name) writes what it prints.
+    fs::path Printed(const std::string& queue) const { return dir_ / "out" / (queue + ".out"); }
+
+private:
+    void Stop()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
+
+    std::string Start()
+    {
+        const char* daemon = "/usr/sbin/cupsd";
+        if (::access(daemon, X_OK) != 0) return "no print server (cupsd) on this machine";
+        char pattern[] = "/tmp/kv-cups-XXXXXX";
+        if (!::mkdtemp(pattern)) return "no temporary folder";
+        dir_ = pattern;
+        // The server's filters run as its own user: they read the spool and
+        // write the queues' output.
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        for (const char* sub : {"spool", "cache", "state", "log", "out"}) fs::create_directories(dir_ / sub);
+        fs::permissions(dir_ / "out", fs::perms::all);
+        const fs::path socket = Socket();
+        std::ofstream(dir_ / "cupsd.conf") << "Listen " << socket.string() << "\n"
+                                           << "LogLevel info\n"
+                                           << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                           << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n";
+        const std::string d = dir_.string();
+        std::ofstream(dir_ / "cups-files.conf") << "ServerRoot " << d << "\nRequestRoot " << d << "/spool\n"
+                                                << "TempDir " << d << "/spool\nCacheDir " << d << "/cache\n"
+                                                << "StateDir " << d << "/state\nErrorLog " << d << "/log/error_log\n"
+                                                << "AccessLog " << d << "/log/access_log\n"
+                                                << "PageLog " << d << "/log/page_log\nFileDevice Yes\n";
+        const std::string conf = (dir_ / "cupsd.conf").string();
+        const std::string files = (dir_ / "cups-files.conf").string();
+        char* argv[] = {const_cast<char*>(daemon), const_cast<char*>("-f"), const_cast<char*>("-c"),
+                        const_cast<char*>(conf.c_str()), const_cast<char*>("-s"), const_cast<char*>(files.c_str()),
+                        nullptr};
+        if (::posix_spawn(&pid_, daemon, nullptr, nullptr, argv, environ) != 0) {
+            pid_ = 0;
+            return "the print server could not be started";
+        }
+        for (int i = 0; i < 100 && !fs::exists(socket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!fs::exists(socket)) return "the print server did not start (see " + d + "/log/error_log)";
+        ::setenv("CUPS_SERVER", socket.c_str(), 1);
+        cupsSetServer(socket.c_str());
+        for (const QueueSpec& q : queues_) {
+            const std::string add = "lpadmin -p " + q.name + " -E " + q.lpadminArgs;
+            if (std::system(add.c_str()) != 0) return "lpadmin could not add the queue " + q.name;
+            if (q.refuses && std::system(("cupsreject " + q.name).c_str()) != 0)
+                return "cupsreject could not set " + q.name + " to refuse";
+        }
+        return {};
+    }
+
+    std::vector<QueueSpec> queues_;
+    fs::path dir_;
+    pid_t pid_ = 0;
+    std::string reason_ = "not started";
+};
+
+}  // namespace printtest
