@@ -311,7 +311,7 @@ void frmShear::cmdPrint_Click()
         ui::Current().message("印刷できませんでした。\r" + model::TellFailure(e), "印刷", ui::MessageKind::Critical);
         return;
     }
-    reports::PrintOnCurrentPrinter(printControl_, "印刷", "印刷できませんでした。\r");
+    reports::PrintOnChosenPrinter(printControl_, "印刷", "印刷できませんでした。\r");
 }
 
 // ---- Methods, slab and results ----

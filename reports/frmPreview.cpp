@@ -1,5 +1,6 @@
 #include "reports/frmPreview.h"
 
+#include "drawing/state_guard.h"
 #include "model/failure.h"
 #include "model/startup.h"
 #include "platform/qt/twips.h"
@@ -234,17 +235,26 @@ void frmPreview::Form_Resize()
 
 // ---- Commands ----
 
-void PrintOnCurrentPrinter(vbqt::PrintControl& document, const char* title, const char* failedText)
+void PrintOnChosenPrinter(vbqt::PrintControl& document, const char* title, const char* failedText)
 {
     if (document.PageCount() == 0) return;  // nothing to print
     PrinterBackend& printer = CurrentPrinterBackend();
     try {
+        // Every print goes where the set-up chose, else to the system's
+        // default printer of the moment; the program's printer is as it
+        // was afterwards.
+        const std::string target = gSavedDeviceName.empty() ? printer.DefaultPrinter().value_or("") : gSavedDeviceName;
+        const std::optional<std::string> before = printer.DeviceName();
+        drawing::StateGuard back;
+        if (!target.empty() && before != target && printer.SelectPrinter(target) && before)
+            back.onExit([&printer, name = *before] { printer.SelectPrinter(name); });
         // The rule of the printer choice: no device name, no printer.
         if (!printer.DeviceName()) {
             ui::Current().message(kNoPrinterText, title, ui::MessageKind::Warning);
             return;
         }
         printer.PrintDocument(document);
+        back.restore();
     } catch (const std::exception& e) {
         ui::Current().message(failedText + model::TellFailure(e, model::FailureKind::PrintFailed), title,
                               ui::MessageKind::Warning);
@@ -253,7 +263,7 @@ void PrintOnCurrentPrinter(vbqt::PrintControl& document, const char* title, cons
 
 void frmPreview::cmdPrint_Click()
 {
-    if (whole_) PrintOnCurrentPrinter(document_);
+    if (whole_) PrintOnChosenPrinter(document_);
 }
 
 void frmPreview::cmdEnd_Click()

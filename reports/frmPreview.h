@@ -15,11 +15,12 @@ namespace reports {
 
 class IPrintForm;
 
-// Prints a document on the program's printer as it is, its pages with their
-// own paper, and leaves the printer's own paper as it was; a message titled
-// `title` when there is no printer, or `failedText` and the reason when it
-// fails.
-void PrintOnCurrentPrinter(vbqt::PrintControl& document, const char* title = "印刷プレビュー",
+// Prints a document, its pages with their own paper, on the printer chosen
+// in the set-up (the system's default printer of the moment while none was
+// chosen), and leaves the program's printer as it was; nothing for a document
+// without pages; a message titled `title` when there is no printer, or
+// `failedText` and the reason when it fails.
+void PrintOnChosenPrinter(vbqt::PrintControl& document, const char* title = "印刷プレビュー",
                            const char* failedText = "印刷できませんでした。\r");
 
 class frmPreview : public QDialog {

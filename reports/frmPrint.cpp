@@ -18,8 +18,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -396,16 +394,10 @@ void frmPrint::cmdPrint_Click()
         ui::Current().message(reports::kNoPrinterText, "印刷", ui::MessageKind::Warning);
         return;
     }
-    QPrinter& printer = reports::CurrentPrinter();
-    const QString before = printer.printerName();
-    // An empty remembered name prints on the default printer.
-    const QString saved = Q(reports::gSavedDeviceName);
-    printer.setPrinterName(saved.isEmpty() ? QPrinterInfo::defaultPrinter().printerName() : saved);
     VSPrinter1.setPaperSize(9);
     VSPrinter1.setOrientation(0);
     // A run that failed has said so; a part of the report is not printed.
-    if (psub_Print(VSPrinter1, style)) reports::PrintOnCurrentPrinter(VSPrinter1, "印刷", "印刷できませんでした。\r");
-    printer.setPrinterName(before);
+    if (psub_Print(VSPrinter1, style)) reports::PrintOnChosenPrinter(VSPrinter1, "印刷", "印刷できませんでした。\r");
 }
 
 void frmPrint::cmdPrOption_Click()

@@ -3,19 +3,21 @@
 // printed, whatever the rendering said.
 #pragma once
 
+#include "reports/printers.h"
+
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace reports {
-
-using PrintOptions = std::vector<std::pair<std::string, std::string>>;
 
 // Submits the PDF at `file` to the queue `printer` ("name" or
 // "name/instance") under `title`, with the queue's own options and then
 // `options`. Returns the job number; throws a model::Failure
 // (PrintNotAccepted when the queue does not take jobs now, PrintFailed
 // otherwise) carrying the server's error text when the server takes no job.
+// The print server's default printer ("name" or "name/instance") as it is
+// now; empty when it has none.
+std::string DefaultQueue();
+
 int SubmitPrintJob(const std::string& printer, const std::string& file, const std::string& title,
                    const PrintOptions& options);
 

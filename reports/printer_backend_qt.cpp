@@ -6,15 +6,26 @@
 #include "platform/qt/print_control.h"
 #include "reports/print_server.h"
 
+#include <QAbstractButton>
 #include <QAbstractPrintDialog>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGroupBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrintEngine>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -98,6 +109,8 @@ void ApplyKnownValues(QPrinter& printer, const PrinterSetup& setup)
         {DM_PRINTQUALITY, PrinterValue::PrintQuality, setup.dmPrintQuality},
         {DM_COLOR, PrinterValue::ColorMode, setup.dmColor},
         {DM_DUPLEX, PrinterValue::Duplex, setup.dmDuplex},
+        {DM_COPIES, PrinterValue::Copies, setup.dmCopies},
+        {DM_COLLATE, PrinterValue::Collate, setup.dmCollate},
     };
     for (const auto& r : rest)
         if (setup.dmFields & r.bit) WriteQtPrinterValue(printer, r.which, r.value);
@@ -109,23 +122,172 @@ std::string JobTitle(const QPrinter& printer)
     return name.isEmpty() ? std::string("SRC_Okv") : name.toStdString();
 }
 
-// What the printer was set to that the pages themselves do not carry.
-PrintOptions JobOptions(const QPrinter& printer)
+// The print server's name of a paper code of the pages.
+const char* MediaOf(int32_t paperSize)
 {
-    PrintOptions options;
-    if (printer.copyCount() > 1) {
-        options.emplace_back("copies", std::to_string(printer.copyCount()));
-        options.emplace_back("collate", printer.collateCopies() ? "true" : "false");
+    switch (paperSize) {
+    case 1: return "na_letter_8.5x11in";
+    case 5: return "na_legal_8.5x14in";
+    case 8: return "iso_a3_297x420mm";
+    case 11: return "iso_a5_148x210mm";
+    case 12: return "jis_b4_257x364mm";
+    case 13: return "jis_b5_182x257mm";
+    default: return "iso_a4_210x297mm";  // the paper the pages are laid out on for any other code
     }
-    switch (printer.duplex()) {
-    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
-    case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
-    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
-    default: break;  // the queue's own choice
-    }
-    options.emplace_back("print-color-mode", printer.colorMode() == QPrinter::Color ? "color" : "monochrome");
+}
+
+// What the user chose in the set-up dialog for the jobs of the program's
+// one printer, as the print server's job attributes.
+PrintOptions& DialogJobOptions()
+{
+    static PrintOptions options;
     return options;
 }
+
+void Put(PrintOptions& options, const std::string& key, const std::string& value)
+{
+    for (auto& [k, v] : options)
+        if (k == key) {
+            v = value;
+            return;
+        }
+    options.emplace_back(key, value);
+}
+
+void Erase(PrintOptions& options, const std::string& key)
+{
+    std::erase_if(options, [&key](const auto& o) { return o.first == key; });
+}
+
+bool ChoseGrey()
+{
+    for (const auto& [k, v] : DialogJobOptions())
+        if (k == "print-color-mode") return v == "monochrome";
+    return false;
+}
+
+// What the job asks of the print server: the paper and orientation its
+// pages are drawn for, so that no queue scales them to a paper of its own,
+// and what the user chose in the set-up dialog. Everything else is left to
+// the queue and its instance.
+PrintOptions JobOptions(const vbqt::PrintControl& document)
+{
+    PrintOptions options;
+    const vbqt::RecordedPage& first = document.pages().front();
+    options.emplace_back("media", MediaOf(first.paperSize));
+    options.emplace_back("orientation-requested", first.orientation == 2 ? "4" : "3");
+    for (const auto& option : DialogJobOptions()) options.push_back(option);
+    return options;
+}
+
+// The job attributes Qt's own print engine keeps for what its dialog chose
+// beyond the printer's values (pages per sheet, their order, page set).
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+std::map<std::string, std::string> CupsOptionsOf(QPrinter& printer)
+{
+    std::map<std::string, std::string> options;
+    if (printer.outputFormat() != QPrinter::NativeFormat || !printer.printEngine()) return options;
+    const QStringList list = printer.printEngine()->property(kCupsOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < list.size(); i += 2) options[list[i].toStdString()] = list[i + 1].toStdString();
+    return options;
+}
+
+// The dialog's own controls for what reaches the jobs, as they stand.
+struct Shown {
+    int copies = 1;
+    bool collate = false;
+    const char* sides = nullptr;
+    const char* colour = nullptr;
+};
+
+Shown ShownBy(const QWidget& dialog)
+{
+    Shown shown;
+    const auto on = [&dialog](const char* name) {
+        const auto* b = dialog.findChild<const QAbstractButton*>(name);
+        return b && b->isChecked();
+    };
+    if (const auto* copies = dialog.findChild<const QSpinBox*>("copies")) shown.copies = copies->value();
+    shown.collate = on("collate");
+    shown.sides = on("duplexLong")    ? "two-sided-long-edge"
+                  : on("duplexShort") ? "two-sided-short-edge"
+                  : on("noDuplex")    ? "one-sided"
+                                      : nullptr;
+    shown.colour = on("grayscale") ? "monochrome" : on("color") ? "color" : nullptr;
+    return shown;
+}
+
+// The jobs' attributes after the dialog: what the user changed there over
+// what was chosen before; the choices of Qt's engine (pages per sheet,
+// order) as they differ from those of the queue untouched.
+PrintOptions ChosenJobOptions(QPrinter& chosen, const Shown& before, const Shown& after,
+                              const PrintOptions& earlier)
+{
+    PrintOptions options = earlier;
+    if (after.copies != before.copies || after.collate != before.collate) {
+        Put(options, "copies", std::to_string(after.copies));
+        Put(options, "multiple-document-handling", after.collate ? "separate-documents-collated-copies"
+                                                                  : "separate-documents-uncollated-copies");
+    }
+    if (after.sides && (!before.sides || std::strcmp(after.sides, before.sides) != 0))
+        Put(options, "sides", after.sides);
+    if (after.colour && (!before.colour || std::strcmp(after.colour, before.colour) != 0))
+        Put(options, "print-color-mode", after.colour);
+
+    QPrinter untouched(QPrinter::HighResolution);
+    untouched.setPrinterName(chosen.printerName());
+    const auto defaults = CupsOptionsOf(untouched);
+    const auto now = CupsOptionsOf(chosen);
+    for (const auto& [key, value] : defaults) Erase(options, key);
+    for (const auto& [key, value] : now) Erase(options, key);
+    for (const auto& [key, value] : now) {
+        const auto it = defaults.find(key);
+        if (it == defaults.end() || it->second != value) options.emplace_back(key, value);
+    }
+    Erase(options, "outputorder");
+    if (chosen.pageOrder() == QPrinter::LastPageFirst) options.emplace_back("outputorder", "reverse");
+    return options;
+}
+
+// The set-up dialog in the program's language, showing only what reaches
+// the jobs: no page range (a set-up has no document to pick pages of) and
+// no margins (the pages are printed at full size).
+void FitSetupDialog(QWidget& dialog)
+{
+    const auto text = [&dialog](const char* name, const char* caption) {
+        if (auto* w = dialog.findChild<QAbstractButton*>(name)) w->setText(QString::fromUtf8(caption));
+    };
+    if (auto* group = dialog.findChild<QGroupBox*>("duplex")) group->setTitle(QStringLiteral("両面印刷"));
+    text("noDuplex", "片面");
+    text("duplexLong", "両面 (長辺綴じ)");
+    text("duplexShort", "両面 (短辺綴じ)");
+    if (auto* range = dialog.findChild<QWidget*>("gbPrintRange")) range->hide();
+    if (auto* margin = dialog.findChild<QWidget*>("topMargin")) margin->parentWidget()->hide();
+}
+
+// Fits every window the set-up dialog opens (its properties) as it is
+// shown, and notes what the dialog showed when it opened.
+class SetupDialogFitter : public QObject {
+public:
+    explicit SetupDialogFitter(QWidget& dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+    ~SetupDialogFitter() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w && w->isWindow() && (w == &dialog_ || dialog_.isAncestorOf(w))) FitSetupDialog(*w);
+            if (w == &dialog_ && !opened_) opened_ = ShownBy(dialog_);
+        }
+        return false;
+    }
+    Shown opened() const { return opened_.value_or(ShownBy(dialog_)); }
+
+private:
+    QWidget& dialog_;
+    std::optional<Shown> opened_;
+};
 
 }  // namespace
 
@@ -180,6 +342,10 @@ std::optional<int32_t> ReadQtPrinterValue(const QPrinter& printer, PrinterValue 
         if (!(mm.height() > 0)) return std::nullopt;
         return TenthsOfMm(mm.height());
     }
+    case PrinterValue::Copies:
+        return printer.copyCount();
+    case PrinterValue::Collate:
+        return printer.collateCopies() ? 1 : 0;
     }
     return std::nullopt;
 }
@@ -241,6 +407,14 @@ bool WriteQtPrinterValue(QPrinter& printer, PrinterValue which, int32_t value)
         return SetPaperMm(printer, QSizeF(value / 10.0, PaperMm(printer).height()));
     case PrinterValue::PageHeight:
         return SetPaperMm(printer, QSizeF(PaperMm(printer).width(), value / 10.0));
+    case PrinterValue::Copies:
+        if (value < 1) return false;
+        printer.setCopyCount(static_cast<int>(value));
+        return printer.copyCount() == value;
+    case PrinterValue::Collate:
+        if (value != 0 && value != 1) return false;
+        printer.setCollateCopies(value == 1);
+        return true;
     }
     return false;
 }
@@ -276,6 +450,13 @@ bool QtPrinterBackend::SelectPrinter(const std::string& deviceName)
     return HasPrinter() && printer_.printerName() == name;
 }
 
+std::optional<std::string> QtPrinterBackend::DefaultPrinter()
+{
+    std::string name = DefaultQueue();
+    if (name.empty()) return std::nullopt;
+    return name;
+}
+
 std::optional<std::string> QtPrinterBackend::DriverName()
 {
     if (!HasPrinter()) return std::nullopt;
@@ -302,6 +483,11 @@ bool QtPrinterBackend::setValue(PrinterValue which, int32_t value)
     return WriteQtPrinterValue(printer_, which, value);
 }
 
+void QtPrinterBackend::setJobOptions(const PrintOptions& options)
+{
+    DialogJobOptions() = options;
+}
+
 std::optional<PrinterSetup> QtPrinterBackend::ShowSetupDialog(const PrinterSetup& setup, uint32_t flags,
                                                               QWidget* owner)
 {
@@ -312,17 +498,26 @@ std::optional<PrinterSetup> QtPrinterBackend::ShowSetupDialog(const PrinterSetup
     ApplyKnownValues(work, setup);
 
     QPrintDialog dialog(&work, owner);
-    // The setup form chooses a printer and its paper only: no pages, copies
-    // or printing to a file.
-    if (flags & PD_PRINTSETUP) dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    // The setup form chooses a printer, its paper and how the jobs print
+    // (copies, sides, colour, pages per sheet); no pages and no file.
+    if (flags & PD_PRINTSETUP) {
+        dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
+        // It prints nothing: its confirm button says so.
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+            if (auto* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("決定"));
+    }
+    SetupDialogFitter fitter(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
 
     QtPrinterBackend chosen(work);
-    return ReadPrinterSetup(chosen);
+    PrinterSetup result = ReadPrinterSetup(chosen);
+    result.jobOptions = ChosenJobOptions(work, fitter.opened(), ShownBy(dialog), DialogJobOptions());
+    return result;
 }
 
 void QtPrinterBackend::PrintDocument(const vbqt::PrintControl& document)
 {
+    if (document.PageCount() == 0) return;  // nothing to print
     if (!HasPrinter()) {
         // Qt's file printer: the file written is the whole answer.
         const QPageLayout layout = printer_.pageLayout();
@@ -346,10 +541,12 @@ void QtPrinterBackend::PrintDocument(const vbqt::PrintControl& document)
     QPrinter pages(QPrinter::HighResolution);
     pages.setOutputFormat(QPrinter::PdfFormat);
     pages.setOutputFileName(file);
-    pages.setColorMode(printer_.colorMode());
+    // The pages go in the colours the preview shows, unless the user chose grey.
+    pages.setColorMode(ChoseGrey() ? QPrinter::GrayScale : QPrinter::Color);
     pages.setResolution(printer_.resolution());
     document.print(pages);
-    SubmitPrintJob(printer_.printerName().toStdString(), file.toStdString(), JobTitle(printer_), JobOptions(printer_));
+    SubmitPrintJob(printer_.printerName().toStdString(), file.toStdString(), JobTitle(printer_),
+                   JobOptions(document));
 }
 
 }  // namespace reports

@@ -104,6 +104,10 @@ void ApplyChosenSetup(PrinterBackend& printer, const PrinterSetup& chosen)
     Write(printer, PrinterValue::Duplex, chosen.dmDuplex);
     Write(printer, PrinterValue::Orientation, chosen.dmOrientation);
     Write(printer, PrinterValue::Scale, chosen.dmScale);
+    // Copies and their collation reach the jobs only where the dialog gave them.
+    if (chosen.dmFields & DM_COPIES) Write(printer, PrinterValue::Copies, chosen.dmCopies);
+    if (chosen.dmFields & DM_COLLATE) Write(printer, PrinterValue::Collate, chosen.dmCollate);
+    printer.setJobOptions(chosen.jobOptions);
 }
 
 }  // namespace
@@ -149,6 +153,8 @@ PrinterSetup ReadPrinterSetup(PrinterBackend& printer)
         {PrinterValue::Duplex, &PrinterSetup::dmDuplex, DM_DUPLEX},
         {PrinterValue::Orientation, &PrinterSetup::dmOrientation, DM_ORIENTATION},
         {PrinterValue::Scale, &PrinterSetup::dmScale, DM_SCALE},
+        {PrinterValue::Copies, &PrinterSetup::dmCopies, DM_COPIES},
+        {PrinterValue::Collate, &PrinterSetup::dmCollate, DM_COLLATE},
     };
     for (const auto& r : rest) {
         if (auto v = Read16(printer, r.which)) {

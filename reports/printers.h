@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPrinter;
@@ -36,10 +37,15 @@ constexpr uint32_t DM_PAPERSIZE = 0x2;
 constexpr uint32_t DM_PAPERLENGTH = 0x4;
 constexpr uint32_t DM_PAPERWIDTH = 0x8;
 constexpr uint32_t DM_SCALE = 0x10;
+constexpr uint32_t DM_COPIES = 0x100;
 constexpr uint32_t DM_DEFAULTSOURCE = 0x200;
 constexpr uint32_t DM_PRINTQUALITY = 0x400;
 constexpr uint32_t DM_COLOR = 0x800;
 constexpr uint32_t DM_DUPLEX = 0x1000;
+constexpr uint32_t DM_COLLATE = 0x8000;
+
+// Job attributes of the print server, name and value, in the order sent.
+using PrintOptions = std::vector<std::pair<std::string, std::string>>;
 
 // What the setup dialog is opened with and answers: the printer's values
 // (a value without its bit was not given and is 0) and the names of the
@@ -56,6 +62,11 @@ struct PrinterSetup {
     int16_t dmPrintQuality = 0;   // dots per inch, or a negative quality class
     int16_t dmColor = 0;          // 1 monochrome, 2 colour
     int16_t dmDuplex = 0;         // 1 simplex, 2 long edge, 3 short edge
+    int16_t dmCopies = 0;
+    int16_t dmCollate = 0;        // 1 collated, 0 not
+    // What else the dialog chose for the jobs (pages per sheet, their order,
+    // the output order), as the print server's job attributes.
+    PrintOptions jobOptions;
     std::string driverName;
     std::string deviceName;  // the full name; the chosen printer after the dialog
     std::string port;
@@ -72,6 +83,8 @@ enum class PrinterValue {
     Scale,
     PageWidth,   // tenths of a millimetre
     PageHeight,  // tenths of a millimetre
+    Copies,
+    Collate,     // 1 collated, 0 not
 };
 
 // The program's current printer and the installed printers. A read gives
@@ -87,10 +100,14 @@ public:
     virtual std::optional<std::string> DeviceName() = 0;
     // Makes the installed printer of exactly this device name current.
     virtual bool SelectPrinter(const std::string& deviceName) = 0;
+    // The system's default printer as it is now; nullopt when it has none.
+    virtual std::optional<std::string> DefaultPrinter() { return std::nullopt; }
     virtual std::optional<std::string> DriverName() = 0;
     virtual std::optional<std::string> Port() = 0;
     virtual std::optional<int32_t> Value(PrinterValue which) = 0;
     virtual bool setValue(PrinterValue which, int32_t value) = 0;
+    // The set-up dialog's other job choices, for every later job.
+    virtual void setJobOptions(const PrintOptions& options) { (void)options; }
 
     // The platform's print-setup dialog, modal to owner, opened on `setup`;
     // the user's choice, or nullopt when the user cancels. It leaves the
@@ -161,10 +178,12 @@ public:
     std::vector<std::string> InstalledPrinters() override;
     std::optional<std::string> DeviceName() override;
     bool SelectPrinter(const std::string& deviceName) override;
+    std::optional<std::string> DefaultPrinter() override;
     std::optional<std::string> DriverName() override;
     std::optional<std::string> Port() override;
     std::optional<int32_t> Value(PrinterValue which) override;
     bool setValue(PrinterValue which, int32_t value) override;
+    void setJobOptions(const PrintOptions& options) override;
     std::optional<PrinterSetup> ShowSetupDialog(const PrinterSetup& setup, uint32_t flags,
                                                 QWidget* owner) override;
     void PrintDocument(const vbqt::PrintControl& document) override;

@@ -96,9 +96,10 @@ QSizeF RecordedPage::sizeTwips() const {
 PrintControl::PrintControl() = default;
 
 void PrintControl::StartDoc() {
+    // The first page comes with the first thing drawn: a document that
+    // draws nothing has no pages, so it prints nothing.
     pages_.clear();
     docOpen_ = true;
-    page();
 }
 
 void PrintControl::EndDoc() {
@@ -347,8 +348,12 @@ void PrintControl::print(QPrinter& printer) const {
         if (i > 0) {
             // A printer takes one paper for the whole job; the pages of our
             // reports share theirs.
+            // The paper alone decides: a printer's own margins and names
+            // for the same sheet are no change of paper.
             const QPageLayout next = layoutOf(pages_[static_cast<size_t>(i)]);
-            if (!next.isEquivalentTo(printer.pageLayout())) printer.setPageLayout(next);
+            const QPageLayout now = printer.pageLayout();
+            if (!next.pageSize().isEquivalentTo(now.pageSize()) || next.orientation() != now.orientation())
+                printer.setPageLayout(next);
             printer.newPage();
         }
         paintPage(i, p, ux, uy);

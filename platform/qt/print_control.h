@@ -62,7 +62,8 @@ class PrintControl : public PageTarget {
 public:
     PrintControl();
 
-    // Document: StartDoc drops what was recorded and opens the first page.
+    // Document: StartDoc drops what was recorded; the first page opens with
+    // the first drawing or NewPage.
     void StartDoc() override;
     void EndDoc() override;
     bool IsDocOpen() const { return docOpen_; }

@@ -9,6 +9,7 @@
 #include <cups/cups.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,14 +30,19 @@ namespace fs = std::filesystem;
 
 struct QueueSpec {
     std::string name;
-    // More lpadmin arguments: a printer description, options.
+    // More lpadmin arguments: a device, a printer description, options;
+    // "{out}" stands for the folder the queues print into (Printed()).
     std::string lpadminArgs;
     bool refuses = false;
 };
 
 class PrivatePrintServer : public ::testing::Environment {
 public:
-    explicit PrivatePrintServer(std::vector<QueueSpec> queues) : queues_(std::move(queues)) {}
+    // `lpoptions`: the client's instances and options, as lpoptions writes them.
+    explicit PrivatePrintServer(std::vector<QueueSpec> queues, std::string lpoptions = {})
+        : queues_(std::move(queues)), lpoptions_(std::move(lpoptions))
+    {
+    }
 
     void SetUp() override { reason_ = Start(); }
     void TearDown() override
@@ -49,7 +55,14 @@ public:
     const std::string& Reason() const { return reason_; }
     const fs::path& Dir() const { return dir_; }
     fs::path Socket() const { return dir_ / "cups.sock"; }
-    // Where a queue made with Printed(name) writes what it prints.
+    // The document of a job as the server keeps it.
+    fs::path Spooled(int job) const
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "d%05d-001", job);
+        return dir_ / "spool" / name;
+    }
+    // Where a queue whose device is file://{out}/NAME.out prints.
     fs::path Printed(const std::string& queue) const { return dir_ / "out" / (queue + ".out"); }
 
 private:
@@ -77,7 +90,7 @@ private:
         fs::permissions(dir_ / "out", fs::perms::all);
         const fs::path socket = Socket();
         std::ofstream(dir_ / "cupsd.conf") << "Listen " << socket.string() << "\n"
-                                           << "LogLevel info\n"
+                                           << "LogLevel info\nPreserveJobFiles Yes\n"
                                            << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                            << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n";
         const std::string d = dir_.string();
@@ -98,10 +111,17 @@ private:
         for (int i = 0; i < 100 && !fs::exists(socket); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (!fs::exists(socket)) return "the print server did not start (see " + d + "/log/error_log)";
+        // The client's own settings (instances, options) are the test's.
+        fs::create_directories(dir_ / "client");
+        std::ofstream(dir_ / "client" / "lpoptions") << lpoptions_;
+        ::setenv("CUPS_SERVERROOT", (dir_ / "client").c_str(), 1);
         ::setenv("CUPS_SERVER", socket.c_str(), 1);
         cupsSetServer(socket.c_str());
         for (const QueueSpec& q : queues_) {
-            const std::string add = "lpadmin -p " + q.name + " -E " + q.lpadminArgs;
+            std::string args = q.lpadminArgs;
+            for (auto at = args.find("{out}"); at != std::string::npos; at = args.find("{out}"))
+                args.replace(at, 5, (dir_ / "out").string());
+            const std::string add = "lpadmin -p " + q.name + " -E " + args;
             if (std::system(add.c_str()) != 0) return "lpadmin could not add the queue " + q.name;
             if (q.refuses && std::system(("cupsreject " + q.name).c_str()) != 0)
                 return "cupsreject could not set " + q.name + " to refuse";
@@ -110,6 +130,7 @@ private:
     }
 
     std::vector<QueueSpec> queues_;
+    std::string lpoptions_;
     fs::path dir_;
     pid_t pid_ = 0;
     std::string reason_ = "not started";

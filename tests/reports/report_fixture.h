@@ -7,6 +7,7 @@
 #include "model/globals.h"
 #include "model/project_commands.h"
 #include "model/startup.h"
+#include "model/stress.h"
 #include "reports/report_common.h"
 #include "tests/platform/ui/scripted_ui.h"
 
@@ -59,6 +60,14 @@ protected:
             gKvBase(i) = b;
             gResults(i) = r;
         }
+    }
+
+    // Column i with a long-term shear no base carries: the shear report
+    // has a page for it.
+    static void ShearNG(int i)
+    {
+        model::gColumns(i).LoadTbl(3, 1) = 200;
+        model::BuildDesignStresses(static_cast<int16_t>(i));
     }
 
     ui::testing::ScriptedUi script;

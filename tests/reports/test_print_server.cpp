@@ -127,13 +127,14 @@ TEST_F(PrintServer, ThePrintingProcedureTellsARefusedJob)
         doc.StartDoc();
         doc.DrawLine(1000, 1000, 5000, 5000);
         doc.EndDoc();
-        ExpectTold(q, PrintOn(q, [&] { reports::PrintOnCurrentPrinter(doc, "印刷", "印刷できませんでした。\r"); }));
+        ExpectTold(q, PrintOn(q, [&] { reports::PrintOnChosenPrinter(doc, "印刷", "印刷できませんでした。\r"); }));
     }
 }
 
 TEST_F(PrintServer, EveryStyleFromThePrintDialogAndThePreviewTellsARefusedJob)
 {
     Columns(2);
+    ShearNG(1);
     for (const Queue& q : kQueues) {
         for (int style = 0; style < 4; ++style) {
             SCOPED_TRACE("style " + std::to_string(style));
@@ -148,8 +149,6 @@ TEST_F(PrintServer, EveryStyleFromThePrintDialogAndThePreviewTellsARefusedJob)
                 SCOPED_TRACE("print dialog");
                 ExpectTold(q, PrintOn(q, [&] { dlg.findChild<QPushButton*>("cmdPrint")->click(); }));
             }
-            // The preview prints on the program's printer as the dialog chose it.
-            reports::CurrentPrinter().setPrinterName(q.name);
             SCOPED_TRACE("preview");
             ExpectTold(q, PrintOn(q, [&] {
                 QTimer::singleShot(0, [] {

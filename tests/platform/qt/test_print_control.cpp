@@ -138,7 +138,7 @@ TEST(PrintControl, PicturesThroughThePageInterface) {
 TEST(PrintControl, PagesKeepTheirPaper) {
     PrintControl pc;
     pc.StartDoc();
-    EXPECT_EQ(pc.PageCount(), 1);
+    EXPECT_EQ(pc.PageCount(), 0);  // the first page comes with the first drawing
     pc.setOrientation(1);  // landscape; nothing drawn yet: the first page turns
     EXPECT_EQ(pc.Orientation(), 1);
     pc.DrawLine(0, 0, 100, 100);
@@ -155,9 +155,11 @@ TEST(PrintControl, PagesKeepTheirPaper) {
     EXPECT_EQ(errorOf([&] { pc.setOrientation(-1); }), 380);
     EXPECT_EQ(errorOf([&] { pc.setBrushStyle(9); }), 380);
     EXPECT_EQ(errorOf([&] { pc.setPenWidth(-1); }), 380);
-    // StartDoc begins afresh.
+    // StartDoc begins afresh; NewPage on nothing drawn leaves a blank first page.
     pc.StartDoc();
-    EXPECT_EQ(pc.PageCount(), 1);
+    EXPECT_EQ(pc.PageCount(), 0);
+    pc.NewPage();
+    EXPECT_EQ(pc.PageCount(), 2);
     EXPECT_TRUE(pc.pages()[0].ops.empty());
 }
 
