@@ -287,7 +287,9 @@ TEST_F(PrintJobs, EveryStylePrintsOnA4AtFullSizeOnEveryQueue)
                 EXPECT_EQ(a.count("orientation-requested") ? a.at("orientation-requested") : "", "portrait");
                 // Nobody chose sides, colour or copies: the queue's own hold.
                 for (const std::string own : {"sides", "print-color-mode", "copies"}) {
-                    if (a.count(own)) EXPECT_EQ(a.at(own), QueueDefault(queue, (own + "-default").c_str())) << own;
+                    if (a.count(own)) {
+                        EXPECT_EQ(a.at(own), QueueDefault(queue, (own + "-default").c_str())) << own;
+                    }
                 }
                 // A raw queue prints what the server keeps.
                 const auto printed =
