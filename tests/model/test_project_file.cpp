@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <limits>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <sys/file.h>
@@ -822,11 +824,28 @@ TEST_F(WriteUnit, ASaveKilledPartWayLeavesNothingBesideTheOldFiles)
     }
 }
 
+// Saves on another thread, so that a save that opens one of `fifos` fails
+// the test instead of hanging it.
+void SaveWithin(const std::string& file, std::string_view bytes, const std::vector<fs::path>& fifos)
+{
+    auto done = std::async(std::launch::async, [&] { WriteFileAtomically(file, bytes); });
+    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the save waited on a pipe";
+        // A writer that comes and goes lets each waiting reader on.
+        while (done.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout)
+            for (const fs::path& fifo : fifos) {
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+    }
+    done.get();
+}
+
 TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
 {
     // What a killed save leaves, what a running save holds, and names that
     // are not the save's own: only the first go.
-    enum class Make { File, Held, OtherUser, Link, Folder };
+    enum class Make { File, Held, OtherUser, Link, Folder, Fifo };
     struct Case {
         const char* name;
         Make make;
@@ -839,6 +858,8 @@ TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
         {".p.kud.tmp31337", Make::OtherUser, false},
         {".p.kud.tmp555", Make::Link, false},
         {".p.kud.tmp666", Make::Folder, false},
+        // Opened to be read, a pipe waits for a writer.
+        {".p.kud.tmp777", Make::Fifo, false},
         {".p.kud2.tmp123456", Make::File, false},
         {".p.kud.tmp1234567", Make::File, false},
         {".p.kud.tmp12a", Make::File, false},
@@ -854,6 +875,7 @@ TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
         switch (c.make) {
         case Make::Link: fs::create_symlink("elsewhere", path); break;
         case Make::Folder: fs::create_directory(path); break;
+        case Make::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
         default: std::ofstream(path, std::ios::binary) << "left";
         }
         if (c.make == Make::Held) {
@@ -868,11 +890,15 @@ TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
         made.push_back(&c);
     }
 
-    WriteFileAtomically((dir / "p.kud").string(), "new project");
+    SaveWithin((dir / "p.kud").string(), "new project", {dir / ".p.kud.tmp777"});
     EXPECT_EQ(FileText(dir / "p.kud"), "new project");
     for (const Case* c : made) {
-        const bool there = fs::exists(fs::symlink_status(dir / c->name));
+        const fs::file_status st = fs::symlink_status(dir / c->name);
+        const bool there = fs::exists(st);
         EXPECT_EQ(!there, c->removed) << c->name;
+        if (there && c->make == Make::Fifo) {
+            EXPECT_TRUE(fs::is_fifo(st)) << c->name;
+        }
         if (there && c->make == Make::File) {
             EXPECT_EQ(FileText(dir / c->name), "left") << c->name;
         }
@@ -882,7 +908,7 @@ TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
 
     // Once its save is gone, its file is a leftover like any other.
     ::close(held);
-    WriteFileAtomically((dir / "p.kud").string(), "newer project");
+    SaveWithin((dir / "p.kud").string(), "newer project", {dir / ".p.kud.tmp777"});
     EXPECT_FALSE(fs::exists(dir / ".p.kud.tmp424242"));
 }
 
