@@ -924,8 +924,9 @@ void StopInTheWrite(int)
 
 // A child process that saves `bytes` to `file` and is ended in its first
 // write past 4096 bytes: killed there, or stopped there (still running,
-// its save's files open) until the caller kills it.
-pid_t SaveCutShort(const fs::path& file, const std::string& bytes, bool stopped)
+// its save's files open) until the caller kills it. `named`: it makes no
+// unnamed files, as on exFAT (it ends with code 2 when it cannot be so).
+pid_t SaveCutShort(const fs::path& file, const std::string& bytes, bool stopped, bool named = false)
 {
     int ready[2];
     if (::pipe(ready) != 0) return -1;
@@ -940,6 +941,7 @@ pid_t SaveCutShort(const fs::path& file, const std::string& bytes, bool stopped)
         small.rlim_cur = 4096;
         ::setrlimit(RLIMIT_FSIZE, &small);
         std::signal(SIGXFSZ, stopped ? StopInTheWrite : SIG_DFL);
+        if (named && !modeltest::NoLinksHere(ENOSYS)) ::_exit(2);
         try {
             WriteFileAtomically(file.string(), bytes);
         } catch (...) {
@@ -1015,6 +1017,40 @@ TEST(ProjectWriteOnExfat, TheNextSaveRemovesWhatAKilledSaveLeftAndNotWhatARunnin
     WriteFileAtomically(file.string(), "newer project");
     EXPECT_EQ(FileText(file), "newer project");
     EXPECT_EQ(NamesIn(mnt), std::set<std::string>{"p.kud"});
+}
+
+TEST_F(WriteUnit, ASaveThroughALinkRemovesWhatKilledSavesLeftBesideTheFileAndNothingBesideTheLink)
+{
+    // The project is kept elsewhere under another name; the user opens it
+    // through a link. Beside the link, files named as a save of either name
+    // would name its temporaries.
+    fs::create_directories(dir / "real");
+    fs::rename(dir / "p.kud", dir / "real" / "q.kud");
+    fs::create_symlink("real/q.kud", dir / "p.kud");
+    std::ofstream(dir / ".p.kud.tmp123456", std::ios::binary) << "beside the link";
+    std::ofstream(dir / ".q.kud.tmp123456", std::ios::binary) << "beside the link";
+    const std::set<std::string> besideLink = NamesIn(dir);
+
+    // Killed part way through the link, where no file can be made unnamed.
+    const pid_t killed = SaveCutShort(dir / "p.kud", std::string(10000, 'K'), false, true);
+    ASSERT_GT(killed, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "no system-call filter can be set here";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not killed";
+    std::set<std::string> left = NamesIn(dir / "real");
+    left.erase("q.kud");
+    ASSERT_EQ(left.size(), 1u) << "the killed save left nothing beside the file";
+    EXPECT_EQ(left.begin()->rfind(".q.kud.tmp", 0), 0u) << *left.begin();
+    EXPECT_EQ(NamesIn(dir), besideLink);
+
+    WriteFileAtomically((dir / "p.kud").string(), "new project");
+    EXPECT_TRUE(fs::is_symlink(dir / "p.kud"));
+    EXPECT_EQ(FileText(dir / "real" / "q.kud"), "new project");
+    EXPECT_EQ(NamesIn(dir / "real"), std::set<std::string>{"q.kud"});
+    EXPECT_EQ(NamesIn(dir), besideLink);
+    EXPECT_EQ(FileText(dir / ".p.kud.tmp123456"), "beside the link");
+    EXPECT_EQ(FileText(dir / ".q.kud.tmp123456"), "beside the link");
 }
 
 }  // namespace
