@@ -353,6 +353,36 @@ TEST_F(SettingsStore, AFailedWriteIsToldOnceAndKeepsTheOldFile)
     }
 }
 
+TEST_F(SettingsStore, AWriteTheSystemRefusesForAReasonWithoutAMessageOfItsOwnIsToldAsTheDiskFault)
+{
+    // The disk refuses to keep the new file (its sync fails) with an error
+    // that has no message of the program's own, or no text at all.
+    struct Case {
+        const char* name;
+        int error;
+    };
+    const Case cases[] = {{"an input/output error", EIO}, {"an error number the system has no text for", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config);
+        Put(target, kStored);
+        shown.messages.clear();
+        const int code = InChild([&] {
+            OpenSettingsSession();
+            WriteSetting("KvV", QStringLiteral("6"));
+            if (!modeltest::SyncFails(c.error)) return 2;
+            CloseSettingsSession();
+            if (ToldOnce("ディスクに書き込めませんでした")) return 0;
+            for (const auto& m : shown.messages) std::cerr << "told: " << m.text << "\n";
+            return 3;
+        });
+        if (code == 2) GTEST_SKIP() << "no system-call filter can be set here";
+        EXPECT_EQ(code, 0) << "3: not told once as the disk fault, with the file";
+        EXPECT_EQ(Bytes(target), kStored);
+        EXPECT_EQ(Names(target.parent_path()), std::vector<std::string>{"SRC_Okv.conf"});
+    }
+}
+
 TEST_F(SettingsStore, AFolderTheUserCannotWriteIsToldAndKeepsTheOldFile)
 {
     Put(target, kStored);
