@@ -33,6 +33,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -442,13 +443,14 @@ std::uintmax_t LockInfoSize()
                                        QSysInfo::machineUniqueId().size() + QSysInfo::bootUniqueId().size() + 5);
 }
 
-// Whether a process has the file `st` open, other than through `mine` in
-// this one; true when that cannot be told. Only runs of this user are
-// looked at: no other makes a file this user owns.
-bool OpenElsewhere(const struct stat& st, int mine)
+// Whether a process has the file `path` open, other than through `mine` in
+// this one; true when that cannot be told. A process whose descriptors this
+// user cannot see is another user's, which makes no file this user owns.
+bool OpenElsewhere(const std::string& path, const struct stat& st, int mine)
 {
     std::error_code ec;
     if (const fs::directory_iterator probe("/proc/self/fd", ec); ec) return true;
+    const std::string name = "/" + fs::path(path).filename().string();
     const std::string self = std::to_string(::getpid());
     const std::string own = std::to_string(mine);
     for (fs::directory_iterator p("/proc", ec), end; !ec && p != end; p.increment(ec)) {
@@ -457,6 +459,11 @@ bool OpenElsewhere(const struct stat& st, int mine)
         std::error_code fdEc;
         for (fs::directory_iterator f(p->path() / "fd", fdEc), fend; !fdEc && f != fend; f.increment(fdEc)) {
             if (pid == self && f->path().filename() == own) continue;
+            // By name first: a look at the file itself may wait on its disk.
+            char to[4096];
+            const ssize_t n = ::readlink(f->path().c_str(), to, sizeof to);
+            if (n <= 0 || std::string_view(to, static_cast<std::size_t>(n)).find(name) == std::string_view::npos)
+                continue;
             struct stat open {};
             if (::stat(f->path().c_str(), &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino)
                 return true;
@@ -477,7 +484,7 @@ void RemoveUnwrittenLock(const std::string& path)
 {
     struct stat first {};
     if (::lstat(path.c_str(), &first) != 0 || !S_ISREG(first.st_mode) || first.st_size != 0 ||
-        first.st_uid != ::geteuid() || OpenElsewhere(first, -1))
+        first.st_uid != ::geteuid() || OpenElsewhere(path, first, -1))
         return;
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -490,7 +497,7 @@ void RemoveUnwrittenLock(const std::string& path)
     if (!removing.tryLock(0)) return;
     const UnheldOwnerFile lock(path);
     if (!lock || lock.status().st_dev != first.st_dev || lock.status().st_ino != first.st_ino ||
-        lock.status().st_size != 0 || !StillNamed(lock.fd(), path) || OpenElsewhere(lock.status(), lock.fd()))
+        lock.status().st_size != 0 || !StillNamed(lock.fd(), path) || OpenElsewhere(path, lock.status(), lock.fd()))
         return;
     ::unlink(path.c_str());
 }
