@@ -17,7 +17,9 @@
 #include <QSysInfo>
 #include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -31,7 +33,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <string_view>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace model {
@@ -439,6 +443,65 @@ std::uintmax_t LockInfoSize()
                                        QSysInfo::machineUniqueId().size() + QSysInfo::bootUniqueId().size() + 5);
 }
 
+// Whether a process has the file `path` open, other than through `mine` in
+// this one; true when that cannot be told. A process whose descriptors this
+// user cannot see is another user's, which makes no file this user owns.
+bool OpenElsewhere(const std::string& path, const struct stat& st, int mine)
+{
+    std::error_code ec;
+    if (const fs::directory_iterator probe("/proc/self/fd", ec); ec) return true;
+    const std::string name = "/" + fs::path(path).filename().string();
+    const std::string self = std::to_string(::getpid());
+    const std::string own = std::to_string(mine);
+    for (fs::directory_iterator p("/proc", ec), end; !ec && p != end; p.increment(ec)) {
+        const std::string pid = p->path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code fdEc;
+        for (fs::directory_iterator f(p->path() / "fd", fdEc), fend; !fdEc && f != fend; f.increment(fdEc)) {
+            if (pid == self && f->path().filename() == own) continue;
+            // By name first: a look at the file itself may wait on its disk.
+            char to[4096];
+            const ssize_t n = ::readlink(f->path().c_str(), to, sizeof to);
+            if (n <= 0 || std::string_view(to, static_cast<std::size_t>(n)).find(name) == std::string_view::npos)
+                continue;
+            struct stat open {};
+            if (::stat(f->path().c_str(), &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A process inside its open() has made the file and has no descriptor of
+// it yet: an empty lock younger than this may be one being made.
+constexpr std::chrono::milliseconds kLockBirth{1000};
+
+// Removes a lock that a run made and was ended before it wrote its number
+// into it (Qt writes it at once, holding the lock locked meanwhile): empty,
+// this user's, nobody holding it and no process having it open, from its
+// making on. Qt itself would wait for it to turn stale.
+void RemoveUnwrittenLock(const std::string& path)
+{
+    struct stat first {};
+    if (::lstat(path.c_str(), &first) != 0 || !S_ISREG(first.st_mode) || first.st_size != 0 ||
+        first.st_uid != ::geteuid() || OpenElsewhere(path, first, -1))
+        return;
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto age = std::chrono::seconds(now.tv_sec - first.st_mtim.tv_sec) +
+                     std::chrono::nanoseconds(now.tv_nsec - first.st_mtim.tv_nsec);
+    // A time ahead of the clock waits no longer than a new lock.
+    if (age < kLockBirth) std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(kLockBirth - age, kLockBirth));
+    // As Qt removes a stale lock: two runs never remove each other's.
+    QLockFile removing(Q(path + ".rmlock"));
+    if (!removing.tryLock(0)) return;
+    const UnheldOwnerFile lock(path);
+    if (!lock || lock.status().st_dev != first.st_dev || lock.status().st_ino != first.st_ino ||
+        lock.status().st_size != 0 || !StillNamed(lock.fd(), path) || OpenElsewhere(path, lock.status(), lock.fd()))
+        return;
+    ::unlink(path.c_str());
+}
+
 // The lock Qt itself takes to write the file. One that is no regular file
 // would be read to see whether it is stale: a pipe blocks that for ever.
 std::unique_ptr<QLockFile> TakeLock(const std::string& file)
@@ -447,6 +510,7 @@ std::unique_ptr<QLockFile> TakeLock(const std::string& file)
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw SettingsFailure(Cause::SettingsLockNotAFile, path + " is not a regular file");
+    RemoveUnwrittenLock(path);
     auto lock = std::make_unique<QLockFile>(Q(path));
     if (lock->tryLock(kLockWaitMs)) return lock;
     if (lock->error() == QLockFile::LockFailedError)

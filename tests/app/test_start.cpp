@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,7 +29,9 @@
 #include <optional>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -498,6 +501,34 @@ TEST_F(ProgramStart, ALockOfTheSettingsThatIsNoFileIsToldOnceAndTheProgramEnds)
     EXPECT_TRUE(seen[1].contains(QStringLiteral("SRC_Okv.conf.lock"))) << seen[1].toStdString();
     EXPECT_TRUE(fs::is_fifo(lock));
     EXPECT_EQ(Bytes(SettingsFile()), kept);
+}
+
+TEST_F(ProgramStart, AnEmptyLockOfTheSettingsThatAKilledRunLeftIsTakenAndTheCloseKeepsTheSettings)
+{
+    PutSettings("[Settings]\nKvV=4\nOther=kept\n");
+    const fs::path lock = SettingsFile().string() + ".lock";
+    // Made and locked as Qt makes it; the run is killed before it writes.
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status) && fs::is_empty(lock)) << "no empty lock was left";
+
+    // The user moves the window and closes it.
+    run = std::make_unique<ProgramRun>(kProgram, QStringList{}, home, QStringLiteral("change"));
+    ASSERT_TRUE(run->started());
+    ASSERT_TRUE(run->endsWithin(kStartMs)) << "it did not end; standard error:\n" << run->errText().toStdString();
+    EXPECT_EQ(run->exitCode(), 0);
+    EXPECT_EQ(run->driverLines().size(), 1) << run->errText().toStdString();
+    const std::map<std::string, std::string> keys = SettingsKeys();
+    EXPECT_EQ(keys.count("Settings/MainLeft"), 1u) << run->errText().toStdString();
+    EXPECT_EQ(keys.at("Settings/Other"), "kept");
+    EXPECT_FALSE(fs::exists(lock));
 }
 
 TEST_F(ProgramStart, TheWorkingFolderOfAKilledRunGoesAtTheNextStart)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <limits>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <set>
 #include <sys/file.h>
@@ -822,11 +824,28 @@ TEST_F(WriteUnit, ASaveKilledPartWayLeavesNothingBesideTheOldFiles)
     }
 }
 
+// Saves on another thread, so that a save that opens one of `fifos` fails
+// the test instead of hanging it.
+void SaveWithin(const std::string& file, std::string_view bytes, const std::vector<fs::path>& fifos)
+{
+    auto done = std::async(std::launch::async, [&] { WriteFileAtomically(file, bytes); });
+    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        ADD_FAILURE() << "the save waited on a pipe";
+        // A writer that comes and goes lets each waiting reader on.
+        while (done.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout)
+            for (const fs::path& fifo : fifos) {
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+    }
+    done.get();
+}
+
 TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
 {
     // What a killed save leaves, what a running save holds, and names that
     // are not the save's own: only the first go.
-    enum class Make { File, Held, OtherUser, Link, Folder };
+    enum class Make { File, Held, OtherUser, Link, Folder, Fifo };
     struct Case {
         const char* name;
         Make make;
@@ -839,6 +858,8 @@ TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
         {".p.kud.tmp31337", Make::OtherUser, false},
         {".p.kud.tmp555", Make::Link, false},
         {".p.kud.tmp666", Make::Folder, false},
+        // Opened to be read, a pipe waits for a writer.
+        {".p.kud.tmp777", Make::Fifo, false},
         {".p.kud2.tmp123456", Make::File, false},
         {".p.kud.tmp1234567", Make::File, false},
         {".p.kud.tmp12a", Make::File, false},
@@ -854,6 +875,7 @@ TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
         switch (c.make) {
         case Make::Link: fs::create_symlink("elsewhere", path); break;
         case Make::Folder: fs::create_directory(path); break;
+        case Make::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
         default: std::ofstream(path, std::ios::binary) << "left";
         }
         if (c.make == Make::Held) {
@@ -868,11 +890,15 @@ TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
         made.push_back(&c);
     }
 
-    WriteFileAtomically((dir / "p.kud").string(), "new project");
+    SaveWithin((dir / "p.kud").string(), "new project", {dir / ".p.kud.tmp777"});
     EXPECT_EQ(FileText(dir / "p.kud"), "new project");
     for (const Case* c : made) {
-        const bool there = fs::exists(fs::symlink_status(dir / c->name));
+        const fs::file_status st = fs::symlink_status(dir / c->name);
+        const bool there = fs::exists(st);
         EXPECT_EQ(!there, c->removed) << c->name;
+        if (there && c->make == Make::Fifo) {
+            EXPECT_TRUE(fs::is_fifo(st)) << c->name;
+        }
         if (there && c->make == Make::File) {
             EXPECT_EQ(FileText(dir / c->name), "left") << c->name;
         }
@@ -882,7 +908,7 @@ TEST_F(WriteUnit, ASaveRemovesTheLeftTemporariesOfItsFileThatNoSaveHolds)
 
     // Once its save is gone, its file is a leftover like any other.
     ::close(held);
-    WriteFileAtomically((dir / "p.kud").string(), "newer project");
+    SaveWithin((dir / "p.kud").string(), "newer project", {dir / ".p.kud.tmp777"});
     EXPECT_FALSE(fs::exists(dir / ".p.kud.tmp424242"));
 }
 
@@ -898,8 +924,9 @@ void StopInTheWrite(int)
 
 // A child process that saves `bytes` to `file` and is ended in its first
 // write past 4096 bytes: killed there, or stopped there (still running,
-// its save's files open) until the caller kills it.
-pid_t SaveCutShort(const fs::path& file, const std::string& bytes, bool stopped)
+// its save's files open) until the caller kills it. `named`: it makes no
+// unnamed files, as on exFAT (it ends with code 2 when it cannot be so).
+pid_t SaveCutShort(const fs::path& file, const std::string& bytes, bool stopped, bool named = false)
 {
     int ready[2];
     if (::pipe(ready) != 0) return -1;
@@ -914,6 +941,7 @@ pid_t SaveCutShort(const fs::path& file, const std::string& bytes, bool stopped)
         small.rlim_cur = 4096;
         ::setrlimit(RLIMIT_FSIZE, &small);
         std::signal(SIGXFSZ, stopped ? StopInTheWrite : SIG_DFL);
+        if (named && !modeltest::NoLinksHere(ENOSYS)) ::_exit(2);
         try {
             WriteFileAtomically(file.string(), bytes);
         } catch (...) {
@@ -989,6 +1017,40 @@ TEST(ProjectWriteOnExfat, TheNextSaveRemovesWhatAKilledSaveLeftAndNotWhatARunnin
     WriteFileAtomically(file.string(), "newer project");
     EXPECT_EQ(FileText(file), "newer project");
     EXPECT_EQ(NamesIn(mnt), std::set<std::string>{"p.kud"});
+}
+
+TEST_F(WriteUnit, ASaveThroughALinkRemovesWhatKilledSavesLeftBesideTheFileAndNothingBesideTheLink)
+{
+    // The project is kept elsewhere under another name; the user opens it
+    // through a link. Beside the link, files named as a save of either name
+    // would name its temporaries.
+    fs::create_directories(dir / "real");
+    fs::rename(dir / "p.kud", dir / "real" / "q.kud");
+    fs::create_symlink("real/q.kud", dir / "p.kud");
+    std::ofstream(dir / ".p.kud.tmp123456", std::ios::binary) << "beside the link";
+    std::ofstream(dir / ".q.kud.tmp123456", std::ios::binary) << "beside the link";
+    const std::set<std::string> besideLink = NamesIn(dir);
+
+    // Killed part way through the link, where no file can be made unnamed.
+    const pid_t killed = SaveCutShort(dir / "p.kud", std::string(10000, 'K'), false, true);
+    ASSERT_GT(killed, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "no system-call filter can be set here";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the writer was not killed";
+    std::set<std::string> left = NamesIn(dir / "real");
+    left.erase("q.kud");
+    ASSERT_EQ(left.size(), 1u) << "the killed save left nothing beside the file";
+    EXPECT_EQ(left.begin()->rfind(".q.kud.tmp", 0), 0u) << *left.begin();
+    EXPECT_EQ(NamesIn(dir), besideLink);
+
+    WriteFileAtomically((dir / "p.kud").string(), "new project");
+    EXPECT_TRUE(fs::is_symlink(dir / "p.kud"));
+    EXPECT_EQ(FileText(dir / "real" / "q.kud"), "new project");
+    EXPECT_EQ(NamesIn(dir / "real"), std::set<std::string>{"q.kud"});
+    EXPECT_EQ(NamesIn(dir), besideLink);
+    EXPECT_EQ(FileText(dir / ".p.kud.tmp123456"), "beside the link");
+    EXPECT_EQ(FileText(dir / ".q.kud.tmp123456"), "beside the link");
 }
 
 }  // namespace

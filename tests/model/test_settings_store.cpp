@@ -23,6 +23,7 @@
 #include <sstream>
 #include <functional>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -349,6 +350,36 @@ TEST_F(SettingsStore, AFailedWriteIsToldOnceAndKeepsTheOldFile)
         if (fs::is_directory(target.parent_path())) {
             for (const std::string& n : Names(target.parent_path())) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
         }
+    }
+}
+
+TEST_F(SettingsStore, AWriteTheSystemRefusesForAReasonWithoutAMessageOfItsOwnIsToldAsTheDiskFault)
+{
+    // The disk refuses to keep the new file (its sync fails) with an error
+    // that has no message of the program's own, or no text at all.
+    struct Case {
+        const char* name;
+        int error;
+    };
+    const Case cases[] = {{"an input/output error", EIO}, {"an error number the system has no text for", 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config);
+        Put(target, kStored);
+        shown.messages.clear();
+        const int code = InChild([&] {
+            OpenSettingsSession();
+            WriteSetting("KvV", QStringLiteral("6"));
+            if (!modeltest::SyncFails(c.error)) return 2;
+            CloseSettingsSession();
+            if (ToldOnce("ディスクに書き込めませんでした")) return 0;
+            for (const auto& m : shown.messages) std::cerr << "told: " << m.text << "\n";
+            return 3;
+        });
+        if (code == 2) GTEST_SKIP() << "no system-call filter can be set here";
+        EXPECT_EQ(code, 0) << "3: not told once as the disk fault, with the file";
+        EXPECT_EQ(Bytes(target), kStored);
+        EXPECT_EQ(Names(target.parent_path()), std::vector<std::string>{"SRC_Okv.conf"});
     }
 }
 
@@ -930,6 +961,178 @@ TEST_F(SettingsStore, ALockThatIsNoRegularFileIsToldOnceAndNeverWaitedOn)
             << (shown.messages.empty() ? "" : shown.messages[0].text);
         EXPECT_EQ(Bytes(target), kStored);
         EXPECT_EQ(fs::symlink_status(lock).type(), type);
+    }
+}
+
+// Another run with the settings lock as it has it while it makes the lock:
+// made (O_EXCL, as Qt makes it) and held open, locked or not yet, until
+// released as Qt releases it (removed, then closed).
+class LockMaker {
+public:
+    LockMaker(const fs::path& lock, bool locked) : lock_(lock)
+    {
+        int ready[2];
+        int go[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(go[1]);
+            const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+            const char ok = fd >= 0 && (!locked || ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &ok, 1);
+            char byte = 0;
+            n = ::read(go[0], &byte, 1);
+            ::unlink(lock.c_str());
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        release_ = go[1];
+        char ok = 0;
+        made_ = pid_ > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 'y' && ::stat(lock.c_str(), &st_) == 0;
+        ::close(ready[0]);
+    }
+    ~LockMaker() { release(); }
+    LockMaker(const LockMaker&) = delete;
+    LockMaker& operator=(const LockMaker&) = delete;
+
+    bool made() const { return made_; }
+    // The lock's name still names the file this run made.
+    bool stillItsOwn() const
+    {
+        struct stat now {};
+        return ::lstat(lock_.c_str(), &now) == 0 && now.st_dev == st_.st_dev && now.st_ino == st_.st_ino;
+    }
+    void release()
+    {
+        if (release_ >= 0) ::close(release_);
+        release_ = -1;
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    fs::path lock_;
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool made_ = false;
+    struct stat st_ {};
+};
+
+// What becomes of the lock's name in its folder while a close waits on it.
+class LockWatch {
+public:
+    explicit LockWatch(const fs::path& lock) : name_(lock.filename().string())
+    {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0 &&
+            ::inotify_add_watch(fd_, lock.parent_path().c_str(), IN_OPEN | IN_CREATE | IN_DELETE | IN_MOVE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~LockWatch()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LockWatch(const LockWatch&) = delete;
+    LockWatch& operator=(const LockWatch&) = delete;
+
+    bool watching() const { return fd_ >= 0; }
+    // Waits until the lock has been read `reads` times, as a close that waits
+    // for it reads who holds it, or until it is removed or replaced first
+    // (false). Gives up after 20 s, against a hang.
+    bool readWithoutBeingTaken(int reads)
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (int polls = 0; polls < 200;) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) {
+                ++polls;
+                continue;
+            }
+            for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+                for (ssize_t at = 0; at < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                    if (e->len == 0 || name_ != e->name) continue;
+                    if ((e->mask & IN_OPEN) == 0) return false;
+                    if (--reads == 0) return true;
+                }
+            }
+        }
+        ADD_FAILURE() << "the close never read the lock";
+        return false;
+    }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+};
+
+TEST_F(SettingsStore, AnEmptyLockIsTakenAtOnceWhenNoLiveRunCanHaveMadeIt)
+{
+    // Qt makes the lock, locks it and only then writes its process number
+    // into it: a run killed in between leaves it empty, and a live run has
+    // it so for a moment.
+    enum class Maker { KilledRun, ByHand, LiveRunOpening, LiveRunLocking };
+    struct Case {
+        const char* name;
+        Maker maker;
+    };
+    const Case cases[] = {
+        {"left by a run killed before it wrote its number", Maker::KilledRun},
+        {"left empty by hand", Maker::ByHand},
+        {"being made by a live run: open, not yet locked nor written", Maker::LiveRunOpening},
+        {"being made by a live run: locked, not yet written", Maker::LiveRunLocking},
+    };
+    const fs::path lock = target.string() + ".lock";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config);
+        Put(target, kStored);
+        shown.messages.clear();
+        OpenWithin();
+        WriteSetting("KvV", QStringLiteral("6"));
+
+        switch (c.maker) {
+        case Maker::KilledRun: {
+            const int code = InChild([&] {
+                const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+                if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return 1;
+                ::raise(SIGKILL);
+                return 2;
+            });
+            ASSERT_EQ(code, -1) << "the run was not killed";
+            ASSERT_TRUE(fs::exists(lock));
+            CloseSettingsSession();
+            break;
+        }
+        case Maker::ByHand:
+            Put(lock, "");
+            CloseSettingsSession();
+            break;
+        case Maker::LiveRunOpening:
+        case Maker::LiveRunLocking: {
+            LockMaker live(lock, c.maker == Maker::LiveRunLocking);
+            ASSERT_TRUE(live.made());
+            LockWatch watch(lock);
+            ASSERT_TRUE(watch.watching());
+            auto done = std::async(std::launch::async, CloseSettingsSession);
+            // Read three times, the close waits for the lock's owner.
+            EXPECT_TRUE(watch.readWithoutBeingTaken(3)) << "the lock was taken from a live run";
+            EXPECT_TRUE(live.stillItsOwn()) << "the lock was taken from a live run";
+            EXPECT_EQ(Bytes(target), kStored);
+            // The live run is done with it: the close goes on.
+            live.release();
+            ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+            break;
+        }
+        }
+        EXPECT_TRUE(shown.messages.empty()) << shown.messages[0].text;
+        EXPECT_EQ(FileKeys()["Settings/KvV"], "6");
+        EXPECT_EQ(Names(target.parent_path()), std::vector<std::string>{"SRC_Okv.conf"});
     }
 }
 
