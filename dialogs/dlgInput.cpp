@@ -193,6 +193,8 @@ void dlgInput::Form_Load()
     mobjFlexInput1->setprpInputTextBox(txtInput1);
     mobjFlexInput1->setprpMoveMode(4);
     connect(mobjFlexInput1.get(), &zDLFlex8_Vendra::Validate, this, &dlgInput::mobjFlexInput1_Validate);
+    // The cell current from the load on takes a click or a key as any other.
+    connect(mobjFlexInput1.get(), &zDLFlex8_Vendra::InputWanted, this, &dlgInput::grdInput_EnterCell);
     optFlexMoveMode[0]->setChecked(true);
 
     cells_ = StressCellMap();

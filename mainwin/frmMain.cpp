@@ -402,6 +402,10 @@ void frmMain::msub_SetUpTable()
     mobjFlexInput1->setprpInputTextBox(txtInput1);
     mobjFlexInput1->setprpMoveMode(4);
     connect(mobjFlexInput1.get(), &zDLFlex8_Vendra::Validate, this, &frmMain::mobjFlexInput1_Validate);
+    // A current cell the editor never stood over (after a project display
+    // that kept the cell) takes a click or a key as any other.
+    connect(mobjFlexInput1.get(), &zDLFlex8_Vendra::InputWanted, this,
+            [this] { UserOperation([this] { grdView1_RowColChange(); }); });
 
     msub_InitResultTable();
     msub_InitCellMaps();

@@ -271,6 +271,10 @@ void frmMain::grdList_RowColChange()
 {
     const int row = grdList->Row();
     if (row <= 0) return;
+    // The grid scrolls only for the user's own moves; a row the program
+    // makes current would otherwise stay out of sight while the tables
+    // below show its column.
+    grdList->ShowCell(row, grdList->Col());
     msub_SelectListRow(row);
     grdView1->setCol(2);
     grdView1->setRow(4);
@@ -531,6 +535,7 @@ void frmMain::msub_ShowProject()
     if (const std::exception_ptr listFailure = FillColumnList(); listFailure && !failure) failure = listFailure;
     msub_EnableMoveColLeft(false);
     grdList->setRow(1);
+    grdList->ShowCell(1, grdList->Col());
 
     if (count < 2) {
         msub_EnableDelColumn(false);

@@ -98,6 +98,8 @@ void zDLFlex8_Vendra::setprpFlex(FlexGrid* vobjFlex)
         connect(vobjFlex, &FlexGrid::KeyDown, this, &zDLFlex8_Vendra::OnGridKeyDown),
         connect(vobjFlex, &FlexGrid::BeforeMouseDown, this, &zDLFlex8_Vendra::OnGridMouseDown),
         connect(vobjFlex, &FlexGrid::MouseMove, this, &zDLFlex8_Vendra::OnGridMouseMove),
+        connect(vobjFlex, &FlexGrid::Click, this, &zDLFlex8_Vendra::OnGridClick),
+        connect(vobjFlex, &FlexGrid::KeyPress, this, &zDLFlex8_Vendra::OnGridKeyPress),
     };
     attachFrame();
 }
@@ -696,7 +698,11 @@ void zDLFlex8_Vendra::ApplySelectMode(int mode)
 void zDLFlex8_Vendra::OnGridMouseDown(int Button, int Shift, float, float, bool*)
 {
     FlexGrid* g = mobjFlexGrid;
-    if (!g || !multiSelect_ || Button != 1) return;
+    if (!g) return;
+    const bool onCurrent = Button == 1 && g->MouseRow() == g->Row() && g->MouseCol() == g->Col();
+    mPressRow = onCurrent ? g->Row() : -1;
+    mPressCol = onCurrent ? g->Col() : -1;
+    if (!multiSelect_ || Button != 1) return;
     if (g->MouseCol() < g->FixedCols())
         ApplySelectMode(3);
     else if (Shift == 1 || Shift == 2)
@@ -716,4 +722,37 @@ void zDLFlex8_Vendra::OnGridMouseMove(int, int, float, float)
     if (toolTipMulti_ && mr >= g->FixedRows() && mc >= 0 && mc <= g->FixedCols() - 1)
         tip = QStringLiteral("ドラッグまたはCtl、Shitｷｰを押しながらクリックすると複数選択ができます。");
     if (tip != g->ToolTipText()) g->setToolTipText(tip);
+}
+
+// ---------------------------------------------------------------- no editor yet
+
+// The grid raises its cell notifications only when the current cell changes:
+// a current cell that never had the editor (placed while its owner was still
+// loading, or kept through a display) would take neither a click nor a key.
+void zDLFlex8_Vendra::OnGridClick()
+{
+    FlexGrid* g = mobjFlexGrid;
+    const int r = mPressRow, c = mPressCol;
+    mPressRow = mPressCol = -1;
+    if (!g || r < 0 || mintInputMode != 0 || g->SelectionMode() == qtgrid::flexSelectionListBox) return;
+    if (g->Row() != r || g->Col() != c) return;
+    emit InputWanted(r, c);
+}
+
+void zDLFlex8_Vendra::OnGridKeyPress(int* KeyAscii)
+{
+    FlexGrid* g = mobjFlexGrid;
+    if (!g || *KeyAscii < qtgrid::vbKeySpace || *KeyAscii == 0x7F) return;
+    if (g->SelectionMode() == qtgrid::flexSelectionListBox || g->Row() < 0 || g->Col() < 0) return;
+    if (mintInputMode == 0) emit InputWanted(g->Row(), g->Col());
+    QLineEdit* box = prpInputTextBox();
+    if (mintInputMode != 3 || !mobjInputCls || !box || !box->isVisible()) return;
+    // The key types over the whole entry, as it would in the editor just
+    // entered; the filter judges it there and tells a refused one.
+    if (QApplication::focusWidget() != box) {
+        Quietly([&] { box->setFocus(Qt::OtherFocusReason); });
+        if (QApplication::focusWidget() != box) mobjInputTextBox_GotFocus();
+    }
+    mobjInputTextBox->TypeChar(*KeyAscii);
+    *KeyAscii = 0;
 }

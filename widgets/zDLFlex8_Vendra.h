@@ -82,6 +82,10 @@ signals:
     void BeforeKeyMove(int Row, int Col, bool* Allow);
     // SelectRow holds 0 in element 0 and the selected rows in 1..SelectRowCt.
     void DeleteSelectRows(QVector<int>* SelectRow, int SelectRowCt, bool* Reflect);
+    // The user clicked the grid's current cell, or typed on the grid, while
+    // no editor stood there: the owner opens one when the cell takes entry,
+    // as on entering the cell. A typed character then goes into it.
+    void InputWanted(int Row, int Col);
 
 private:
     // Takes the current cell for an edit; false (and the editor reset) when
@@ -95,6 +99,8 @@ private:
     void OnGridKeyDown(int* KeyCode, int* Shift);
     void OnGridMouseDown(int Button, int Shift, float X, float Y, bool* Cancel);
     void OnGridMouseMove(int Button, int Shift, float X, float Y);
+    void OnGridClick();
+    void OnGridKeyPress(int* KeyAscii);
     // Text box notifications.
     void mobjInputTextBox_KeyDown(int& KeyCode, int& Shift);
     void mobjInputTextBox_KeyPress(int& KeyAscii);
@@ -140,5 +146,8 @@ private:
     int mlngClientWidth = 0;
     int mlngClientHeight = 0;
     bool mblnNoValidate = false;
+    // The current cell a left press on the grid fell on; -1 elsewhere.
+    int mPressRow = -1;
+    int mPressCol = -1;
     QVector<QMetaObject::Connection> gridConnections_;
 };

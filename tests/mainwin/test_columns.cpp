@@ -12,12 +12,18 @@
 #include "tests/platform/ui/scripted_ui.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -282,6 +288,94 @@ TEST_F(ColumnList, ClickingARowShowsItsColumnAndPutsTheCursorOnTheFirstInput)
     EXPECT_EQ(w->grdView1->Col(), 2);
     ExpectEnabled(true, true, true);
     EXPECT_FALSE(gDataChanged);
+}
+
+// ---- The current row in view ----
+
+// A list far longer than its window, the current row far down it.
+class LongList : public WindowTest {
+protected:
+    static constexpr int16_t kCount = 210;
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        w->mDrawTarget = &picture;
+        gCond.ColCount = kCount;
+        gColumns.redim(kCount);
+        gKvBase.redim(kCount);
+        gResults.redim(kCount);
+        for (int16_t i = 1; i <= kCount; ++i) {
+            ColumnDataTbl& col = gColumns(i);
+            col = gColumnDefault;
+            col.ColName = "C" + std::to_string(i);
+            gKvBase(i).AbNum = col.AbNum;
+            LoadKvBaseData(col.KolvanID, col.AbNum, gKvBase(i));
+        }
+        RebuildColumnRebar();
+        ShowForEntry();
+        if (HasFatalFailure()) return;
+        w->msub_ShowProject();
+        gDataChanged = false;
+    }
+    void TearDown() override
+    {
+        gDataChanged = false;  // no save question
+        WindowTest::TearDown();
+    }
+    // Row r of the list wholly between the header and the bottom edge, and
+    // painted as the selection.
+    void ExpectInView(int r, const char* what)
+    {
+        qtgrid::FlexGrid& l = *w->grdList;
+        QApplication::processEvents();
+        const int top = l.TwipsToPixelsY(l.CellTop(r, 1));
+        const int bottom = l.TwipsToPixelsY(l.CellTop(r, 1) + l.CellHeight(r, 1));
+        EXPECT_GE(top, l.TwipsToPixelsY(l.RowHeight(0))) << what << ": row " << r << " above the view";
+        EXPECT_LE(bottom, l.viewport()->height()) << what << ": row " << r << " below the view";
+        const QImage shot = l.viewport()->grab().toImage();
+        const QPoint fill(l.TwipsToPixelsX(l.CellLeft(r, 1)) + 1, top);
+        EXPECT_EQ(shot.pixelColor(fill), l.palette().color(QPalette::Highlight)) << what << ": row " << r;
+    }
+    // A user's pick: the list scrolled down to the row and the row clicked.
+    void Pick(int r)
+    {
+        qtgrid::FlexGrid& l = *w->grdList;
+        l.setTopRow(std::max(1, r - 2));
+        const QPoint at(l.TwipsToPixelsX(l.CellLeft(r, 1)) + 4, l.TwipsToPixelsY(l.CellTop(r, 1)) + 4);
+        QTest::mouseClick(l.viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(gCurCol, r);
+    }
+    drawing::RecordingPicture picture;
+};
+
+TEST_F(LongList, TheCurrentRowIsInViewWhoeverMakesItCurrent)
+{
+    struct Case {
+        const char* what;
+        int16_t picked;
+        bool scrolledAway;  // the list then scrolled with its scroll bar
+        std::function<void(frmMain&)> change;
+        int16_t current;
+    } cases[] = {
+        {"暴風 clicked", 100, false, [](frmMain& m) { QTest::mouseClick(m.optCalcShortMode[1], Qt::LeftButton); }, 1},
+        {"the route changed", 100, false,
+         [](frmMain& m) { m.cmbDRoot->setCurrentIndex((m.cmbDRoot->currentIndex() + 1) % 4); }, 1},
+        {"the symmetry box clicked", 100, false, [](frmMain& m) { QTest::mouseClick(m.chkSymmetry, Qt::LeftButton); },
+         1},
+        {"the symmetry box clicked, column 1 current but scrolled away", 1, true,
+         [](frmMain& m) { QTest::mouseClick(m.chkSymmetry, Qt::LeftButton); }, 1},
+        {"the last column made current by the program", 100, false, [](frmMain& m) { m.msub_SelectListRow(kCount); },
+         kCount},
+    };
+    for (const Case& k : cases) {
+        Pick(k.picked);
+        ExpectInView(k.picked, "picked");
+        if (k.scrolledAway) w->grdList->verticalScrollBar()->setValue(150);
+        k.change(*w);
+        ASSERT_EQ(gCurCol, k.current) << k.what;
+        EXPECT_EQ(w->grdList->Row(), k.current) << k.what;
+        ExpectInView(k.current, k.what);
+    }
 }
 
 // ---- Project display ----

@@ -62,11 +62,13 @@ struct EditorFixture : ::testing::Test {
         editor->setprpFlex(grid);
         editor->setprpInputContainer(fraInput1);
         editor->setprpInputTextBox(txtInput1);
-        QObject::connect(grid, &qtgrid::FlexGrid::EnterCell, [this] {
+        const auto enterCell = [this] {
             log << QString("enter %1,%2").arg(grid->Row()).arg(grid->Col());
             editor->Input_Reset(true);
             if (editable(grid->Row(), grid->Col())) editor->Input_Text(&filter);
-        });
+        };
+        QObject::connect(grid, &qtgrid::FlexGrid::EnterCell, enterCell);
+        QObject::connect(editor.get(), &zDLFlex8_Vendra::InputWanted, enterCell);
         QObject::connect(editor.get(), &zDLFlex8_Vendra::Validate,
                          [this](int r, int c, const QVariant& ans, bool) {
                              log << QString("validate %1,%2=%3").arg(r).arg(c).arg(zDLFlex8_Vendra::VarToStr(ans));

@@ -190,6 +190,78 @@ TEST_F(Flex8, ClickOnAnotherCellCommitsToTheOldCellFirst)
     EXPECT_EQ(txtInput1->text(), "33");
 }
 
+// The click that gives the editor the focus leaves the whole entry selected,
+// so that typing replaces it; a click into the focused editor places the
+// caret where it falls.
+TEST_F(Flex8, AClickIntoTheEditorSelectsTheWholeEntryOnlyWhenItBringsTheFocus)
+{
+    struct Case {
+        const char* what;
+        bool focusElsewhere;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"focus on another control", true, "5", "5"},
+        {"focus in the editor already", false, "5", "511"},
+    };
+    plainGrid(6, 6);
+    showWindow();
+    for (const Case& k : cases) {
+        open(1, 1);
+        ASSERT_TRUE(editorFocused()) << k.what;
+        if (k.focusElsewhere) other->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(editorShown()) << k.what;
+        QTest::mouseClick(txtInput1, Qt::LeftButton, {}, QPoint(1, txtInput1->height() / 2));
+        EXPECT_TRUE(editorFocused()) << k.what;
+        QTest::keyClicks(txtInput1, k.typed);
+        EXPECT_EQ(txtInput1->text(), k.shown) << k.what;
+        txtInput1->setText("11");
+    }
+}
+
+// The grid tells a cell change only: a current cell that never had the
+// editor (placed before its owner listened) takes a click or a key all the
+// same, and a refused key is told.
+TEST_F(Flex8, TheCurrentCellWithoutAnEditorTakesAClickOrAKey)
+{
+    struct Case {
+        const char* what;
+        bool editableCell;
+        bool byClick;
+        const char* typed;
+        bool opens;
+        const char* shown;
+        int beeps;
+    } cases[] = {
+        {"a click, then typing", true, true, "5", true, "5", 0},
+        {"typing on the grid", true, false, "5", true, "5", 0},
+        {"a key the filter refuses", true, false, "x", true, "11", 1},
+        {"a click on a cell that takes no entry", false, true, "5", false, "", 0},
+        {"typing on a cell that takes no entry", false, false, "5", false, "", 0},
+    };
+    for (const Case& k : cases) {
+        int beeps = 0;
+        filter.setBeepSink([&beeps] { ++beeps; });
+        editable = [&k](int, int) { return k.editableCell; };
+        plainGrid(6, 6);  // (1, 1) current without a notification
+        showWindow();
+        editor->Input_Reset(false);
+        grid->setFocus();
+        ASSERT_EQ((std::pair{grid->Row(), grid->Col()}), (std::pair{1, 1}));
+        ASSERT_FALSE(editorShown());
+        if (k.byClick) QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellPoint(1, 1));
+        QTest::keyClicks(QApplication::focusWidget(), k.typed);
+        QApplication::processEvents();
+        EXPECT_EQ(editorShown(), k.opens) << k.what;
+        EXPECT_EQ(beeps, k.beeps) << k.what;
+        if (!k.opens) continue;
+        EXPECT_TRUE(editorFocused()) << k.what;
+        EXPECT_EQ(txtInput1->text(), k.shown) << k.what;
+        editor->RaiseValidate();
+        EXPECT_EQ(grid->TextMatrix(1, 1), k.shown) << k.what;
+    }
+}
+
 TEST_F(Flex8, FocusLeavingForAnotherControlCommits)
 {
     plainGrid(6, 6);

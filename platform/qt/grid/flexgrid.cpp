@@ -936,10 +936,11 @@ void FlexGrid::moveByKey(int key)
 
 void FlexGrid::keyPressEvent(QKeyEvent* e)
 {
-    int code = VbKeyCode(*e);
+    const int original = VbKeyCode(*e);
+    int code = original;
     int shift = VbShiftState(*e);
     if (code != 0) emit KeyDown(&code, &shift);
-    if (code == 0) {
+    if (original != 0 && code == 0) {
         e->accept();
         return;
     }
@@ -956,8 +957,17 @@ void FlexGrid::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     default:
-        e->ignore();
+        break;
     }
+    const int typed = VbKeyAscii(*e);
+    int ascii = typed;
+    if (typed != 0) emit KeyPress(&ascii);
+    // A key without a code stays with the grid, as does a character taken.
+    if (code == 0 || (typed != 0 && ascii == 0)) {
+        e->accept();
+        return;
+    }
+    e->ignore();
 }
 
 void FlexGrid::focusInEvent(QFocusEvent* e)

@@ -196,6 +196,10 @@ signals:
     // Key codes as in vbkeys.h; a handler that clears *keyCode keeps the grid
     // from acting on the key.
     void KeyDown(int* keyCode, int* shift);
+    // The character a key types on the grid (KeyAscii, vbkeys.h), after
+    // KeyDown left the key to the grid and it is no movement key; a handler
+    // that clears *keyAscii takes the key.
+    void KeyPress(int* keyAscii);
     void GotFocus();
     void LostFocus();
 

@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace qtgrid {
 
@@ -69,6 +70,7 @@ bool VbTextBox::eventFilter(QObject* watched, QEvent* event)
     if (watched != edit_ || forwarding_) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
+        focusClick_ = false;
         return keyPress(event);
     case QEvent::InputMethod:
         return inputMethod(event);
@@ -78,9 +80,19 @@ bool VbTextBox::eventFilter(QObject* watched, QEvent* event)
         static_cast<QObject*>(edit_)->event(event);
         forwarding_ = false;
         if (onGotFocus) onGotFocus();
+        // The press that gave the focus arrives next; it would put the caret
+        // where it fell and drop the selection just made.
+        focusClick_ = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason && edit_->hasSelectedText();
+        swallowing_ = false;
         return true;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return mouse(event);
     case QEvent::FocusOut: {
+        focusClick_ = swallowing_ = false;
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         const bool validates = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
                                reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason ||
@@ -112,7 +124,28 @@ bool VbTextBox::keyPress(QEvent* event)
     return false;
 }
 
-void VbTextBox::typeChar(int code)
+bool VbTextBox::mouse(QEvent* event)
+{
+    const auto* me = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        swallowing_ = focusClick_ && me->button() == Qt::LeftButton;
+        focusClick_ = false;
+        return swallowing_;
+    case QEvent::MouseMove:
+        // No drag selection from a press the box never saw.
+        return swallowing_ && (me->buttons() & Qt::LeftButton);
+    case QEvent::MouseButtonRelease:
+        if (!swallowing_ || me->button() != Qt::LeftButton) return false;
+        swallowing_ = false;
+        return true;
+    default:
+        focusClick_ = swallowing_ = false;
+        return false;
+    }
+}
+
+void VbTextBox::TypeChar(int code)
 {
     int ascii = code;
     if (onKeyPress) onKeyPress(ascii);
@@ -127,7 +160,7 @@ bool VbTextBox::inputMethod(QEvent* event)
     // A committed text arrives as one key press per character, each judged
     // against the text as the ones before it left it.
     const QString commit = ie->commitString();
-    for (QChar ch : commit) typeChar(ch.unicode());
+    for (QChar ch : commit) TypeChar(ch.unicode());
     QInputMethodEvent rest(ie->preeditString(), ie->attributes());
     forwarding_ = true;
     QCoreApplication::sendEvent(edit_, &rest);

@@ -54,11 +54,18 @@ public:
     bool Locked() const;
     void setLocked(bool on);
 
+    // Types one character as a key press in the box would: through
+    // onKeyPress, which may change or cancel it, then into the text.
+    void TypeChar(int code);
+
     // KeyDown (key code and Shift mask, either may be cleared to 0: a cleared
     // key is not handled by the box), KeyPress (character code, 0 cancels it,
     // another code types that character instead), focus arrival, and the
     // validation raised when the focus leaves for another control of the
     // window (not when the window itself loses the focus or a menu opens).
+    // A selection that onGotFocus makes stays through the mouse click that
+    // gave the focus; a click into the box that has the focus already places
+    // the caret.
     std::function<void(int& keyCode, int& shift)> onKeyDown;
     std::function<void(int& keyAscii)> onKeyPress;
     std::function<void()> onGotFocus;
@@ -70,11 +77,12 @@ protected:
 private:
     bool keyPress(QEvent* event);
     bool inputMethod(QEvent* event);
-    // Runs the filter on one typed character and types what it lets through.
-    void typeChar(int code);
+    bool mouse(QEvent* event);
 
     QLineEdit* edit_;
     bool forwarding_ = false;
+    bool focusClick_ = false;   // the focus came by a press still to arrive
+    bool swallowing_ = false;   // that press was kept from the box until its release
 };
 
 }  // namespace qtgrid
