@@ -279,7 +279,8 @@ void Footer(drawing::clsPrintOut& po)
 {
     if (gPrNoFooter) return;
     const std::string person = text::FieldText(gCond.Tantou);
-    if (!person.empty()) PrintAt(po, FooterLeft(172, person), 279, "設計担当：" + person);
+    // The person part keeps between the page number and the date.
+    if (!person.empty()) PrintInRoom(po, FooterLeft(172, person), 279, "設計担当：" + person, RoomBesideMark(), 174);
     PrintAt(po, 175, 279, vb::Trim(ShortDateText(gCond.BukkenDate)));
 }
 

@@ -1,5 +1,6 @@
 #include "reports/report_common.h"
 
+#include "drawing/kv_figure_common.h"
 #include "model/globals.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/utf8.h"
@@ -68,19 +69,31 @@ void PrintPageMark(drawing::clsPrintOut& po, int page)
 double FooterLeft(double b, const std::string& person)
 {
     // Two bytes a character of the first 49, as the width rule counts them;
-    // a longer name prints whole beyond the place.
+    // the room of the page keeps a longer name off its neighbours.
     const double bytes = 2.0 * static_cast<double>(text::CharCount(vb::Trim(text::Left(person, 49))));
     return b - (bytes + 10) / 2 * 2.7;
 }
 
-void PrintReportFooter(drawing::clsPrintOut& po, double b, double y)
+double RoomBesideMark()
+{
+    // The widest mark, "- 32767 -", is nine half-width characters: 12.7 mm
+    // at 8 points from x 95; a millimetre apart from it.
+    return gPrPageNumber ? 109 : kRoomLeft;
+}
+
+void PrintInRoom(drawing::clsPrintOut& po, double x, double y, const std::string& text, double left, double right)
+{
+    const double at = std::max(x, left);
+    drawing::PrintFittedAt(po, at, y, text, right - at);
+}
+
+void PrintReportFooter(drawing::clsPrintOut& po, double b, double y, double left)
 {
     if (gPrNoFooter) return;
     const std::string person = text::FieldText(model::gCond.Tantou);
     if (person.empty()) return;
-    po.setCurrentX(FooterLeft(b, person));
-    po.setCurrentY(y);
-    po.DPrint("設計担当：" + person + "  " + ShortDateText(model::gCond.BukkenDate));
+    PrintInRoom(po, FooterLeft(b, person), y, "設計担当：" + person + "  " + ShortDateText(model::gCond.BukkenDate),
+                left, kRoomRight);
 }
 
 namespace {

@@ -41,9 +41,21 @@ void PrintPageNumber(drawing::clsPrintOut& po, double x, double y, int page);
 // The report pages' own form at (95, 278) when page numbers are on: a minus,
 // the number as Str writes it (a blank before a non-negative one), " -".
 void PrintPageMark(drawing::clsPrintOut& po, int page);
+// How far the footer may reach: 10 mm inside the paper's edges.
+inline constexpr double kRoomLeft = 10;
+inline constexpr double kRoomRight = 200;
+// Where the footer's room starts on a page whose page mark at (95, 278)
+// shares the footer's line: clear of the widest mark when marks are
+// printed, else at the left margin.
+double RoomBesideMark();
+// `text` at (x, y) kept to the room from left to right: it starts no further
+// left than left and is condensed horizontally to end by right. A text that
+// fits prints as it is.
+void PrintInRoom(drawing::clsPrintOut& po, double x, double y, const std::string& text, double left, double right);
 // "設計担当：" person, two blanks and the project date, ending near b at
-// line y; nothing without a person in charge or with the footer off.
-void PrintReportFooter(drawing::clsPrintOut& po, double b, double y);
+// line y and kept to the room from left to kRoomRight; nothing without a
+// person in charge or with the footer off.
+void PrintReportFooter(drawing::clsPrintOut& po, double b, double y, double left);
 // The x where the person part of the footer starts for a right end b; the
 // width counts the first 49 characters of the person, trimmed.
 double FooterLeft(double b, const std::string& person);

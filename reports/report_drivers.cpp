@@ -265,7 +265,7 @@ void msub_PrintColumnList(vbqt::PageTarget& target, const ReportChoices& choices
         if (y > 260) {
             po.Draw_Line(10, y - 1, 125, y - 1, 0);
             PrintPageNumber(po, 90, 270, startPage + p - 1);
-            PrintReportFooter(po, 167, 279);
+            PrintReportFooter(po, 167, 279, kRoomLeft);
             ++p;
             po.NewPage();
             head(false);
@@ -274,7 +274,8 @@ void msub_PrintColumnList(vbqt::PageTarget& target, const ReportChoices& choices
     }
     po.Draw_Line(10, y - 1, 130, y - 1, 0);
     PrintPageNumber(po, 90, 270, startPage + p - 1);
-    PrintReportFooter(po, 167, 282);
+    // The page number has a line of its own.
+    PrintReportFooter(po, 167, 282, kRoomLeft);
     ends.restore();
 }
 

@@ -315,7 +315,7 @@ void PrintSectionColumnBlock(drawing::clsPrintOut& po, int16_t col, int page, in
     po.setFontSize(7.8);
     po.setForeColor(kBlack);
     PrintPageMark(po, page);
-    PrintReportFooter(po, 172, 279);
+    PrintReportFooter(po, 172, 279, RoomBesideMark());
 }
 
 void RegisterSectionTablePages()

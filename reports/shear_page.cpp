@@ -262,7 +262,7 @@ void PrintShearCheckPage(drawing::clsPrintOut& po, const ColumnDataTbl& column, 
 
     DrawPicture(po, kvb, col.KvDir, dir);
     PrintPageMark(po, page);
-    PrintReportFooter(po, 167, 279);
+    PrintReportFooter(po, 167, 279, RoomBesideMark());
 }
 
 void PrintShearPageOfColumn(drawing::clsPrintOut& po, int16_t col, int page, int16_t dir, int16_t designCase)

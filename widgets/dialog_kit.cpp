@@ -4,6 +4,7 @@
 #include "model/startup.h"
 #include "platform/qt/ole_color.h"
 #include "platform/qt/twips.h"
+#include "platform/text/cp932.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/vb.h"
 #include "platform/ui/ui.h"
@@ -76,10 +77,13 @@ std::string TakeStoredText(QLineEdit* box, std::size_t n)
     const std::string typed = vb::Trim(box->text().toStdString());
     const std::string kept = text::AsStoredText(typed, n);
     if (kept != typed) {
+        // The caret stays after what stood before it, as the file keeps that:
+        // without the blanks in front, a character it cannot hold as '?'.
+        const std::string before = vb::LTrim(box->text().left(box->cursorPosition()).toStdString());
+        const auto at = QString::fromStdString(text::FromCp932(text::ToCp932(before))).size();
         const QSignalBlocker quiet(box);
-        const int at = box->cursorPosition();
         box->setText(QString::fromStdString(kept));
-        box->setCursorPosition(std::min(at, static_cast<int>(box->text().size())));
+        box->setCursorPosition(static_cast<int>(std::min(at, box->text().size())));
     }
     return kept;
 }

@@ -40,7 +40,8 @@ bool Edited(const QLineEdit* box);
 // The text of a box that goes into a field of n bytes of the project file:
 // without the blanks around it and cut on a whole character to what the
 // field keeps. A box holding more is cut to that, so that what it shows is
-// what a save and a fresh open give; a blank typed at the end stays.
+// what a save and a fresh open give, the caret staying where the user was
+// typing; a blank typed at the end stays.
 std::string TakeStoredText(QLineEdit* box, std::size_t n);
 // The number a box holds: the one shown while its text is unchanged, else
 // the leading number of the text. Taking it makes the text stand for it.

@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -193,6 +195,98 @@ TEST_F(Bukken, EntriesTakeWhatTheProjectFileKeeps)
     }
     std::filesystem::remove(path);
     std::filesystem::remove(path + "2");
+}
+
+// Text committed by the input method, as Japanese is typed.
+void Commit(QLineEdit* box, const QString& text)
+{
+    QInputMethodEvent ev;
+    ev.setCommitString(text);
+    QApplication::sendEvent(box, &ev);
+}
+
+// Both boxes of the dialog take only what the file keeps while the user
+// types, before 決定, and 決定 stores what they show.
+TEST_F(Bukken, NameAndPersonAreCutWhileTheyAreTyped)
+{
+    const struct Text {
+        const char* what;
+        QString typed, shown;
+    } texts[] = {
+        {"30 full-width", QString(30, QChar(u'漢')), QString(25, QChar(u'漢'))},
+        {"60 half-width", QString(60, QLatin1Char('B')), QString(50, QLatin1Char('B'))},
+    };
+    for (QLineEdit* frmBukken::*box : {&frmBukken::txtBukken, &frmBukken::txtTantou}) {
+        for (const Text& t : texts) {
+            SCOPED_TRACE(std::string(box == &frmBukken::txtBukken ? "name: " : "person: ") + t.what);
+            frmBukken d;
+            d.show();
+            QLineEdit* const e = d.*box;
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);  // the whole name, to type over
+            // Key by key; full-width characters one by one through the input method.
+            for (const QChar c : t.typed) {
+                if (c.unicode() < 0x80) QTest::keyClick(e, c.toLatin1());
+                else Commit(e, c);
+            }
+            EXPECT_EQ(e->text().toStdString(), t.shown.toStdString());
+            EXPECT_EQ(e->cursorPosition(), t.shown.size());
+            d.cmdOK->click();
+            EXPECT_EQ(QString::fromStdString(vb::Trim((box == &frmBukken::txtBukken ? gCond.Bukken : gCond.Tantou).value())),
+                      t.shown);
+        }
+    }
+}
+
+// Typing into the middle of a full name cuts the name's end, and the caret
+// stays right after what the user typed: in both boxes of the dialog and in
+// the main window's project and column names.
+TEST_F(Bukken, ACutKeepsTheCaretWhereTheUserWasTyping)
+{
+    w->msub_ShowProject();
+    frmBukken d;
+    const struct Box {
+        const char* what;
+        QLineEdit* box;
+    } boxes[] = {
+        {"details dialog, project name", d.txtBukken},
+        {"details dialog, person in charge", d.txtTantou},
+        {"main window, project name", w->txtBukken},
+        {"main window, column name", w->txtColName},
+    };
+    const QString full(25, QChar(u'漢'));  // all 50 bytes the file keeps
+    const struct Case {
+        const char* what;
+        bool blankInFront;  // a blank typed before the name first
+        std::function<void(QLineEdit*)> type;
+        QString shown;
+        int caret;
+    } cases[] = {
+        {"a key", false, [](QLineEdit* b) { QTest::keyClick(b, 'X'); }, full.left(10) + "X" + full.left(14), 11},
+        {"two characters from the input method", false, [](QLineEdit* b) { Commit(b, QStringLiteral("木材")); },
+         full.left(10) + QStringLiteral("木材") + full.left(13), 12},
+        {"a key after a blank typed in front", true, [](QLineEdit* b) { QTest::keyClick(b, 'X'); },
+         full.left(10) + "X" + full.left(14), 11},
+        {"a character the file cannot hold", false, [](QLineEdit* b) { Commit(b, QString::fromUtf8("😀")); },
+         full.left(10) + "?" + full.left(14), 11},
+    };
+    for (const Box& b : boxes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(b.what) + ": " + c.what);
+            b.box->setText(full);
+            ASSERT_EQ(b.box->text(), full);
+            QTest::keyClick(b.box, Qt::Key_Home);
+            if (c.blankInFront) {
+                QTest::keyClick(b.box, Qt::Key_Space);
+                ASSERT_EQ(b.box->text(), " " + full) << "a blank typed stays while it is typed";
+            }
+            // After the tenth character.
+            for (int i = 0; i < 10; ++i) QTest::keyClick(b.box, Qt::Key_Right);
+            c.type(b.box);
+            EXPECT_EQ(b.box->text().toStdString(), c.shown.toStdString());
+            EXPECT_EQ(b.box->cursorPosition(), c.caret);
+        }
+    }
 }
 
 TEST_F(Bukken, TimeOfDayIsShownAndReadBack)

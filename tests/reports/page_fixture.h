@@ -100,6 +100,30 @@ public:
         }
         return false;
     }
+    // The words of a page with their boxes in millimetres from the paper's
+    // top left (the surface's 4.5 mm included).
+    struct Word {
+        std::string text;
+        double left, top, right, bottom;
+    };
+    std::vector<Word> Boxes(int page = 1) const
+    {
+        const std::string html = Words(page);
+        std::vector<Word> out;
+        const std::string open = "<word ";
+        for (std::size_t at = html.find(open); at != std::string::npos; at = html.find(open, at + 1)) {
+            const std::size_t close = html.find('>', at);
+            const std::size_t end = html.find("</word>", close);
+            const std::string tag = html.substr(at, close - at);
+            const auto attr = [&tag](const char* name) {
+                const std::size_t p = tag.find(std::string(name) + "=\"");
+                return std::stod(tag.substr(p + std::strlen(name) + 2)) * 25.4 / 72;
+            };
+            out.push_back({html.substr(close + 1, end - close - 1), attr("xMin"), attr("yMin"), attr("xMax"),
+                           attr("yMax")});
+        }
+        return out;
+    }
     // Whether the whole document's text holds `text`.
     bool Has(const std::string& text) const
     {

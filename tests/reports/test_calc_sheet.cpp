@@ -569,19 +569,27 @@ TEST_F(CalcSheet, SnowAndShortTermCombinations)
 TEST_F(CalcSheet, FooterPlacesThePersonByLengthAndAlwaysPrintsTheDate)
 {
     SProject(1);
+    // The longest the entries take: the rule would start it under the page
+    // number, so it starts clear of the widest one ("- 32767 -" at 95).
+    const FixedText<50> longest("構造設計部第一課長谷川研究室担当主任技術者代理人様");
     struct Case {
         const char* what;
         FixedText<50> person;
         double x;  // 0: no person text
+        bool pageNumbers = true;
     } cases[] = {
         {"four characters", FixedText<50>("山田太郎"), 147.7},
         {"blank", FixedText<50>(std::string(50, ' ')), 0},
         {"never filled", FixedText<50>{}, 0},
         {"padded", FixedText<50>("  ab  "), 172 - 7 * 2.7},
+        {"eighteen characters", FixedText<50>("構造設計部第一課長谷川研究室担当主任"), 172 - 23 * 2.7},
+        {"twenty-five characters", longest, 109},
+        {"twenty-five characters without page numbers", longest, 172 - 30 * 2.7, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gCond.Tantou = c.person;
+        gPrPageNumber = c.pageNumbers;
         Print(1);
         std::vector<PageText> footer;
         for (const PageText& t : Texts())

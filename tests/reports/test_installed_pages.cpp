@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -130,7 +131,8 @@ TEST_F(InstalledPages, FootersPrintAFullLengthPersonWhole)
     gCond.Tantou = person;
     ASSERT_EQ(text::FieldText(gCond.Tantou), person);
     const std::string footer = "設計担当：" + person + "  2023/03/15";
-    // Placed by the width rule, which counts the first 49 characters.
+    // Placed by the width rule, which counts the first 49 characters, but
+    // never further left than clear of a page number on the same line.
     const std::string first49 = text::Left(person, 49);
 
     const auto byStyle = [](int style) {
@@ -144,10 +146,10 @@ TEST_F(InstalledPages, FootersPrintAFullLengthPersonWhole)
     struct Case {
         const char* what;
         std::function<void(drawing::RecordingPage&)> print;
-        double b, y;
+        double b, y, left;
     } cases[] = {
-        {"section table", byStyle(1), 172, 279},
-        {"column list", byStyle(3), 167, 282},
+        {"section table", byStyle(1), 172, 279, 109},  // clear of "- 32767 -" at 95
+        {"column list", byStyle(3), 167, 282, 10},  // its page number has a line of its own
         {"shear page",
          [](drawing::RecordingPage& page) {
              drawing::clsPrintOut po;
@@ -155,7 +157,7 @@ TEST_F(InstalledPages, FootersPrintAFullLengthPersonWhole)
              po.setprpVsPrinter(&page);
              PrintShearPageOfColumn(po, 1, 1, 0, 1);
          },
-         167, 279},
+         167, 279, 109},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +168,7 @@ TEST_F(InstalledPages, FootersPrintAFullLengthPersonWhole)
             if (t.text.rfind("設計担当：", 0) == 0) footers.push_back(t);
         ASSERT_EQ(footers.size(), 1u);
         EXPECT_EQ(footers[0].text, footer);
-        EXPECT_NEAR(footers[0].x, FooterLeft(c.b, first49), 1e-9);
+        EXPECT_NEAR(footers[0].x, std::max(FooterLeft(c.b, first49), c.left), 1e-9);
         EXPECT_NEAR(footers[0].y, c.y, 1e-9);
     }
 }
