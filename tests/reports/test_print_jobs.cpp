@@ -211,6 +211,7 @@ protected:
         ReportProgram::SetUp();
         ui::InstallJapanese(*qApp);  // as the program does at its start
         reports::SetPrinterBackend(nullptr);
+        reports::CurrentPrinterBackend().setJobOptions({});  // nothing chosen yet
         kept_ = reports::ShearPicture();
         InstallReportPages();
         Columns(2);
