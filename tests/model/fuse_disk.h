@@ -114,10 +114,10 @@ private:
     bool mounted_ = false;
 };
 
-// From here on, in this process: making a symbolic link fails with
-// `linkError`, as on exFAT (ENOSYS through FUSE) or FAT (EPERM), and an
-// unnamed file (O_TMPFILE) with EOPNOTSUPP. False when no filter can be set.
-inline bool NoLinksHere(int linkError)
+// Installs, for the rest of this process, a system-call filter: `rules`
+// look at the call's number (loaded) and return; a call they let through is
+// allowed. False when no filter can be set here.
+inline bool InstallCallFilter(const std::vector<sock_filter>& rules)
 {
 #if defined(__x86_64__)
     constexpr unsigned kArch = AUDIT_ARCH_X86_64;
@@ -126,57 +126,56 @@ inline bool NoLinksHere(int linkError)
 #else
     return false;
 #endif
-    constexpr unsigned kUnnamed = O_TMPFILE & ~O_DIRECTORY;
-    const auto refuse = [](int err) -> sock_filter { return BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (err & SECCOMP_RET_DATA)); };
     std::vector<sock_filter> f = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
     };
-    for (const long nr : {
-#ifdef __NR_symlink
-             static_cast<long>(__NR_symlink),
-#endif
-             static_cast<long>(__NR_symlinkat)}) {
-        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(nr), 0, 1));
-        f.push_back(refuse(linkError));
-    }
-    // openat(dir, name, flags): the low word of the flags.
-    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 4));
-    f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
-    f.push_back(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, kUnnamed));
-    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kUnnamed, 0, 1));
-    f.push_back(refuse(EOPNOTSUPP));
+    f.insert(f.end(), rules.begin(), rules.end());
     f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog program{static_cast<unsigned short>(f.size()), f.data()};
     return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+inline sock_filter RefuseWith(int err)
+{
+    return BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(err) & SECCOMP_RET_DATA));
+}
+
+// From here on, in this process: making a symbolic link fails with
+// `linkError`, as on exFAT (ENOSYS through FUSE) or FAT (EPERM), and an
+// unnamed file (O_TMPFILE) with EOPNOTSUPP. False when no filter can be set.
+inline bool NoLinksHere(int linkError)
+{
+    constexpr unsigned kUnnamed = O_TMPFILE & ~O_DIRECTORY;
+    std::vector<sock_filter> f;
+    for (const long nr : {
+#ifdef __NR_symlink
+             static_cast<long>(__NR_symlink),
+#endif
+             static_cast<long>(__NR_symlinkat)}) {
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(nr), 0, 1));
+        f.push_back(RefuseWith(linkError));
+    }
+    // openat(dir, name, flags): the low word of the flags.
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 4));
+    f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])));
+    f.push_back(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, kUnnamed));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kUnnamed, 0, 1));
+    f.push_back(RefuseWith(EOPNOTSUPP));
+    return InstallCallFilter(f);
+}
+
 // From here on, in this process: fsync fails with `err`, as a disk that
 // cannot keep what was written tells it. False when no filter can be set.
 inline bool SyncFails(int err)
 {
-#if defined(__x86_64__)
-    constexpr unsigned kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
-    sock_filter f[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+    return InstallCallFilter({
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(__NR_fsync), 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(err) & SECCOMP_RET_DATA)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(f)), f};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+        RefuseWith(err),
+    });
 }
 
 }  // namespace modeltest

@@ -14,6 +14,7 @@
 #include "reports/printers.h"
 #include "reports/report_common.h"
 #include "reports/shear_page.h"
+#include "tests/reports/print_commands.h"
 #include "tests/reports/private_print_server.h"
 #include "tests/reports/report_fixture.h"
 
@@ -56,6 +57,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using reporttest::PrintFromDialog;
+using reporttest::PrintFromPreview;
 
 constexpr const char* kRaw = "kv-raw";
 constexpr const char* kPs = "kv-ps";
@@ -249,19 +252,6 @@ protected:
         if (job == before) return 0;
         EXPECT_EQ(WaitForJob(job), IPP_JSTATE_COMPLETED) << "job " << job;
         return job;
-    }
-
-    static void PrintFromDialog(frmPrint& dlg) { dlg.findChild<QPushButton*>("cmdPrint")->click(); }
-
-    static void PrintFromPreview(frmPrint& dlg)
-    {
-        QTimer::singleShot(0, [] {
-            auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
-            if (!preview) return;
-            preview->findChild<QPushButton*>("cmdPrint")->click();
-            preview->close();
-        });
-        dlg.findChild<QPushButton*>("cmdPreview")->click();
     }
 
 private:

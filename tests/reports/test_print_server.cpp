@@ -10,6 +10,7 @@
 #include "reports/install_print.h"
 #include "reports/printers.h"
 #include "reports/shear_page.h"
+#include "tests/reports/print_commands.h"
 #include "tests/reports/private_print_server.h"
 #include "tests/reports/report_fixture.h"
 
@@ -147,18 +148,10 @@ TEST_F(PrintServer, EveryStyleFromThePrintDialogAndThePreviewTellsARefusedJob)
                 list->topLevelItem(i)->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
             {
                 SCOPED_TRACE("print dialog");
-                ExpectTold(q, PrintOn(q, [&] { dlg.findChild<QPushButton*>("cmdPrint")->click(); }));
+                ExpectTold(q, PrintOn(q, [&] { reporttest::PrintFromDialog(dlg); }));
             }
             SCOPED_TRACE("preview");
-            ExpectTold(q, PrintOn(q, [&] {
-                QTimer::singleShot(0, [] {
-                    auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
-                    if (!preview) return;
-                    preview->findChild<QPushButton*>("cmdPrint")->click();
-                    preview->close();
-                });
-                dlg.findChild<QPushButton*>("cmdPreview")->click();
-            }));
+            ExpectTold(q, PrintOn(q, [&] { reporttest::PrintFromPreview(dlg); }));
         }
     }
 }
