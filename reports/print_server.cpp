@@ -95,11 +95,13 @@ public:
         std::lock_guard lock(m_);
         return http_ && Clock::now() - last_ > limit;
     }
-    void Cut()
+    // why: for the log, what the cut stands for.
+    void Cut(const char* why)
     {
         std::lock_guard lock(m_);
         if (!http_) return;
         cut_ = true;
+        why_ = why;
         const int fd = httpGetFd(http_);
         if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
     }
@@ -108,11 +110,17 @@ public:
         std::lock_guard lock(m_);
         return cut_;
     }
+    std::string WhyCut() const
+    {
+        std::lock_guard lock(m_);
+        return why_;
+    }
 
 private:
     mutable std::mutex m_;
     http_t* http_ = nullptr;
     bool cut_ = false;
+    std::string why_;
     Clock::time_point last_ = Clock::now();
 };
 
@@ -172,7 +180,8 @@ model::Failure StepFailure(const std::string& step, const std::string& printer, 
     if (err) technical += ", " + SystemText(err);
     technical += ")";
     using K = model::FailureKind;
-    if (link.WasCut() || err == ETIMEDOUT || err == EAGAIN || err == EWOULDBLOCK)
+    if (link.WasCut()) return model::Failure(K::PrintServerSilent, technical + ": " + link.WhyCut());
+    if (err == ETIMEDOUT || err == EAGAIN || err == EWOULDBLOCK)
         return model::Failure(K::PrintServerSilent, technical + ": no answer within " +
                                                         std::to_string(patience.count()) + " ms");
     if (err || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
@@ -232,7 +241,7 @@ Result RunWhileWaiting(Work work)
             ui::Current().waitUntil(
                 [&] {
                     if (finished()) return true;
-                    if (link.QuietFor(patience + kCutSlack)) link.Cut();
+                    if (link.QuietFor(patience + kCutSlack)) link.Cut("no sign from the server in time");
                     return false;
                 },
                 50);
@@ -240,7 +249,7 @@ Result RunWhileWaiting(Work work)
     } catch (...) {
         interrupted = true;
     }
-    if (interrupted) link.Cut();
+    if (interrupted) link.Cut("the wait was given up");
     worker.join();
     if (result) return std::move(*result);
     if (interrupted) {
