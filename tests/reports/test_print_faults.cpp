@@ -72,6 +72,8 @@ public:
               if (!cv_.wait_for(lock, limit, [this] { return done_; })) {
                   std::fprintf(stderr, "%s did not return within %lld s\n", what,
                                static_cast<long long>(limit.count()));
+                  // No test's server outlives the run.
+                  gServer->TearDown();
                   std::_Exit(3);
               }
           })
