@@ -175,10 +175,10 @@ model::Failure StepFailure(const std::string& step, const std::string& printer, 
     const int err = http ? httpError(http) : 0;
     const ipp_status_t status = cupsLastError();
     const char* reason = cupsLastErrorString();
-    std::string technical = "print server, " + step + " for \"" + printer + "\": " +
-                            (reason && *reason ? reason : "no reason given") + " (" + ippErrorString(status);
-    if (err) technical += ", " + SystemText(err);
-    technical += ")";
+    // The library's text is stale after a failure of the link itself.
+    const std::string said = err ? SystemText(err) : reason && *reason ? reason : "no reason given";
+    const std::string technical =
+        "print server, " + step + " for \"" + printer + "\": " + said + " (" + ippErrorString(status) + ")";
     using K = model::FailureKind;
     if (link.WasCut()) return model::Failure(K::PrintServerSilent, technical + ": " + link.WhyCut());
     if (err == ETIMEDOUT || err == EAGAIN || err == EWOULDBLOCK)
