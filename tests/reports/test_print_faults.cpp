@@ -209,11 +209,16 @@ std::string Entries(const fs::path& dir)
     return out;
 }
 
-std::string RootJobFolders()
+// The job folders in the root folder, where one made while the temporary
+// folder is missing lands; Qt names them after the program.
+std::string RootEntries()
 {
+    const std::string program = QCoreApplication::applicationName().toStdString() + "-";
     std::string out;
-    for (const auto& e : fs::directory_iterator("/"))
-        if (e.path().filename().string().rfind("SRC_Okv", 0) == 0) out += e.path().string() + "\n";
+    for (const auto& e : fs::directory_iterator("/")) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(program, 0) == 0 || name.rfind("SRC_Okv", 0) == 0) out += e.path().string() + "\n";
+    }
     return out;
 }
 
@@ -270,7 +275,7 @@ protected:
         ASSERT_TRUE(proxy_->Running());
         UseServer(proxy_->Path());
         reports::CurrentPrinter().setPrinterName(kQueue);
-        rootBefore_ = RootJobFolders();
+        rootBefore_ = RootEntries();
         before_ = ServerJobs();
     }
     void TearDown() override
@@ -317,7 +322,7 @@ protected:
     void ExpectNothingLeft()
     {
         EXPECT_EQ(Entries(tmp_), "");
-        EXPECT_EQ(RootJobFolders(), rootBefore_);
+        EXPECT_EQ(RootEntries(), rootBefore_);
     }
 
     std::unique_ptr<LinkProxy> proxy_;
@@ -347,26 +352,34 @@ TEST_F(PrintFaults, ALinkDroppedInTheMiddleOfTheDocumentIsToldAndNothingIsPrinte
 
 // A server that stops answering in the middle: the wait ends, the job is
 // cancelled, and while it waited no file of the job was anywhere a killed
-// run would leave it.
+// run would leave it, in the temporary folder or, where that is missing, in
+// the root folder.
 TEST_F(PrintFaults, AServerThatStopsAnsweringInTheMiddleIsToldAndNothingIsPrintedOrLeft)
 {
     vbqt::PrintControl doc = BigDocument();
-    proxy_->Set(LinkProxy::Fault::Hold, 64 * 1024);
-    std::string duringTmp = "not looked";
-    std::string duringRoot;
-    std::thread look([&] {
-        if (!proxy_->WaitMet(60s)) return;
-        std::this_thread::sleep_for(200ms);
-        duringTmp = Entries(tmp_);
-        duringRoot = RootJobFolders();
-    });
-    const auto told = Print(doc);
-    look.join();
-    EXPECT_EQ(duringTmp, "");
-    EXPECT_EQ(duringRoot, RootJobFolders());
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0], kNotPrinted + Text(model::FailureKind::PrintServerSilent));
-    EXPECT_GE(script.waits, 1);
+    for (const fs::path& folder : {tmp_, tmp_ / "missing"}) {
+        SCOPED_TRACE(folder);
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        proxy_->Set(LinkProxy::Fault::Hold, 64 * 1024);
+        const std::string root = RootEntries();
+        std::string duringTmp = "not looked";
+        std::string duringRoot;
+        std::thread look([&] {
+            if (!proxy_->WaitMet(60s)) return;
+            std::this_thread::sleep_for(200ms);
+            duringTmp = Entries(tmp_);
+            duringRoot = RootEntries();
+        });
+        script.waits = 0;
+        const auto told = Print(doc);
+        look.join();
+        ::setenv("TMPDIR", tmp_.c_str(), 1);
+        EXPECT_EQ(duringTmp, "");
+        EXPECT_EQ(duringRoot, root);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], kNotPrinted + Text(model::FailureKind::PrintServerSilent));
+        EXPECT_GE(script.waits, 1);
+    }
     ExpectNothingPrinted();
     ExpectNothingLeft();
 }
