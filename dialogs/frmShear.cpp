@@ -14,6 +14,7 @@
 #include "platform/text/vb.h"
 #include "platform/ui/ui.h"
 #include "reports/frmPreview.h"
+#include "reports/printers.h"
 #include "reports/shear_page.h"
 #include "widgets/fitted_text.h"
 #include "widgets/zDLCtlProc_Vendra.h"
@@ -295,6 +296,8 @@ bool frmShear::psub_Print(vbqt::PageTarget& target, int /*mode*/)
 
 void frmShear::cmdPreview_Click()
 {
+    // The preview's page control asks the print server for its printer.
+    if (!reports::PrintServerAnswers("印刷プレビュー")) return;
     reports::frmPreview preview(this);
     preview.setprpPrintForm(this);
     preview.setprpPrintMode(3);

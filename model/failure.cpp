@@ -87,6 +87,13 @@ std::string KindText(FailureKind kind, const FailureValues& v)
     case K::PrintFailed: return "プリンタが応答しません。プリンタの状態と接続を確かめてください。";
     case K::PrintNotAccepted:
         return "プリンタが今は印刷を受け付けていません。別のプリンタを選ぶか、プリンタを管理している人に問い合わせてください。";
+    case K::PrintRefused:
+        return "プリントサーバーがこの印刷を受け付けませんでした。プリンタの設定を確かめるか、プリンタを管理している人に問い合わせてください。";
+    case K::PrintServerSilent:
+        return "プリントサーバーが応答しません。ネットワークの接続とプリントサーバーの状態を確かめて、しばらくしてからもう一度操作してください。";
+    case K::PrintServerLost:
+        return "プリントサーバーとの接続が切れました。プリントサーバーの状態を確かめて、もう一度印刷してください。";
+    case K::PrintInterrupted: return "プログラムを終了するため、印刷を中止しました。";
 
     case K::SettingsNotAFile: return "通常のファイルではありません（フォルダー、パイプなど）。移動するか削除してください。";
     case K::SettingsUnreadable: return "ファイルを読み取れません。読み取りの権限を確かめてください。";

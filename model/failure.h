@@ -48,6 +48,10 @@ enum class FailureKind {
     CheckFailed,
     PrintFailed,
     PrintNotAccepted,  // the print server took no job: the queue refuses jobs now
+    PrintRefused,       // the print server answered the job with another refusal
+    PrintServerSilent,  // the print server gave no answer in time
+    PrintServerLost,    // the link to the print server broke
+    PrintInterrupted,   // the program stopped waiting for the print server (it ends)
     // The user's settings file.
     SettingsNotAFile,  // a folder, a pipe, a device, a loop of links
     SettingsUnreadable,

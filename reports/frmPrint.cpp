@@ -2,6 +2,7 @@
 
 #include "mainwin/load_res_strings.h"
 #include "model/column_list_csv.h"
+#include "model/failure.h"
 #include "model/globals.h"
 #include "model/rebar_zone.h"
 #include "model/startup.h"
@@ -177,7 +178,9 @@ void frmPrint::Form_Load()
 {
     LoadResStrings(this);
     mblnOptionsOpen = false;
-    reports::RestorePrinterSettings();
+    // A print server that does not answer is told now and left alone: Qt's
+    // printer list would hold the window for minutes.
+    if (reports::PrintServerAnswers("印刷設定")) reports::RestorePrinterSettings();
 
     SetHeight(kClosedHeight);
     dlgkit::RestorePlace(*this, "PrLeft", "PrTop", 2640, 2640);
@@ -374,6 +377,8 @@ void frmPrint::cmdPreview_Click()
 {
     const int style = ChosenStyle();
     if (!CurvesChosen(style)) return;
+    // The preview's page control asks the print server for its printer.
+    if (!reports::PrintServerAnswers("印刷プレビュー")) return;
     reports::frmPreview preview(this);
     preview.setprpPrintForm(this);
     preview.setprpPrintMode(style);
@@ -387,8 +392,12 @@ void frmPrint::cmdPrint_Click()
     bool installed = false;
     try {
         installed = !reports::CurrentPrinterBackend().InstalledPrinters().empty();
-    } catch (const std::exception&) {
-        // A printer that does not answer counts as none.
+    } catch (const std::exception& e) {
+        // A print server that does not answer is told as such: its printers
+        // are there.
+        ui::Current().message("印刷できませんでした。\r" + model::TellFailure(e, model::FailureKind::PrintFailed), "印刷",
+                              ui::MessageKind::Warning);
+        return;
     }
     if (!installed) {
         ui::Current().message(reports::kNoPrinterText, "印刷", ui::MessageKind::Warning);

@@ -2,7 +2,7 @@
 // platform paper ids; bins, colour and duplex are mapped to the same codes.
 #include "reports/printers.h"
 
-#include "drawing/state_guard.h"
+#include "model/failure.h"
 #include "platform/qt/print_control.h"
 #include "reports/print_server.h"
 
@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QPageLayout>
 #include <QPageSize>
@@ -20,14 +21,19 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace reports {
 
@@ -116,6 +122,37 @@ void ApplyKnownValues(QPrinter& printer, const PrinterSetup& setup)
         if (setup.dmFields & r.bit) WriteQtPrinterValue(printer, r.which, r.value);
 }
 
+// The document written to `path` with every write checked, and checked again
+// on disk; a cut file does not stay behind.
+void WriteWhole(const QString& path, const QByteArray& bytes)
+{
+    // Qt falls back to a file printer with no file when no printer is installed.
+    if (path.isEmpty()) throw model::Refusal(kNoPrinterText);
+    const std::string name = QFile::encodeName(path).toStdString();
+    const auto failure = [&](int err, const std::string& what) {
+        return model::WriteFailure(err, "print: " + what + " \"" + name + "\": " + std::strerror(err), name);
+    };
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw failure(errno, "cannot open");
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    int err = 0;
+    std::size_t done = 0;
+    while (done < static_cast<std::size_t>(bytes.size()) && err == 0) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size()) - done);
+        if (n > 0) done += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR) err = errno;
+        else if (n == 0) err = EIO;
+    }
+    if (err == 0 && regular && ::fsync(fd) != 0) err = errno;
+    if (err == 0 && regular && (::fstat(fd, &st) != 0 || st.st_size != static_cast<off_t>(bytes.size())))
+        err = EIO;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0) return;
+    if (regular) ::unlink(name.c_str());
+    throw failure(err, "cannot write the whole document to");
+}
+
 std::string JobTitle(const QPrinter& printer)
 {
     const QString name = printer.docName();
@@ -157,13 +194,6 @@ void Put(PrintOptions& options, const std::string& key, const std::string& value
 void Erase(PrintOptions& options, const std::string& key)
 {
     std::erase_if(options, [&key](const auto& o) { return o.first == key; });
-}
-
-bool ChoseGrey()
-{
-    for (const auto& [k, v] : DialogJobOptions())
-        if (k == "print-color-mode") return v == "monochrome";
-    return false;
 }
 
 // What the job asks of the print server: the paper and orientation its
@@ -419,18 +449,32 @@ bool WriteQtPrinterValue(QPrinter& printer, PrinterValue which, int32_t value)
     return false;
 }
 
-QtPrinterBackend::QtPrinterBackend() : printer_(CurrentPrinter()) {}
+QtPrinterBackend::QtPrinterBackend() = default;
 
-QtPrinterBackend::QtPrinterBackend(QPrinter& printer) : printer_(printer) {}
+QtPrinterBackend::QtPrinterBackend(QPrinter& printer) : printer_(&printer) {}
 
-bool QtPrinterBackend::HasPrinter() const
+void QtPrinterBackend::CheckServer()
+{
+    CheckPrintServer();
+}
+
+QPrinter& QtPrinterBackend::Printer()
+{
+    // Even making the printer asks the print server for its default queue.
+    CheckServer();
+    return printer_ ? *printer_ : CurrentPrinter();
+}
+
+bool QtPrinterBackend::HasPrinter()
 {
     // With no printer installed Qt falls back to writing PDF files.
-    return printer_.outputFormat() == QPrinter::NativeFormat && !printer_.printerName().isEmpty();
+    const QPrinter& printer = Printer();
+    return printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty();
 }
 
 std::vector<std::string> QtPrinterBackend::InstalledPrinters()
 {
+    CheckServer();
     std::vector<std::string> names;
     for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(name.toStdString());
     return names;
@@ -439,15 +483,16 @@ std::vector<std::string> QtPrinterBackend::InstalledPrinters()
 std::optional<std::string> QtPrinterBackend::DeviceName()
 {
     if (!HasPrinter()) return std::nullopt;
-    return printer_.printerName().toStdString();
+    return Printer().printerName().toStdString();
 }
 
 bool QtPrinterBackend::SelectPrinter(const std::string& deviceName)
 {
+    QPrinter& printer = Printer();
     const QString name = QString::fromStdString(deviceName);
     if (QPrinterInfo::printerInfo(name).isNull()) return false;
-    printer_.setPrinterName(name);
-    return HasPrinter() && printer_.printerName() == name;
+    printer.setPrinterName(name);
+    return HasPrinter() && printer.printerName() == name;
 }
 
 std::optional<std::string> QtPrinterBackend::DefaultPrinter()
@@ -460,7 +505,7 @@ std::optional<std::string> QtPrinterBackend::DefaultPrinter()
 std::optional<std::string> QtPrinterBackend::DriverName()
 {
     if (!HasPrinter()) return std::nullopt;
-    const QString model = QPrinterInfo(printer_).makeAndModel();
+    const QString model = QPrinterInfo(Printer()).makeAndModel();
     if (model.isEmpty()) return std::nullopt;
     return model.toStdString();
 }
@@ -474,13 +519,13 @@ std::optional<std::string> QtPrinterBackend::Port()
 std::optional<int32_t> QtPrinterBackend::Value(PrinterValue which)
 {
     if (!HasPrinter()) return std::nullopt;
-    return ReadQtPrinterValue(printer_, which);
+    return ReadQtPrinterValue(Printer(), which);
 }
 
 bool QtPrinterBackend::setValue(PrinterValue which, int32_t value)
 {
     if (!HasPrinter()) return false;
-    return WriteQtPrinterValue(printer_, which, value);
+    return WriteQtPrinterValue(Printer(), which, value);
 }
 
 void QtPrinterBackend::setJobOptions(const PrintOptions& options)
@@ -518,34 +563,23 @@ std::optional<PrinterSetup> QtPrinterBackend::ShowSetupDialog(const PrinterSetup
 void QtPrinterBackend::PrintDocument(const vbqt::PrintControl& document)
 {
     if (document.PageCount() == 0) return;  // nothing to print
+    QPrinter& printer = Printer();
+    // The pages are made in memory, where no full or missing temporary folder
+    // can cut them and a killed run leaves nothing behind; in the colours the
+    // preview shows (grey chosen in the set-up goes with the job).
+    const QByteArray pdf = document.pdf(printer.resolution() > 0 ? printer.resolution() : 1200);
+    if (pdf.isEmpty())
+        throw model::Failure(model::FailureKind::OutOfMemory, "print: the pages could not be made in memory");
     if (!HasPrinter()) {
-        // Qt's file printer: the file written is the whole answer.
-        const QPageLayout layout = printer_.pageLayout();
-        const bool fullPage = printer_.fullPage();
-        drawing::StateGuard back;
-        back.onExit([this, layout, fullPage] {
-            printer_.setFullPage(fullPage);
-            printer_.setPageLayout(layout);
-        });
-        document.print(printer_);
-        back.restore();
+        // Qt's file printer: the file written whole is the whole answer.
+        WriteWhole(printer.outputFileName(), pdf);
         return;
     }
-    // Qt's own print server engine drops the server's answer: a queue that
-    // refuses the job looks like one that printed it. Qt renders the pages to
-    // a file and the server's library submits it and tells.
-    const QTemporaryDir folder;
-    if (!folder.isValid())
-        throw std::runtime_error("print: no temporary folder for the job: " + folder.errorString().toStdString());
-    const QString file = folder.filePath(QStringLiteral("job.pdf"));
-    QPrinter pages(QPrinter::HighResolution);
-    pages.setOutputFormat(QPrinter::PdfFormat);
-    pages.setOutputFileName(file);
-    // The pages go in the colours the preview shows, unless the user chose grey.
-    pages.setColorMode(ChoseGrey() ? QPrinter::GrayScale : QPrinter::Color);
-    pages.setResolution(printer_.resolution());
-    document.print(pages);
-    SubmitPrintJob(printer_.printerName().toStdString(), file.toStdString(), JobTitle(printer_),
+    // Qt's own print server engine drops the server's answers: a queue that
+    // refuses the job, or a server that stops in the middle of it, looks
+    // like one that printed it. The server's library sends it and tells.
+    SubmitPrintJob(printer.printerName().toStdString(),
+                   std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), JobTitle(printer),
                    JobOptions(document));
 }
 

@@ -243,4 +243,16 @@ bool RestorePrinterSettings()
     return SelectPrinterByName(gSavedDeviceName, gSavedPaperSize, gSavedOrientation, gSavedPaperBin);
 }
 
+bool PrintServerAnswers(const char* title)
+{
+    try {
+        CurrentPrinterBackend().CheckServer();
+        return true;
+    } catch (const std::exception& e) {
+        ui::Current().message(model::TellFailure(e, model::FailureKind::PrintFailed), title,
+                              ui::MessageKind::Warning);
+        return false;
+    }
+}
+
 }  // namespace reports

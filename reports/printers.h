@@ -119,6 +119,10 @@ public:
     // printer; the printer keeps its own paper for later jobs. Throws when
     // the printer fails.
     virtual void PrintDocument(const vbqt::PrintControl& document) = 0;
+
+    // Throws when the printers cannot be asked now (a print server that does
+    // not answer); the other calls would wait on it.
+    virtual void CheckServer() {}
 };
 
 // The backend in use; the Qt one until another is set. nullptr goes back to
@@ -157,6 +161,9 @@ void SavePrinterSettings();
 void ShowPrinterSetup(QWidget* owner);
 // SelectPrinterByName with the remembered values.
 bool RestorePrinterSettings();
+// True when the printers can be asked now; else the reason is shown in a
+// message titled `title`.
+bool PrintServerAnswers(const char* title);
 
 // The program's one printer, on the platform's default printer at first
 // (or on no printer when none is installed). The Qt backend works on it.
@@ -169,7 +176,8 @@ bool WriteQtPrinterValue(QPrinter& printer, PrinterValue which, int32_t value);
 
 // The current printer on Qt: CurrentPrinter() among the printers Qt finds;
 // QPrintDialog as the setup dialog. With no printer every read is nullopt and
-// every write false.
+// every write false. Every call first makes sure the print server answers
+// (CheckPrintServer), since Qt's print support would wait minutes on it.
 class QtPrinterBackend final : public PrinterBackend {
 public:
     QtPrinterBackend();
@@ -187,11 +195,13 @@ public:
     std::optional<PrinterSetup> ShowSetupDialog(const PrinterSetup& setup, uint32_t flags,
                                                 QWidget* owner) override;
     void PrintDocument(const vbqt::PrintControl& document) override;
+    void CheckServer() override;
 
 private:
-    bool HasPrinter() const;
+    QPrinter& Printer();
+    bool HasPrinter();
 
-    QPrinter& printer_;
+    QPrinter* printer_ = nullptr;  // none: CurrentPrinter(), made when first asked
 };
 
 }  // namespace reports

@@ -6,6 +6,9 @@
 #include "platform/qt/styles.h"
 #include "platform/text/vberror.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <iostream>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace vbqt {
 
@@ -317,23 +321,47 @@ QImage PrintControl::renderPage(int index, double dpi) const {
     return img;
 }
 
-bool PrintControl::writePdf(const QString& path, int dpi) const {
-    if (pages_.empty() || dpi <= 0) return false;
-    QPdfWriter writer(path);
-    writer.setResolution(dpi);
-    writer.setCreator(QStringLiteral("SRC_Okv"));
-    writer.setPageLayout(layoutOf(pages_.front()));
-    QPainter p;
-    if (!p.begin(&writer)) return false;
-    const double u = writer.resolution() / 1440.0;
-    for (int i = 0; i < PageCount(); ++i) {
-        if (i > 0) {
-            writer.setPageLayout(layoutOf(pages_[static_cast<size_t>(i)]));
-            writer.newPage();
+QByteArray PrintControl::pdf(int dpi) const {
+    if (pages_.empty() || dpi <= 0) return {};
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    if (!out.open(QIODevice::WriteOnly)) return {};
+    {
+        QPdfWriter writer(&out);
+        writer.setResolution(dpi);
+        writer.setCreator(QStringLiteral("SRC_Okv"));
+        writer.setPageLayout(layoutOf(pages_.front()));
+        QPainter p;
+        if (!p.begin(&writer)) return {};
+        const double u = writer.resolution() / 1440.0;
+        for (int i = 0; i < PageCount(); ++i) {
+            if (i > 0) {
+                writer.setPageLayout(layoutOf(pages_[static_cast<size_t>(i)]));
+                writer.newPage();
+            }
+            paintPage(i, p, u, u);
         }
-        paintPage(i, p, u, u);
+        // The writer's answer says nothing of the bytes (it is true even when
+        // every write failed); the document's end below does.
+        p.end();
     }
-    return p.end();
+    out.close();
+    if (!bytes.trimmed().endsWith("%%EOF")) return {};
+    return bytes;
+}
+
+bool PrintControl::writePdf(const QString& path, int dpi) const {
+    const QByteArray bytes = pdf(dpi);
+    if (bytes.isEmpty()) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool whole = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (whole && file.error() == QFileDevice::NoError && QFileInfo(path).size() == bytes.size()) return true;
+    // A cut file is no document; a device or a link stays as it was.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode)) file.remove();
+    return false;
 }
 
 void PrintControl::print(QPrinter& printer) const {

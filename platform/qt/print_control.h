@@ -5,6 +5,7 @@
 
 #include "platform/qt/draw_targets.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -115,7 +116,10 @@ public:
     void paintPage(int index, QPainter& painter, double unitsPerTwipX, double unitsPerTwipY) const;
     // One page as an image at `dpi` dots per inch on a white ground.
     QImage renderPage(int index, double dpi) const;
-    // All pages into a PDF file; false when the file cannot be written.
+    // All pages as a PDF document made in memory, where no full disk can cut
+    // it; empty when there are no pages or it could not be made.
+    QByteArray pdf(int dpi = 1200) const;
+    // All pages into a PDF file; false when the file cannot be written whole.
     bool writePdf(const QString& path, int dpi = 1200) const;
     // All pages to a printer (or to the preview's printer).
     void print(QPrinter& printer) const;
