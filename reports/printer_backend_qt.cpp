@@ -21,6 +21,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -294,6 +295,18 @@ void FitSetupDialog(QWidget& dialog)
     text("duplexShort", "両面 (短辺綴じ)");
     if (auto* range = dialog.findChild<QWidget*>("gbPrintRange")) range->hide();
     if (auto* margin = dialog.findChild<QWidget*>("topMargin")) margin->parentWidget()->hide();
+    // The printer description's own options.
+    for (auto* tabs : dialog.findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QLatin1String("Advanced")) tabs->setTabText(i, QStringLiteral("詳細設定"));
+}
+
+// Whether `w` is `dialog` or one of the windows it opened.
+bool OpenedBy(const QWidget* w, const QWidget& dialog)
+{
+    for (; w; w = w->parentWidget())
+        if (w == &dialog) return true;
+    return false;
 }
 
 // Fits every window the set-up dialog opens (its properties) as it is
@@ -307,7 +320,7 @@ public:
     {
         if (event->type() == QEvent::Show) {
             auto* w = qobject_cast<QWidget*>(watched);
-            if (w && w->isWindow() && (w == &dialog_ || dialog_.isAncestorOf(w))) FitSetupDialog(*w);
+            if (w && w->isWindow() && OpenedBy(w, dialog_)) FitSetupDialog(*w);
             if (w == &dialog_ && !opened_) opened_ = ShownBy(dialog_);
         }
         return false;

@@ -35,6 +35,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -318,7 +319,7 @@ struct SetupChoice {
 // A click on a check or radio button where a user clicks it: its box.
 void ClickBox(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
 
-void ChooseInSetupDialog(const SetupChoice& c, std::vector<std::string>* english, bool* rangeShown,
+void ChooseInSetupDialog(const SetupChoice& c, std::vector<std::string>* faults, bool* rangeShown,
                          QString* confirmText)
 {
     QTimer::singleShot(0, [=] {
@@ -342,7 +343,7 @@ void ChooseInSetupDialog(const SetupChoice& c, std::vector<std::string>* english
         ClickBox(dialog->findChild<QRadioButton*>(c.duplexButton));
         ClickBox(dialog->findChild<QRadioButton*>(c.colourButton));
         *rangeShown = dialog->findChild<QWidget*>("gbPrintRange")->isVisible();
-        const auto words = [english](QWidget* window) {
+        const auto words = [faults](QWidget* window) {
             static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
             for (auto* w : window->findChildren<QWidget*>()) {
                 if (!w->isVisible() || w->objectName() == "type" || w->objectName() == "location") continue;
@@ -350,18 +351,38 @@ void ChooseInSetupDialog(const SetupChoice& c, std::vector<std::string>* english
                 if (auto* b = qobject_cast<QAbstractButton*>(w)) t = b->text();
                 else if (auto* l = qobject_cast<QLabel*>(w)) t = l->text();
                 else if (auto* g = qobject_cast<QGroupBox*>(w)) t = g->title();
-                if (word.match(t).hasMatch()) english->push_back(t.toStdString());
+                if (word.match(t).hasMatch()) faults->push_back(t.toStdString());
             }
+            for (auto* bar : window->findChildren<QTabBar*>())
+                for (int i = 0; i < bar->count(); ++i)
+                    if (bar->isVisible() && word.match(bar->tabText(i)).hasMatch())
+                        faults->push_back(bar->tabText(i).toStdString());
+            // Nothing the set-up cannot pass to the jobs.
+            for (const char* hidden : {"gbPrintRange", "topMargin"})
+                if (auto* w = window->findChild<QWidget*>(hidden); w && w->isVisible()) faults->push_back(hidden);
         };
+        const fs::path samples = fs::path(KV_TEST_OUT_DIR) / "dialogs";
+        fs::create_directories(samples);
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             words(dialog);
+            // For a person to look at.
+            dialog->grab().save(QString::fromStdString((samples / ("print_setup_" + std::to_string(i) + ".png")).string()));
         }
         // Pages per sheet in the printer's properties.
         QTimer::singleShot(0, [=] {
             auto* props = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!props || props == dialog) return;
-            words(props);
+            auto* pages = props->findChild<QTabWidget*>();
+            for (int i = 0; pages && i < pages->count(); ++i) {
+                pages->setCurrentIndex(i);
+                // The printer description's own options speak its language.
+                if (pages->tabText(i) != QStringLiteral("詳細設定")) words(props);
+                props->grab().save(QString::fromStdString(
+                    (fs::path(KV_TEST_OUT_DIR) / "dialogs" / ("print_setup_properties_" + std::to_string(i) + ".png"))
+                        .string()));
+            }
+            if (pages) pages->setCurrentIndex(0);
             if (auto* perSheet = props->findChild<QComboBox*>("pagesPerSheetCombo"))
                 perSheet->setCurrentIndex(c.pagesPerSheetIndex);
             props->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -391,15 +412,15 @@ TEST_F(PrintJobs, WhatTheSetupDialogShowsReachesTheJob)
     for (const SetupChoice& c : choices) {
         SCOPED_TRACE(c.name);
         auto dlg = Dialog(3);
-        std::vector<std::string> english;
+        std::vector<std::string> faults;
         bool rangeShown = true;
         QString confirmText;
-        ChooseInSetupDialog(c, &english, &rangeShown, &confirmText);
+        ChooseInSetupDialog(c, &faults, &rangeShown, &confirmText);
         QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton);
         ASSERT_EQ(reports::gSavedDeviceName, kPdf);
         EXPECT_EQ(confirmText.toStdString(), "決定");
         EXPECT_FALSE(rangeShown) << "a page range the set-up cannot take";
-        for (const auto& text : english) ADD_FAILURE() << "not in Japanese: " << text;
+        for (const auto& fault : faults) ADD_FAILURE() << "the set-up dialog shows: " << fault;
 
         const int job = PrintedJob(kPdf, [&] { PrintFromDialog(*dlg); });
         ASSERT_GT(job, 0);
