@@ -140,7 +140,7 @@ std::string QueueDefault(const char* queue, const char* name)
 // Waits until the job has printed (or ended otherwise); its final state.
 int WaitForJob(int job)
 {
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1800; ++i) {  // three minutes: the filters of a loaded machine are slow
         const auto a = JobAttributes(job);
         const auto it = a.find("job-state");
         if (it != a.end() && (it->second == "completed" || it->second == "aborted" || it->second == "canceled"))
