@@ -375,9 +375,8 @@ void PrintControl::print(QPrinter& printer) const {
     for (int i = 0; i < PageCount(); ++i) {
         if (i > 0) {
             // A printer takes one paper for the whole job; the pages of our
-            // reports share theirs.
-            // The paper alone decides: a printer's own margins and names
-            // for the same sheet are no change of paper.
+            // reports share theirs. The paper alone decides: a printer's own
+            // margins and names for the same sheet are no change of paper.
             const QPageLayout next = layoutOf(pages_[static_cast<size_t>(i)]);
             const QPageLayout now = printer.pageLayout();
             if (!next.pageSize().isEquivalentTo(now.pageSize()) || next.orientation() != now.orientation())
