@@ -14,6 +14,7 @@
 #include "platform/qt/japanese.h"
 #include "platform/qt/qt_user_interface.h"
 #include "reports/install_print.h"
+#include "reports/print_server.h"
 #include "widgets/zDLGetSys_Vendra.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
@@ -70,6 +72,10 @@ int EndBeforeTheWindow()
     return 0;
 }
 
+// A print given up on may have left a job open on the print server: it is
+// cancelled now if the server answers at once.
+void EndPrinting() { reports::CancelGivenUpJobs(std::chrono::seconds(2)); }
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -80,6 +86,8 @@ int main(int argc, char** argv)
     const bool catching = CatchEndSignals();
     QApplication app(argc, argv);
     ui::InstallJapanese(app);
+    // Qt's print support would wait on the print server on this thread.
+    reports::KeepQtPrintSupportOffTheServer();
     ui::QtUserInterface userInterface;
     ui::SetCurrent(&userInterface);
     std::unique_ptr<QSocketNotifier> endSignal;
@@ -151,10 +159,12 @@ int main(int argc, char** argv)
         }
         window.reset();
         model::CloseSettingsSession();
+        EndPrinting();
         return 0;
     }
     window.reset();
     model::CloseSettingsSession();
     ui::SetCurrent(nullptr);
+    EndPrinting();
     return rc;
 }

@@ -296,8 +296,6 @@ bool frmShear::psub_Print(vbqt::PageTarget& target, int /*mode*/)
 
 void frmShear::cmdPreview_Click()
 {
-    // The preview's page control asks the print server for its printer.
-    if (!reports::PrintServerAnswers("印刷プレビュー")) return;
     reports::frmPreview preview(this);
     preview.setprpPrintForm(this);
     preview.setprpPrintMode(3);

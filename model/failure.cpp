@@ -94,6 +94,17 @@ std::string KindText(FailureKind kind, const FailureValues& v)
     case K::PrintServerLost:
         return "プリントサーバーとの接続が切れました。プリントサーバーの状態を確かめて、もう一度印刷してください。";
     case K::PrintInterrupted: return "プログラムを終了するため、印刷を中止しました。";
+    case K::PrintServerDown:
+        return "プリントサーバー（CUPS）が動いていません。プリントサーバーを起動するか、コンピューターを管理している人に問い合わせてください。";
+    case K::PrinterGone:
+        return "プリンタ" + (v.printer.empty() ? std::string() : "「" + v.printer + "」") +
+               "がプリントサーバーにありません（削除されたか、名前が変わりました）。ﾌﾟﾘﾝﾀ設定でプリンタを選び直してください。";
+    case K::PrintTooLarge:
+        return "プリントサーバーが印刷データを受け取れませんでした（データが大きすぎるか、プリントサーバーの空きが足りません）。"
+               "印刷する柱を分けて印刷するか、プリントサーバーを管理している人に問い合わせてください。";
+    case K::PrintCancelled: return "印刷を中止しました。";
+    case K::NoPrinterInstalled: return "プリンタがインストールされていません。";
+    case K::NoDefaultPrinter: return "既定のプリンタが決まっていません。ﾌﾟﾘﾝﾀ設定で印刷するプリンタを選んでください。";
 
     case K::SettingsNotAFile: return "通常のファイルではありません（フォルダー、パイプなど）。移動するか削除してください。";
     case K::SettingsUnreadable: return "ファイルを読み取れません。読み取りの権限を確かめてください。";

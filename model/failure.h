@@ -52,6 +52,12 @@ enum class FailureKind {
     PrintServerSilent,  // the print server gave no answer in time
     PrintServerLost,    // the link to the print server broke
     PrintInterrupted,   // the program stopped waiting for the print server (it ends)
+    PrintServerDown,    // nothing listens where the print server should be
+    PrinterGone,        // `printer` is not on the print server
+    PrintTooLarge,      // the print server could not take the document (its limit, a full spool)
+    PrintCancelled,     // the user gave the wait up with 中止
+    NoPrinterInstalled,
+    NoDefaultPrinter,   // nothing chosen in the set-up and no default printer
     // The user's settings file.
     SettingsNotAFile,  // a folder, a pipe, a device, a loop of links
     SettingsUnreadable,
@@ -71,6 +77,7 @@ enum class FailureKind {
 struct FailureValues {
     std::string file;   // the file concerned (its name is shown)
     std::string model;  // a model name
+    std::string printer;  // a printer's name on the print server
     long modelId = 0;
     long column = 0;
     long line = 0;
@@ -86,6 +93,12 @@ struct FailureValues {
     {
         FailureValues v;
         v.model = std::move(name);
+        return v;
+    }
+    static FailureValues Printer(std::string name)
+    {
+        FailureValues v;
+        v.printer = std::move(name);
         return v;
     }
     static FailureValues Column(long n)

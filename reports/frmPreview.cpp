@@ -1,14 +1,16 @@
 #include "reports/frmPreview.h"
 
-#include "drawing/state_guard.h"
 #include "model/failure.h"
 #include "model/startup.h"
 #include "platform/qt/twips.h"
 #include "platform/ui/ui.h"
 #include "reports/print_form.h"
+#include "reports/print_server.h"
 #include "reports/printers.h"
 
+#include <QLabel>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSettings>
@@ -53,10 +55,21 @@ frmPreview::frmPreview(QWidget* owner) : QDialog(owner)
     setWindowTitle(QString::fromUtf8(kTitle));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
-    VSPrinter1 = new QPrintPreviewWidget(this);
+    // The preview draws A4 pages whatever the print server does: its printer
+    // is a PDF one that asks the server nothing.
+    KeepQtPrintSupportOffTheServer();
+    previewPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    previewPrinter_->setOutputFormat(QPrinter::PdfFormat);
+    VSPrinter1 = new QPrintPreviewWidget(previewPrinter_.get(), this);
     VSPrinter1->setObjectName(QStringLiteral("VSPrinter1"));
     VSPrinter1->move(PxX(*this, 120), PxY(*this, 120));
     document_.connectPreview(*VSPrinter1);
+    lblNoPages = new QLabel(VSPrinter1);
+    lblNoPages->setObjectName(QStringLiteral("lblNoPages"));
+    lblNoPages->setAlignment(Qt::AlignCenter);
+    lblNoPages->setWordWrap(true);
+    lblNoPages->setAutoFillBackground(true);
+    lblNoPages->hide();
 
     const auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -96,6 +109,9 @@ bool frmPreview::Form_Load()
         whole_ = printForm_->psub_Print(document_, printMode_);
         cmdPrint->setEnabled(whole_);
         cmdPrint->setToolTip(whole_ ? QString() : QStringLiteral("途中で失敗した印刷は印刷できません。"));
+        emptyText_ = printForm_->NothingToPrintText(printMode_);
+        lblNoPages->setText(QString::fromStdString(emptyText_));
+        lblNoPages->setVisible(whole_ && document_.PageCount() == 0);
         VSPrinter1->updatePreview();
     } catch (const std::exception& e) {
         ui::Current().message(std::string(kLoadFailedText) + "\r" + model::TellFailure(e), kTitle,
@@ -231,39 +247,42 @@ void frmPreview::Form_Resize()
     const int w = width() - VSPrinter1->x() - gapX;
     const int h = cmdPrint->y() - VSPrinter1->y() - gapY;
     VSPrinter1->resize(w >= 0 ? w : VSPrinter1->width(), h >= 0 ? h : VSPrinter1->height());
+    lblNoPages->setGeometry(VSPrinter1->rect());
 }
 
 // ---- Commands ----
 
-void PrintOnChosenPrinter(vbqt::PrintControl& document, const char* title, const char* failedText)
+void PrintOnChosenPrinter(vbqt::PrintControl& document, const char* title, const char* failedText,
+                          const std::string& emptyText)
 {
-    if (document.PageCount() == 0) return;  // nothing to print
-    PrinterBackend& printer = CurrentPrinterBackend();
+    if (document.PageCount() == 0) {
+        ui::Current().message(emptyText, title, ui::MessageKind::Information);
+        return;
+    }
     try {
         // Every print goes where the set-up chose, else to the system's
-        // default printer of the moment; the program's printer is as it
-        // was afterwards.
-        const std::string target = gSavedDeviceName.empty() ? printer.DefaultPrinter().value_or("") : gSavedDeviceName;
-        const std::optional<std::string> before = printer.DeviceName();
-        drawing::StateGuard back;
-        if (!target.empty() && before != target && printer.SelectPrinter(target) && before)
-            back.onExit([&printer, name = *before] { printer.SelectPrinter(name); });
-        // The rule of the printer choice: no device name, no printer.
-        if (!printer.DeviceName()) {
-            ui::Current().message(kNoPrinterText, title, ui::MessageKind::Warning);
+        // default printer of the moment.
+        CurrentPrinterBackend().PrintDocumentOn(gSavedDeviceName, document);
+    } catch (const std::exception& e) {
+        using K = model::FailureKind;
+        const K kind = model::KindOf(e);
+        if (kind == K::PrintCancelled) {
+            // The user knows; the log keeps what the wait was for.
+            model::LogFailure(e);
             return;
         }
-        printer.PrintDocument(document);
-        back.restore();
-    } catch (const std::exception& e) {
-        ui::Current().message(failedText + model::TellFailure(e, model::FailureKind::PrintFailed), title,
-                              ui::MessageKind::Warning);
+        const std::string text = model::TellFailure(e, K::PrintFailed);
+        // Nothing to print on is no failure of a print.
+        if (kind == K::NoPrinterInstalled || kind == K::NoDefaultPrinter)
+            ui::Current().message(text, title, ui::MessageKind::Warning);
+        else
+            ui::Current().message(failedText + text, title, ui::MessageKind::Warning);
     }
 }
 
 void frmPreview::cmdPrint_Click()
 {
-    if (whole_) PrintOnChosenPrinter(document_);
+    if (whole_) PrintOnChosenPrinter(document_, kTitle, "印刷できませんでした。\r", emptyText_);
 }
 
 void frmPreview::cmdEnd_Click()

@@ -8,6 +8,11 @@
 
 #include <QDialog>
 
+#include <memory>
+#include <string>
+
+class QLabel;
+class QPrinter;
 class QPrintPreviewWidget;
 class QPushButton;
 
@@ -15,13 +20,19 @@ namespace reports {
 
 class IPrintForm;
 
+// What is said of a document without pages where nothing more is known.
+inline constexpr const char* kNothingToPrintText = "印刷するページがありません。";
+
 // Prints a document, its pages with their own paper, on the printer chosen
 // in the set-up (the system's default printer of the moment while none was
-// chosen), and leaves the program's printer as it was; nothing for a document
-// without pages; a message titled `title` when there is no printer, or
-// `failedText` and the reason when it fails.
+// chosen), and leaves the program's printer as it was. Every outcome but a
+// whole job on the print server is told in a message titled `title`: a
+// document without pages (`emptyText`), no printer, and a failure
+// (`failedText` and the reason). A print the user gave up with 中止 says
+// nothing more.
 void PrintOnChosenPrinter(vbqt::PrintControl& document, const char* title = "印刷プレビュー",
-                           const char* failedText = "印刷できませんでした。\r");
+                           const char* failedText = "印刷できませんでした。\r",
+                           const std::string& emptyText = kNothingToPrintText);
 
 class frmPreview : public QDialog {
     Q_OBJECT
@@ -60,6 +71,8 @@ public:
     const vbqt::PrintControl& PageControl() const { return document_; }
 
     QPrintPreviewWidget* VSPrinter1 = nullptr;
+    // Over the preview when the document has no pages: why.
+    QLabel* lblNoPages = nullptr;
     QPushButton* cmdPrint = nullptr;
     QPushButton* cmdEnd = nullptr;
 
@@ -80,7 +93,10 @@ private:
     QSize keptFrameSize_;
     int keptState_ = 0;
     bool placePending_ = false;
+    std::string emptyText_ = kNothingToPrintText;
     vbqt::PrintControl document_;
+    // The preview's paper only: it prints nowhere.
+    std::unique_ptr<QPrinter> previewPrinter_;
 };
 
 }  // namespace reports

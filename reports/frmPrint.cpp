@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -178,9 +179,7 @@ void frmPrint::Form_Load()
 {
     LoadResStrings(this);
     mblnOptionsOpen = false;
-    // A print server that does not answer is told now and left alone: Qt's
-    // printer list would hold the window for minutes.
-    if (reports::PrintServerAnswers("印刷設定")) reports::RestorePrinterSettings();
+    reports::RestorePrinterSettings();
 
     SetHeight(kClosedHeight);
     dlgkit::RestorePlace(*this, "PrLeft", "PrTop", 2640, 2640);
@@ -373,12 +372,24 @@ bool frmPrint::psub_Print(vbqt::PageTarget& target, int mode)
     return reports::psub_Print(target, mode, Choices(mode));
 }
 
+std::string frmPrint::NothingToPrintText(int mode) const
+{
+    const std::vector<bool> ticks = dlgkit::CheckStates(lvwColumn);
+    if (std::find(ticks.begin(), ticks.end(), true) == ticks.end())
+        return "印刷する柱が選ばれていません。一覧で印刷する柱にチェックを付けてください。";
+    if (mode == 2) {
+        std::string text = "選ばれた柱には、せん断の判定が「OK*」か「NG」になる検討がないため、印刷するページがありません。";
+        if (reports::gPrNoneNG || reports::gPrNoneOK)
+            text += "ｵﾌﾟｼｮﾝの「NGを印刷しない」「OK*を印刷しない」も確かめてください。";
+        return text;
+    }
+    return reports::kNothingToPrintText;
+}
+
 void frmPrint::cmdPreview_Click()
 {
     const int style = ChosenStyle();
     if (!CurvesChosen(style)) return;
-    // The preview's page control asks the print server for its printer.
-    if (!reports::PrintServerAnswers("印刷プレビュー")) return;
     reports::frmPreview preview(this);
     preview.setprpPrintForm(this);
     preview.setprpPrintMode(style);
@@ -389,24 +400,11 @@ void frmPrint::cmdPrint_Click()
 {
     const int style = ChosenStyle();
     if (!CurvesChosen(style)) return;
-    bool installed = false;
-    try {
-        installed = !reports::CurrentPrinterBackend().InstalledPrinters().empty();
-    } catch (const std::exception& e) {
-        // A print server that does not answer is told as such: its printers
-        // are there.
-        ui::Current().message("印刷できませんでした。\r" + model::TellFailure(e, model::FailureKind::PrintFailed), "印刷",
-                              ui::MessageKind::Warning);
-        return;
-    }
-    if (!installed) {
-        ui::Current().message(reports::kNoPrinterText, "印刷", ui::MessageKind::Warning);
-        return;
-    }
     VSPrinter1.setPaperSize(9);
     VSPrinter1.setOrientation(0);
     // A run that failed has said so; a part of the report is not printed.
-    if (psub_Print(VSPrinter1, style)) reports::PrintOnChosenPrinter(VSPrinter1, "印刷", "印刷できませんでした。\r");
+    if (psub_Print(VSPrinter1, style))
+        reports::PrintOnChosenPrinter(VSPrinter1, "印刷", "印刷できませんでした。\r", NothingToPrintText(style));
 }
 
 void frmPrint::cmdPrOption_Click()

@@ -29,6 +29,8 @@ public:
     // False when the run failed (the user has been told); target then keeps
     // the pages drawn so far, which the preview shows.
     bool psub_Print(vbqt::PageTarget& target, int mode) override;
+    // No column ticked, or no shear case to print.
+    std::string NothingToPrintText(int mode) const override;
     // What a run reads of the controls.
     reports::ReportChoices Choices(int style) const;
     // The index of the selected style button, 0 when none is.

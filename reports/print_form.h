@@ -2,6 +2,8 @@
 // is given, so that a preview and a print of the same choices are alike.
 #pragma once
 
+#include <string>
+
 namespace vbqt {
 class PageTarget;
 }
@@ -16,6 +18,12 @@ public:
     // False when a failure was told on the way: the target then holds only
     // the pages drawn before it.
     virtual bool psub_Print(vbqt::PageTarget& target, int mode) = 0;
+    // Why a document of that mode has no pages, for the user.
+    virtual std::string NothingToPrintText(int mode) const
+    {
+        (void)mode;
+        return "印刷するページがありません。";
+    }
 };
 
 }  // namespace reports

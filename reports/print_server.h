@@ -1,50 +1,102 @@
 // Talks to the print server through its own library, never waiting on it for
-// long: the server may refuse a job (a queue set to reject), stop answering or
-// drop the link, and the user is told each, where Qt's print support would
-// hold the window for minutes or read the silence as "no printers".
+// long: the server may refuse a job, stop answering, answer slowly, drop the
+// link or not run at all, and the user is told which.
 //
-// The work runs on a thread of its own while the calling thread waits through
-// ui::Current().waitUntil, so the window stays alive and shows that it waits.
-// A wait that ends before the work (the program is ending) gives the work a
-// few seconds more at most.
+// Every conversation runs on a thread of its own while the calling thread
+// waits through ui::Current().wait, which says what is waited for and offers
+// 中止, so the window stays alive. Each request and each piece of a document
+// must be answered within the patience; an answer is the sign that the server
+// lives, so a slow server that answers is waited for and a silent one is not.
+// A wait that ends (silence, 中止, the program ending) leaves the library's
+// call behind on its thread, which stops at its next step: the calling thread
+// never waits for it.
+//
+// Qt's own print support asks the print server on the GUI thread and waits on
+// it for minutes; it is kept away from the server (KeepQtPrintSupportOffTheServer)
+// and used for drawing pages only.
 #pragma once
 
 #include "reports/printers.h"
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace reports {
 
-// How long the print server may keep the program waiting for any one thing
-// (the link, an answer, room for more of the document) before the program
-// gives up on it.
+// How long the print server may take to answer one request, or to take one
+// piece of a document, before the program gives up on it.
 std::chrono::milliseconds PrintServerPatience();
-// Tests shorten it. It also forgets what the last check found.
+// Tests shorten it.
 void SetPrintServerPatience(std::chrono::milliseconds patience);
 
-// Asks the print server that Qt's print support would ask, before Qt does.
-// Throws a model::Failure (PrintServerSilent) when it gives no answer within
-// the patience. A machine with no print server passes: Qt finds no printers
-// there at once. What it found holds a few seconds, for the several questions
-// of one command.
-void CheckPrintServer();
+// Points Qt's print support on the calling thread (the GUI thread) at no
+// print server: it then finds no printers at once and prints to PDF, which is
+// all the program asks of it. Call before the first QPrinter is made.
+void KeepQtPrintSupportOffTheServer();
 
-// The print server's default printer ("name" or "name/instance") as it is
-// now; empty when it has none.
+// One printer as the jobs see it: a queue of the server, or an instance of
+// one that the user's own settings (lpoptions) define.
+struct PrinterInfo {
+    std::string name;  // "queue" or "queue/instance"
+    std::string queue;
+    std::string instance;
+    std::string info;  // the queue's description
+    std::string location;
+    std::string makeAndModel;
+    int state = 3;  // 3 idle, 4 printing, 5 stopped
+    bool accepting = true;
+    // What a job gets when it asks for nothing: the queue's own defaults
+    // with the user's own options for it over them; by job attribute name
+    // ("sides", "print-color-mode", "copies", "number-up",
+    // "multiple-document-handling", "media", "outputorder").
+    std::map<std::string, std::string> defaults;
+    // What the queue takes; empty: not said.
+    std::vector<std::string> media;
+    std::vector<std::string> sides;
+    std::vector<std::string> colourModes;
+    std::vector<int> numberUp;
+    std::vector<std::string> documentHandling;
+    int copiesMax = 1;
+    // The user's own options for it, which every job of it carries.
+    PrintOptions own;
+
+    // The effective default of an attribute; empty when there is none.
+    std::string Default(const std::string& attribute) const;
+    bool TakesA4() const;
+};
+
+struct PrinterList {
+    std::vector<PrinterInfo> printers;
+    std::string defaultName;  // empty: the server and the user name none
+
+    const PrinterInfo* Find(const std::string& name) const;
+};
+
+// The printers of the server with what they take, and the default one.
+// Throws a model::Failure when the server cannot be asked.
+PrinterList ListPrinters();
+
+// The default printer ("name" or "name/instance") as it is now; empty when
+// there is none.
 std::string DefaultQueue();
 
-// Submits the PDF `document` to the queue `printer` ("name" or
-// "name/instance") under `title`, with the instance's options and then
-// `options`, in steps each checked: the job made, the document sent whole
-// and the server's answer to it. Returns the job number. A job the server did
-// not take whole is cancelled and a model::Failure thrown:
-// PrintNotAccepted when the queue does not take jobs now, PrintRefused for
-// another refusal, PrintServerSilent when the server stopped answering,
-// PrintServerLost when the link broke, PrintInterrupted when the wait ended
-// first; the technical detail carries the server's own text.
+// Submits the PDF `document` to `printer` ("name" or "name/instance"; empty:
+// the default printer of the moment) under `title`, with the printer's own
+// options and then `options`, in steps each checked: the queue there and
+// taking jobs, the job made, the document sent whole and answered, and the
+// job then held by the server with its document. Returns the job number.
+// Anything less is a model::Failure, and a job made is cancelled, at once or,
+// when the server does not answer, as soon as it answers again.
 int SubmitPrintJob(const std::string& printer, std::string_view document, const std::string& title,
                    const PrintOptions& options);
+
+// Jobs the program gave up on that the server may still hold open.
+std::size_t GivenUpJobs();
+// Cancels what it can of them within `bound`, without a window; for the end
+// of the program.
+void CancelGivenUpJobs(std::chrono::milliseconds bound);
 
 }  // namespace reports

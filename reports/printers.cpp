@@ -1,5 +1,6 @@
 #include "reports/printers.h"
 
+#include "drawing/state_guard.h"
 #include "model/failure.h"
 #include "platform/text/utf8.h"
 #include "platform/text/vb.h"
@@ -112,10 +113,23 @@ void ApplyChosenSetup(PrinterBackend& printer, const PrinterSetup& chosen)
 
 }  // namespace
 
+void PrinterBackend::PrintDocumentOn(const std::string& target, const vbqt::PrintControl& document)
+{
+    const std::string name = target.empty() ? DefaultPrinter().value_or("") : target;
+    const std::optional<std::string> before = DeviceName();
+    drawing::StateGuard back;
+    if (!name.empty() && before != name && SelectPrinter(name) && before)
+        back.onExit([this, was = *before] { SelectPrinter(was); });
+    // The rule of the printer choice: no device name, no printer.
+    if (!DeviceName()) throw model::Failure(model::FailureKind::NoPrinterInstalled, "print: no printer to print on");
+    PrintDocument(document);
+    back.restore();
+}
+
 PrinterBackend& CurrentPrinterBackend()
 {
     auto& backend = BackendSlot();
-    if (!backend) backend = std::make_unique<QtPrinterBackend>();
+    if (!backend) backend = std::make_unique<CupsPrinterBackend>();
     return *backend;
 }
 
@@ -197,7 +211,8 @@ bool SelectPrinterByName(const std::string& deviceName, int16_t paperSize, int16
 {
     PrinterBackend& printer = CurrentPrinterBackend();
     try {
-        SelectMatching(printer, printer.InstalledPrinters(), deviceName);
+        // A name chosen in this run's set-up is among the printers it listed.
+        if (!deviceName.empty()) SelectMatching(printer, printer.KnownPrinters(), deviceName);
     } catch (const std::exception&) {
         // The paper values still go to whatever printer is current.
     }
@@ -241,18 +256,6 @@ void ShowPrinterSetup(QWidget* owner)
 bool RestorePrinterSettings()
 {
     return SelectPrinterByName(gSavedDeviceName, gSavedPaperSize, gSavedOrientation, gSavedPaperBin);
-}
-
-bool PrintServerAnswers(const char* title)
-{
-    try {
-        CurrentPrinterBackend().CheckServer();
-        return true;
-    } catch (const std::exception& e) {
-        ui::Current().message(model::TellFailure(e, model::FailureKind::PrintFailed), title,
-                              ui::MessageKind::Warning);
-        return false;
-    }
 }
 
 }  // namespace reports

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-class QPrinter;
 class QWidget;
 
 namespace vbqt {
@@ -96,6 +95,9 @@ public:
 
     // Device names of the installed printers, in the platform's order.
     virtual std::vector<std::string> InstalledPrinters() = 0;
+    // The installed printers as last asked, where asking again could wait on
+    // a print server; by default asked again.
+    virtual std::vector<std::string> KnownPrinters() { return InstalledPrinters(); }
     // nullopt when there is no current printer.
     virtual std::optional<std::string> DeviceName() = 0;
     // Makes the installed printer of exactly this device name current.
@@ -119,10 +121,11 @@ public:
     // printer; the printer keeps its own paper for later jobs. Throws when
     // the printer fails.
     virtual void PrintDocument(const vbqt::PrintControl& document) = 0;
-
-    // Throws when the printers cannot be asked now (a print server that does
-    // not answer); the other calls would wait on it.
-    virtual void CheckServer() {}
+    // Sends it to the printer of that device name (empty: the system's
+    // default printer of the moment) and leaves the current printer as it
+    // was. Throws a model::Failure of kind NoPrinterInstalled when there is
+    // no printer to send it to.
+    virtual void PrintDocumentOn(const std::string& target, const vbqt::PrintControl& document);
 };
 
 // The backend in use; the Qt one until another is set. nullptr goes back to
@@ -161,29 +164,20 @@ void SavePrinterSettings();
 void ShowPrinterSetup(QWidget* owner);
 // SelectPrinterByName with the remembered values.
 bool RestorePrinterSettings();
-// True when the printers can be asked now; else the reason is shown in a
-// message titled `title`.
-bool PrintServerAnswers(const char* title);
-
-// The program's one printer, on the platform's default printer at first
-// (or on no printer when none is installed). The Qt backend works on it.
-QPrinter& CurrentPrinter();
-
-// The values of PrinterValue read from and written to a QPrinter, whatever it
-// prints to; what the printer device does not support is refused.
-std::optional<int32_t> ReadQtPrinterValue(const QPrinter& printer, PrinterValue which);
-bool WriteQtPrinterValue(QPrinter& printer, PrinterValue which, int32_t value);
-
-// The current printer on Qt: CurrentPrinter() among the printers Qt finds;
-// QPrintDialog as the setup dialog. With no printer every read is nullopt and
-// every write false. Every call first makes sure the print server answers
-// (CheckPrintServer), since Qt's print support would wait minutes on it.
-class QtPrinterBackend final : public PrinterBackend {
+// The print server's printers (print_server.h), asked on threads of their
+// own within the patience, never on the window's: the list when the set-up
+// dialog opens, the queue again when a job goes. The current printer and
+// what the set-up chose for it are kept here; the set-up dialog is the
+// program's own (printer_setup_dialog.h). Paper codes are those of the page
+// control (1 Letter, 5 Legal, 8 A3, 9 A4, 11 A5, 12 B4, 13 B5); colour and
+// duplex use the codes of PrinterSetup; bins, quality and scale are not
+// given.
+class CupsPrinterBackend final : public PrinterBackend {
 public:
-    QtPrinterBackend();
-    explicit QtPrinterBackend(QPrinter& printer);
+    CupsPrinterBackend();
 
     std::vector<std::string> InstalledPrinters() override;
+    std::vector<std::string> KnownPrinters() override;
     std::optional<std::string> DeviceName() override;
     bool SelectPrinter(const std::string& deviceName) override;
     std::optional<std::string> DefaultPrinter() override;
@@ -195,13 +189,11 @@ public:
     std::optional<PrinterSetup> ShowSetupDialog(const PrinterSetup& setup, uint32_t flags,
                                                 QWidget* owner) override;
     void PrintDocument(const vbqt::PrintControl& document) override;
-    void CheckServer() override;
+    void PrintDocumentOn(const std::string& target, const vbqt::PrintControl& document) override;
 
 private:
-    QPrinter& Printer();
-    bool HasPrinter();
-
-    QPrinter* printer_ = nullptr;  // none: CurrentPrinter(), made when first asked
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace reports

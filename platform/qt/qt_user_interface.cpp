@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
+#include <functional>
 
 namespace ui {
 
@@ -63,14 +67,17 @@ QList<Answer> AnswersOf(Buttons b)
     return {Answer::Ok};
 }
 
-// The wait window: nothing to press, Escape and closing do nothing.
+// The wait window: closing does nothing; Escape gives the wait up where it
+// may be given up.
 class WaitDialog final : public QDialog {
 public:
     using QDialog::QDialog;
     bool done_ = false;
+    std::function<void()> onEscape_;
     void reject() override
     {
         if (done_) QDialog::reject();
+        else if (onEscape_) onEscape_();
     }
 };
 
@@ -143,28 +150,67 @@ std::optional<std::string> QtUserInterface::chooseFile(const FileRequest& reques
 
 void QtUserInterface::waitUntil(const std::function<bool()>& finished, int intervalMs)
 {
-    if (finished()) return;
+    WaitRequest request;
+    request.finished = finished;
+    request.intervalMs = intervalMs;
+    wait(request);
+}
+
+WaitEnd QtUserInterface::wait(const WaitRequest& request)
+{
+    if (request.finished()) return WaitEnd::Finished;
 
     WaitDialog dlg(owner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dlg.setObjectName(QStringLiteral("waitWindow"));
     dlg.setWindowTitle(QString::fromUtf8(kProgramTitle));
     dlg.setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(&dlg);
+    auto* status = new QLabel(&dlg);
+    status->setObjectName(QStringLiteral("waitStatus"));
+    status->setWordWrap(true);
+    status->setMinimumWidth(dlg.fontMetrics().averageCharWidth() * 48);
+    const auto say = [&] {
+        const std::string text = request.status ? request.status() : std::string();
+        status->setVisible(!text.empty());
+        if (status->text() != Q(text)) status->setText(Q(text));
+    };
+    say();
+    layout->addWidget(status);
     auto* bar = new QProgressBar(&dlg);
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     layout->addWidget(bar);
+    bool cancelled = false;
+    if (request.cancellable) {
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        auto* abort = new QPushButton(QStringLiteral("中止"), &dlg);
+        abort->setObjectName(QStringLiteral("cmdAbort"));
+        abort->setAutoDefault(false);
+        buttons->addWidget(abort);
+        layout->addLayout(buttons);
+        dlg.onEscape_ = [&] {
+            cancelled = true;
+            dlg.done_ = true;
+            dlg.reject();
+        };
+        QObject::connect(abort, &QPushButton::clicked, &dlg, [&] { dlg.onEscape_(); });
+    }
 
     std::exception_ptr failure;
+    bool ended = false;
     QTimer timer;
-    timer.setInterval(intervalMs > 0 ? intervalMs : 1);
+    timer.setInterval(request.intervalMs > 0 ? request.intervalMs : 1);
     QObject::connect(&timer, &QTimer::timeout, &dlg, [&] {
         bool end = true;
         try {
-            end = finished();
+            end = request.finished();
+            if (!end) say();
         } catch (...) {
             failure = std::current_exception();
         }
         if (!end) return;
+        ended = true;
         timer.stop();
         dlg.done_ = true;
         dlg.accept();
@@ -174,6 +220,10 @@ void QtUserInterface::waitUntil(const std::function<bool()>& finished, int inter
     dlg.exec();
     QApplication::restoreOverrideCursor();
     if (failure) std::rethrow_exception(failure);
+    if (ended) return WaitEnd::Finished;
+    if (cancelled) return WaitEnd::Cancelled;
+    // The event loop was told to stop: the program ends.
+    return WaitEnd::Ended;
 }
 
 }  // namespace ui

@@ -30,6 +30,10 @@ public:
                     std::optional<Answer> defaultButton = std::nullopt) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
     void waitUntil(const std::function<bool()>& finished, int intervalMs) override;
+    // The wait window: what is waited for, a busy bar and, where the wait may
+    // be given up, 中止 (also Escape). Its objects: "waitWindow",
+    // "waitStatus", "cmdAbort".
+    WaitEnd wait(const WaitRequest& request) override;
 
 private:
     QWidget* owner() const;

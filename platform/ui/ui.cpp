@@ -12,6 +12,12 @@ void UserInterface::waitUntil(const std::function<bool()>& finished, int interva
     while (!finished()) std::this_thread::sleep_for(interval);
 }
 
+WaitEnd UserInterface::wait(const WaitRequest& request)
+{
+    waitUntil(request.finished, request.intervalMs);
+    return request.finished() ? WaitEnd::Finished : WaitEnd::Ended;
+}
+
 namespace {
 
 class PlainUserInterface final : public UserInterface {

@@ -23,6 +23,24 @@ struct FileRequest {
     std::string fileName;
 };
 
+// How a wait ended.
+enum class WaitEnd {
+    Finished,   // finished() came true
+    Cancelled,  // the user pressed 中止
+    Ended,      // the program is ending (its event loop was told to stop)
+};
+
+// A wait the user sees: what it waits for, and whether it may be given up.
+struct WaitRequest {
+    std::function<bool()> finished;
+    // What is waited for, in the user's words, asked again at every poll;
+    // none or empty: nothing is said.
+    std::function<std::string()> status;
+    // The wait offers 中止, which ends it before finished().
+    bool cancellable = false;
+    int intervalMs = 50;
+};
+
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -39,6 +57,10 @@ public:
     // intervalMs; meanwhile the user cannot work in the program. The default
     // blocks the calling thread between the polls.
     virtual void waitUntil(const std::function<bool()>& finished, int intervalMs);
+    // The same with what the wait is for and, where it may be given up, a
+    // way to give it up. The default waits through waitUntil and says
+    // nothing; it ends early only where waitUntil does.
+    virtual WaitEnd wait(const WaitRequest& request);
 };
 
 // The interface in use. Before one is set, a plain one is used that writes

@@ -8,11 +8,13 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -65,6 +67,85 @@ public:
     // Where a queue whose device is file://{out}/NAME.out prints.
     fs::path Printed(const std::string& queue) const { return dir_ / "out" / (queue + ".out"); }
 
+    // The test asks its server on links of its own: the program keeps Qt's
+    // print support on this thread away from any server.
+    http_t* Connect() const
+    {
+        return httpConnect2(Socket().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    }
+    struct Job {
+        int id = 0;
+        ipp_jstate_t state = IPP_JSTATE_PENDING;
+        std::string name;
+    };
+    // The jobs of a queue, every one the server keeps.
+    std::vector<Job> Jobs(const std::string& queue) const
+    {
+        std::vector<Job> out;
+        http_t* http = Connect();
+        if (!http) return out;
+        cups_job_t* jobs = nullptr;
+        const int n = cupsGetJobs2(http, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+        for (int i = 0; i < n; ++i) out.push_back({jobs[i].id, jobs[i].state, jobs[i].title ? jobs[i].title : ""});
+        cupsFreeJobs(n, jobs);
+        httpClose(http);
+        return out;
+    }
+    int NewestJob(const std::string& queue) const
+    {
+        int newest = 0;
+        for (const Job& j : Jobs(queue)) newest = std::max(newest, j.id);
+        return newest;
+    }
+    // One IPP request to the server; its answer's attributes of `group`, each
+    // value as text.
+    std::map<std::string, std::string> Ask(ipp_t* request, ipp_tag_t group) const
+    {
+        std::map<std::string, std::string> out;
+        http_t* http = Connect();
+        if (!http) {
+            ippDelete(request);
+            return out;
+        }
+        ipp_t* response = cupsDoRequest(http, request, "/");
+        httpClose(http);
+        if (!response) return out;
+        for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+            if (!ippGetName(a) || ippGetGroupTag(a) != group) continue;
+            char value[1024];
+            ippAttributeString(a, value, sizeof value);
+            out[ippGetName(a)] = value;
+        }
+        ippDelete(response);
+        return out;
+    }
+    // The job's attributes as the server keeps them.
+    std::map<std::string, std::string> JobAttributes(int job) const
+    {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        const std::string uri = "ipp://localhost/jobs/" + std::to_string(job);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        return Ask(request, IPP_TAG_JOB);
+    }
+    // A printer attribute of the queue ("print-color-mode-default").
+    std::string QueueAttribute(const std::string& queue, const char* name) const
+    {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        const std::string uri = "ipp://localhost/printers/" + queue;
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+        const auto a = Ask(request, IPP_TAG_PRINTER);
+        const auto it = a.find(name);
+        return it == a.end() ? std::string() : it->second;
+    }
+    void Cancel(const std::string& queue, int job) const
+    {
+        if (http_t* http = Connect()) {
+            cupsCancelJob2(http, queue.c_str(), job, 1);
+            httpClose(http);
+        }
+    }
+
 private:
     void Stop()
     {
@@ -116,7 +197,6 @@ private:
         std::ofstream(dir_ / "client" / "lpoptions") << lpoptions_;
         ::setenv("CUPS_SERVERROOT", (dir_ / "client").c_str(), 1);
         ::setenv("CUPS_SERVER", socket.c_str(), 1);
-        cupsSetServer(socket.c_str());
         for (const QueueSpec& q : queues_) {
             std::string args = q.lpadminArgs;
             for (auto at = args.find("{out}"); at != std::string::npos; at = args.find("{out}"))

@@ -15,7 +15,8 @@
 #include <QPageLayout>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QLabel>
+#include <QTest>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
@@ -45,6 +46,9 @@ public:
     std::function<void()> fail;  // thrown from after the first page when set
     std::vector<int> modes;
     bool whole = true;  // false: says its run failed after drawing its pages
+    std::string nothingText = "印刷するページがありません。";
+
+    std::string NothingToPrintText(int) const override { return nothingText; }
 
     bool psub_Print(vbqt::PageTarget& target, int mode) override
     {
@@ -235,17 +239,6 @@ TEST_F(Preview, PreviewHoldsTheOwnersDocumentForItsMode)
     ExpectNoMessage();
 }
 
-TEST_F(Preview, OwnerWithoutPagesGivesAnEmptyPreviewThatPrintsNothing)
-{
-    owner.pagesFor = [](int) { return 0; };
-    Open();
-    EXPECT_EQ(dlg->PageControl().PageCount(), 0);
-    EXPECT_EQ(dlg->VSPrinter1->pageCount(), 0);
-    dlg->cmdPrint->click();
-    EXPECT_TRUE(dlg->isVisible());
-    ExpectNoMessage();
-}
-
 // A failure in the owner's document is shown, and the window closes without
 // ever showing a half-built document; what was kept stays as it was.
 TEST_F(Preview, FailingOwnerIsReportedAndTheWindowCloses)
@@ -415,16 +408,45 @@ TEST_F(Preview, APartOfAFailedRunIsShownButNotPrinted)
 
 TEST_F(Preview, PrintingWithoutAPrinterSaysSoAndKeepsTheWindow)
 {
-    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+    const reports::testing::OnePrinter printer;
+    printer.fake->printers.clear();
+    printer.fake->current = -1;
     Open(1);
-    const QPageLayout layout = reports::CurrentPrinter().pageLayout();
     dlg->cmdPrint->click();
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].title, kTitle);
     EXPECT_EQ(script.messages[0].text, "プリンタがインストールされていません。");
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(dlg->PageControl().PageCount(), 2);
-    EXPECT_TRUE(reports::CurrentPrinter().pageLayout().isEquivalentTo(layout));
+    EXPECT_TRUE(printer.fake->printedPages.empty());
+}
+
+// A document without pages: the preview says why where the pages would be,
+// and its print says so instead of doing nothing.
+TEST_F(Preview, ADocumentWithoutPagesSaysWhyAndPrintsNothing)
+{
+    const reports::testing::OnePrinter printer;
+    owner.pagesFor = [](int) { return 0; };
+    owner.nothingText = "選ばれた柱には印刷するものがありません。";
+    Open(2);
+    ASSERT_EQ(dlg->PageControl().PageCount(), 0);
+    EXPECT_TRUE(dlg->lblNoPages->isVisible());
+    EXPECT_EQ(dlg->lblNoPages->text().toStdString(), owner.nothingText);
+    QTest::mouseClick(dlg->cmdPrint, Qt::LeftButton);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].text, owner.nothingText);
+    EXPECT_EQ(script.messages[0].title, kTitle);
+    EXPECT_TRUE(printer.fake->printedPages.empty());
+    dlg->close();
+
+    // With pages the note is gone.
+    owner.pagesFor = [](int) { return 1; };
+    script.messages.clear();
+    Open(2);
+    EXPECT_FALSE(dlg->lblNoPages->isVisible());
+    QTest::mouseClick(dlg->cmdPrint, Qt::LeftButton);
+    EXPECT_EQ(printer.fake->printedPages, std::vector<int>{1});
+    ExpectNoMessage();
 }
 
 TEST_F(Preview, Screenshot)

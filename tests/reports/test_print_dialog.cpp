@@ -213,12 +213,14 @@ TEST_F(PrintDialog, ChoicesAndTheNMCheck)
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].title, "注意");
     script.messages.clear();
-    // With the list style the print goes on: no printer here, so it says so.
+    // With the list style the print goes on: no print server here, so it
+    // says so.
     C<QRadioButton>("optStyle_3")->click();
-    const QString before = reports::CurrentPrinter().printerName();
     C<QPushButton>("cmdPrint")->click();
-    for (const auto& m : script.messages) EXPECT_NE(m.title, "注意");
-    EXPECT_EQ(reports::CurrentPrinter().printerName(), before);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].title, "印刷");
+    EXPECT_EQ(script.messages[0].text,
+              "印刷できませんでした。\r" + model::FailureText(model::FailureKind::PrintServerDown));
 }
 
 // A page that fails part way: the user is told once and no part of the

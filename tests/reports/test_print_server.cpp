@@ -15,8 +15,6 @@
 #include "tests/reports/report_fixture.h"
 
 #include <QApplication>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -26,6 +24,7 @@
 #include <cups/cups.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 namespace {
@@ -38,13 +37,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
         {{kRefusing, "-v file:///dev/null", true}, {kTaking, "-v file:///dev/null"}})));
 
 // Jobs the server holds or has held for a queue.
-int JobsOf(const char* queue)
-{
-    cups_job_t* jobs = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
-    cupsFreeJobs(n, jobs);
-    return n;
-}
+int JobsOf(const char* queue) { return static_cast<int>(gServer->Jobs(queue).size()); }
 
 struct Queue {
     const char* name;
@@ -115,15 +108,14 @@ private:
 
 TEST_F(PrintServer, TheProgramsPrintersAreTheServers)
 {
-    const QStringList names = QPrinterInfo::availablePrinterNames();
-    EXPECT_TRUE(names.contains(kRefusing)) << names.join(',').toStdString();
-    EXPECT_TRUE(names.contains(kTaking));
+    const std::vector<std::string> names = reports::CurrentPrinterBackend().InstalledPrinters();
+    EXPECT_EQ(names, (std::vector<std::string>{kRefusing, kTaking}));
 }
 
 TEST_F(PrintServer, ThePrintingProcedureTellsARefusedJob)
 {
     for (const Queue& q : kQueues) {
-        reports::CurrentPrinter().setPrinterName(q.name);
+        reports::gSavedDeviceName = q.name;
         vbqt::PrintControl doc;
         doc.StartDoc();
         doc.DrawLine(1000, 1000, 5000, 5000);

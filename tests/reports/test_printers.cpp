@@ -6,12 +6,11 @@
 #include "tests/platform/ui/scripted_ui.h"
 #include "tests/reports/fake_printers.h"
 
-#include <QPageLayout>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -408,99 +407,53 @@ TEST_F(Printers, FailingPrinterGivesAMessageOrFalse)
     EXPECT_TRUE(fake->writes.empty());
 }
 
-// --- On Qt ---
+// --- On the print server ---
 
-class QtPrinters : public ::testing::Test {
+// Where no print server runs: the set-up says so, and the procedures that
+// work on what the program knows give false or the message of no printer,
+// without asking anything.
+class CupsPrinters : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "a printer is installed here";
+        if (const char* s = std::getenv("CUPS_SERVER")) kept_ = s;
+        ::setenv("CUPS_SERVER", "/proc/self/no-print-server-here", 1);
         gSavedDeviceName.clear();
         gSavedPaperSize = gSavedOrientation = gSavedPaperBin = 0;
+        SetPrinterBackend(nullptr);
+    }
+    void TearDown() override
+    {
+        if (kept_) ::setenv("CUPS_SERVER", kept_->c_str(), 1);
+        else ::unsetenv("CUPS_SERVER");
         SetPrinterBackend(nullptr);
     }
 
     ScriptedUi user;
     ScopedUi scoped{user};
+
+private:
+    std::optional<std::string> kept_;
 };
 
-TEST_F(QtPrinters, WithoutPrintersTheProceduresGiveAMessageOrFalse)
+TEST_F(CupsPrinters, WithoutAPrintServerTheSetupSaysSoAndTheRestGivesFalseOrNoPrinter)
 {
     EXPECT_FALSE(ShowPrinterDialog(PD_PRINTSETUP, nullptr));
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, "プリンタを使用できません。\r\n" + model::FailureText(model::FailureKind::PrintServerDown));
+    EXPECT_EQ(user.messages[0].title, kTitle);
+    user.messages.clear();
+
     SavePrinterSettings();
     EXPECT_FALSE(RestorePrinterSettings());
     EXPECT_FALSE(SelectPrinterByName("Office Laser", 9, 1, 7));
-
-    ASSERT_EQ(user.messages.size(), 2u);
-    for (const auto& m : user.messages) {
-        EXPECT_EQ(m.text, "プリンタがインストールされていません。");
-        EXPECT_EQ(m.title, kTitle);
-    }
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, "プリンタがインストールされていません。");
     EXPECT_EQ(gSavedDeviceName, "");
 
     const PrinterSetup s = ReadPrinterSetup(CurrentPrinterBackend());
     EXPECT_EQ(s.dmFields, DM_PAPERSIZE);
     EXPECT_EQ(s.dmDeviceName, std::string(32, ' '));
-}
-
-// The codes on a printer that writes a file, as the dialog's printer uses them.
-TEST(QtPrinterValues, PaperCodesAreThePlatformOnes)
-{
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    struct Case {
-        int16_t code;
-        int32_t width, height;  // tenths of a millimetre
-    };
-    for (const Case& c : {Case{9, 2100, 2970}, Case{1, 2159, 2794}, Case{8, 2970, 4200}, Case{11, 1480, 2100},
-                          Case{12, 2570, 3640}, Case{13, 1820, 2570}}) {
-        SCOPED_TRACE(c.code);
-        ASSERT_TRUE(WriteQtPrinterValue(printer, V::PaperSize, c.code));
-        EXPECT_EQ(ReadQtPrinterValue(printer, V::PaperSize), c.code);
-        EXPECT_EQ(ReadQtPrinterValue(printer, V::PageWidth), c.width);
-        EXPECT_EQ(ReadQtPrinterValue(printer, V::PageHeight), c.height);
-    }
-    for (int16_t refused : {0, -1, 119, 255})
-        EXPECT_FALSE(WriteQtPrinterValue(printer, V::PaperSize, refused)) << refused;
-    EXPECT_EQ(ReadQtPrinterValue(printer, V::PaperSize), 13);
-
-    ASSERT_TRUE(WriteQtPrinterValue(printer, V::PaperSize, 256));
-    ASSERT_TRUE(WriteQtPrinterValue(printer, V::PageWidth, 1000));
-    ASSERT_TRUE(WriteQtPrinterValue(printer, V::PageHeight, 1505));
-    EXPECT_EQ(ReadQtPrinterValue(printer, V::PaperSize), 256);
-    EXPECT_EQ(ReadQtPrinterValue(printer, V::PageWidth), 1000);
-    EXPECT_EQ(ReadQtPrinterValue(printer, V::PageHeight), 1505);
-    EXPECT_FALSE(WriteQtPrinterValue(printer, V::PageWidth, 0));
-}
-
-TEST(QtPrinterValues, OrientationColourDuplexAndScale)
-{
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    ASSERT_TRUE(WriteQtPrinterValue(printer, V::Orientation, 2));
-    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
-    EXPECT_EQ(ReadQtPrinterValue(printer, V::Orientation), 2);
-    // The paper keeps its upright size when turned.
-    EXPECT_EQ(ReadQtPrinterValue(printer, V::PageWidth) < ReadQtPrinterValue(printer, V::PageHeight),
-              true);
-    ASSERT_TRUE(WriteQtPrinterValue(printer, V::Orientation, 1));
-    EXPECT_EQ(ReadQtPrinterValue(printer, V::Orientation), 1);
-    EXPECT_FALSE(WriteQtPrinterValue(printer, V::Orientation, 0));
-
-    ASSERT_TRUE(WriteQtPrinterValue(printer, V::ColorMode, 1));
-    EXPECT_EQ(printer.colorMode(), QPrinter::GrayScale);
-    ASSERT_TRUE(WriteQtPrinterValue(printer, V::ColorMode, 2));
-    EXPECT_EQ(ReadQtPrinterValue(printer, V::ColorMode), 2);
-    EXPECT_FALSE(WriteQtPrinterValue(printer, V::ColorMode, 3));
-
-    // A file has one side.
-    EXPECT_FALSE(WriteQtPrinterValue(printer, V::Duplex, 3));
-    EXPECT_EQ(ReadQtPrinterValue(printer, V::Duplex), 1);
-    EXPECT_TRUE(WriteQtPrinterValue(printer, V::Duplex, 1));
-    EXPECT_FALSE(WriteQtPrinterValue(printer, V::Duplex, 4));
-
-    EXPECT_EQ(ReadQtPrinterValue(printer, V::Scale), std::nullopt);
-    EXPECT_FALSE(WriteQtPrinterValue(printer, V::Scale, 100));
 }
 
 }  // namespace
