@@ -6,12 +6,14 @@
 #include <cups/cups.h>
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -78,15 +80,23 @@ public:
     explicit Talk(std::shared_ptr<Conversation> c) : c_(std::move(c)) {}
 
     milliseconds Patience() const { return c_->patience; }
+    // What it waits for from now.
     void Say(std::string status)
     {
         std::lock_guard lock(c_->m);
         c_->status = std::move(status);
+        waitingSince_ = Clock::now();
     }
     void Sign()
     {
         std::lock_guard lock(c_->m);
         c_->lastSign = Clock::now();
+        waitingSince_ = c_->lastSign;
+    }
+    // How long the present wait has lasted.
+    milliseconds Waited() const
+    {
+        return std::chrono::duration_cast<milliseconds>(Clock::now() - waitingSince_);
     }
     bool Abandoned() const
     {
@@ -116,12 +126,50 @@ public:
 
 private:
     std::shared_ptr<Conversation> c_;
+    Clock::time_point waitingSince_ = Clock::now();
 };
 
 // Where nothing answers: a connect that failed, by what the system said and
 // how long it took.
+// Why nothing takes a link where the server should be, asked of the
+// system directly: the library does not keep the reason.
+int ConnectError(const char* server, int port)
+{
+    if (server[0] == '/') {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return errno;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, server, sizeof addr.sun_path - 1);
+        const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+        const int err = rc == 0 ? 0 : errno;
+        ::close(fd);
+        return err;
+    }
+    char portText[16];
+    std::snprintf(portText, sizeof portText, "%d", port);
+    http_addrlist_t* list = httpAddrGetList(server, AF_UNSPEC, portText);
+    if (!list) return EHOSTUNREACH;
+    int err = ECONNREFUSED;
+    for (http_addrlist_t* a = list; a; a = a->next) {
+        const int fd = ::socket(httpAddrFamily(&a->addr), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) continue;
+        const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&a->addr), static_cast<socklen_t>(httpAddrLength(&a->addr)));
+        err = rc == 0 ? 0 : errno;
+        ::close(fd);
+        if (err != ECONNREFUSED) break;
+    }
+    httpAddrFreeList(list);
+    return err;
+}
+
 model::Failure NoConnection(int err, milliseconds took, milliseconds patience)
 {
+    // A quick failure: the system's own reason.
+    if (took + milliseconds(100) < patience) {
+        const int probed = ConnectError(cupsServer(), ippPort());
+        if (probed) err = probed;
+    }
     const std::string technical = std::string("print server \"") + cupsServer() +
                                   "\" cannot be reached: " + SystemText(err) + " after " +
                                   std::to_string(took.count()) + " ms";
@@ -175,16 +223,21 @@ private:
     http_t* http_ = nullptr;
 };
 
-// A request that got no IPP answer, by what the link and the library tell.
-model::Failure NoAnswer(const std::string& step, http_t* http)
+// A request that got no IPP answer, by what the link and the library tell
+// and how long it waited.
+model::Failure NoAnswer(const std::string& step, http_t* http, const Talk& talk)
 {
     const int err = httpError(http);
     const http_status_t status = httpGetStatus(http);
+    const milliseconds waited = talk.Waited();
     std::string technical = "print server, " + step + ": ";
     if (err) technical += SystemText(err);
     else technical += std::string("HTTP ") + std::to_string(static_cast<int>(status)) + " " + httpStatus(status);
-    technical += std::string(" (") + cupsLastErrorString() + ")";
-    if (err == ETIMEDOUT || err == EAGAIN || err == EWOULDBLOCK) return model::Failure(K::PrintServerSilent, technical);
+    technical += std::string(" (") + cupsLastErrorString() + ") after " + std::to_string(waited.count()) + " ms";
+    // The library's own word for a wait that ran out is not always the
+    // same; a wait as long as the patience is silence whatever it says.
+    if (err == ETIMEDOUT || err == EAGAIN || err == EWOULDBLOCK || waited + milliseconds(100) >= talk.Patience())
+        return model::Failure(K::PrintServerSilent, technical);
     if (err) return model::Failure(K::PrintServerLost, technical);
     if (status == HTTP_STATUS_REQUEST_TOO_LARGE) return model::Failure(K::PrintTooLarge, technical);
     if (status == HTTP_STATUS_UNAUTHORIZED || status == HTTP_STATUS_FORBIDDEN)
@@ -229,7 +282,7 @@ Ipp Ask(Talk& talk, http_t* http, ipp_t* request, const char* resource, const st
     ipp_t* answer = cupsDoRequest(http, request, resource);
     if (!answer) {
         talk.StopIfAbandoned();
-        throw NoAnswer(step, http);
+        throw NoAnswer(step, http, talk);
     }
     talk.Sign();
     return Ipp(answer);
@@ -301,7 +354,7 @@ Result Converse(std::string firstStatus, Work work)
                 std::lock_guard l(c->m);
                 std::string text = c->status;
                 const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - c->lastSign);
-                if (quiet >= std::chrono::seconds(2)) {
+                if (quiet >= std::min<milliseconds>(std::chrono::seconds(2), c->patience / 3)) {
                     const auto left = std::chrono::duration_cast<std::chrono::seconds>(giveUp - (Clock::now() - c->lastSign));
                     text += "\n応答を待っています（" + std::to_string(quiet.count()) + " 秒）。あと " +
                             std::to_string(std::max<long long>(0, left.count())) + " 秒で応答がなければ中止します。";
@@ -571,11 +624,13 @@ void CancelOnFreshLink(const std::string& queue, const std::string& name, int id
     bool closed = false;
     try {
         Link link(talk, c->patience);
-        if (id > 0) closed = CancelJob(talk, link.get(), queue, id);
-        else {
-            closed = true;
+        if (id > 0) {
+            closed = CancelJob(talk, link.get(), queue, id);
+        } else {
+            bool all = true;
             for (const int found : JobsNamed(talk, link.get(), queue, name))
-                closed = CancelJob(talk, link.get(), queue, found) && closed;
+                all = CancelJob(talk, link.get(), queue, found) && all;
+            closed = all;
         }
     } catch (const std::exception& e) {
         model::LogFailure(e);
@@ -791,17 +846,18 @@ void SendDocument(Talk& talk, http_t* http, const std::string& queue, int job, c
     const std::string kb = std::to_string((document.size() + 1023) / 1024);
     talk.StopIfAbandoned();
     talk.Say("印刷データを送っています…（0 / " + kb + " KB）");
-    const http_status_t started = cupsSendRequest(http, request, resource.c_str(), document.size());
+    // The length is the whole body's: the request and the document after it.
+    const http_status_t started = cupsSendRequest(http, request, resource.c_str(), ippLength(request) + document.size());
     if (started != HTTP_STATUS_CONTINUE) {
         talk.StopIfAbandoned();
-        throw NoAnswer(step + " (its start)", http);
+        throw NoAnswer(step + " (its start)", http, talk);
     }
     for (std::size_t at = 0; at < document.size(); at += kPiece) {
         talk.StopIfAbandoned();
         const std::size_t n = std::min(kPiece, document.size() - at);
         if (cupsWriteRequestData(http, document.data() + at, n) != HTTP_STATUS_CONTINUE) {
             talk.StopIfAbandoned();
-            throw NoAnswer(step + " at byte " + std::to_string(at), http);
+            throw NoAnswer(step + " at byte " + std::to_string(at), http, talk);
         }
         talk.Sign();
         talk.Say("印刷データを送っています…（" + std::to_string((at + n + 1023) / 1024) + " / " + kb + " KB）");
@@ -812,7 +868,7 @@ void SendDocument(Talk& talk, http_t* http, const std::string& queue, int job, c
     ipp_t* answer = cupsGetResponse(http, resource.c_str());
     if (!answer) {
         talk.StopIfAbandoned();
-        throw NoAnswer(step + " (its answer)", http);
+        throw NoAnswer(step + " (its answer)", http, talk);
     }
     const Ipp answered(answer);
     talk.Sign();

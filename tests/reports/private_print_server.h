@@ -146,7 +146,46 @@ public:
         }
     }
 
+    // The server killed as a crash would end it.
+    void Kill()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
+    // Started again on what it kept; false when it does not answer.
+    bool Restart()
+    {
+        Kill();
+        if (!Spawn()) return false;
+        for (int i = 0; i < 100; ++i) {
+            if (http_t* http = Connect()) {
+                httpClose(http);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
 private:
+    bool Spawn()
+    {
+        const char* daemon = "/usr/sbin/cupsd";
+        const std::string conf = (dir_ / "cupsd.conf").string();
+        const std::string files = (dir_ / "cups-files.conf").string();
+        char* argv[] = {const_cast<char*>(daemon), const_cast<char*>("-f"), const_cast<char*>("-c"),
+                        const_cast<char*>(conf.c_str()), const_cast<char*>("-s"), const_cast<char*>(files.c_str()),
+                        nullptr};
+        if (::posix_spawn(&pid_, daemon, nullptr, nullptr, argv, environ) != 0) {
+            pid_ = 0;
+            return false;
+        }
+        return true;
+    }
+
     void Stop()
     {
         if (pid_ > 0) {
@@ -171,7 +210,7 @@ private:
         fs::permissions(dir_ / "out", fs::perms::all);
         const fs::path socket = Socket();
         std::ofstream(dir_ / "cupsd.conf") << "Listen " << socket.string() << "\n"
-                                           << "LogLevel info\nPreserveJobFiles Yes\n"
+                                           << "LogLevel info\nPreserveJobFiles Yes\nDirtyCleanInterval 0\n"
                                            << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                            << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n";
         const std::string d = dir_.string();
@@ -180,15 +219,7 @@ private:
                                                 << "StateDir " << d << "/state\nErrorLog " << d << "/log/error_log\n"
                                                 << "AccessLog " << d << "/log/access_log\n"
                                                 << "PageLog " << d << "/log/page_log\nFileDevice Yes\n";
-        const std::string conf = (dir_ / "cupsd.conf").string();
-        const std::string files = (dir_ / "cups-files.conf").string();
-        char* argv[] = {const_cast<char*>(daemon), const_cast<char*>("-f"), const_cast<char*>("-c"),
-                        const_cast<char*>(conf.c_str()), const_cast<char*>("-s"), const_cast<char*>(files.c_str()),
-                        nullptr};
-        if (::posix_spawn(&pid_, daemon, nullptr, nullptr, argv, environ) != 0) {
-            pid_ = 0;
-            return "the print server could not be started";
-        }
+        if (!Spawn()) return "the print server could not be started";
         for (int i = 0; i < 100 && !fs::exists(socket); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (!fs::exists(socket)) return "the print server did not start (see " + d + "/log/error_log)";

@@ -11,6 +11,7 @@
 #include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
+#include "reports/printer_setup_dialog.h"
 #include "reports/printers.h"
 #include "reports/report_common.h"
 #include "reports/shear_page.h"
@@ -27,10 +28,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QPrintDialog>
 #include <QPrintPreviewWidget>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -48,6 +46,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,7 +72,32 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
          {kPs, "-v file://{out}/kv-ps.out -m drv:///sample.drv/generic.ppd -o PageSize=Letter"},
          {kPdf, std::string("-v file://{out}/kv-pdf.out -P ") + kPdfDescription + " -o PageSize=Letter"}},
         "Dest kv-ps/inst media=iso_a3_297x420mm sides=two-sided-long-edge copies=2 print-color-mode=monochrome\n"
-        "Dest kv-raw/inst sides=two-sided-short-edge\n")));
+        "Dest kv-raw/inst sides=two-sided-short-edge\n"
+        "Dest kv-pdf/duplex sides=two-sided-long-edge\n")));
+
+// The user's own printer settings for one test: a home folder of its own
+// with them in its lpoptions, as lpoptions writes them there.
+class Home {
+public:
+    explicit Home(const std::string& lpoptions)
+    {
+        if (const char* h = std::getenv("HOME")) kept_ = h;
+        dir_ = gServer->Dir() / ("home-" + std::to_string(++count_));
+        fs::create_directories(dir_ / ".cups");
+        std::ofstream(dir_ / ".cups" / "lpoptions") << lpoptions;
+        ::setenv("HOME", dir_.c_str(), 1);
+    }
+    ~Home()
+    {
+        if (kept_) ::setenv("HOME", kept_->c_str(), 1);
+        else ::unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> kept_;
+    fs::path dir_;
+    static inline int count_ = 0;
+};
 
 // What a command printed on its standard output.
 std::string Run(const std::string& command)
@@ -88,54 +113,9 @@ std::string Run(const std::string& command)
 
 bool Have(const char* tool) { return !Run(std::string("command -v ") + tool + " 2>/dev/null").empty(); }
 
-// The newest job of a queue, 0 for none.
-int NewestJob(const char* queue)
-{
-    cups_job_t* jobs = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue, 0, CUPS_WHICHJOBS_ALL);
-    int newest = 0;
-    for (int i = 0; i < n; ++i) newest = std::max(newest, jobs[i].id);
-    cupsFreeJobs(n, jobs);
-    return newest;
-}
-
-// The job's attributes as the server keeps them, each value as text.
-std::map<std::string, std::string> JobAttributes(int job)
-{
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const std::string uri = "ipp://localhost/jobs/" + std::to_string(job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    std::map<std::string, std::string> out;
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    if (!response) return out;
-    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
-        if (!ippGetName(a) || ippGetGroupTag(a) != IPP_TAG_JOB) continue;
-        char value[1024];
-        ippAttributeString(a, value, sizeof value);
-        out[ippGetName(a)] = value;
-    }
-    ippDelete(response);
-    return out;
-}
-
-// A default of the queue as the server keeps it ("print-color-mode-default").
-std::string QueueDefault(const char* queue, const char* name)
-{
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    const std::string uri = std::string("ipp://localhost/printers/") + queue;
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-    std::string out;
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    if (!response) return out;
-    if (ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO)) {
-        char value[1024];
-        ippAttributeString(a, value, sizeof value);
-        out = value;
-    }
-    ippDelete(response);
-    return out;
-}
+int NewestJob(const char* queue);
+std::map<std::string, std::string> JobAttributes(int job);
+std::string QueueDefault(const char* queue, const char* name);
 
 // Waits until the job has printed (or ended otherwise); its final state.
 int WaitForJob(int job)
@@ -203,6 +183,10 @@ bool HasColour(const fs::path& pdf)
     }
     return false;
 }
+
+int NewestJob(const char* queue) { return gServer->NewestJob(queue); }
+std::map<std::string, std::string> JobAttributes(int job) { return gServer->JobAttributes(job); }
+std::string QueueDefault(const char* queue, const char* name) { return gServer->QueueAttribute(queue, name); }
 
 class PrintJobs : public reporttest::ReportProgram {
 protected:
@@ -304,134 +288,212 @@ TEST_F(PrintJobs, EveryStylePrintsOnA4AtFullSizeOnEveryQueue)
 }
 
 // The set-up dialog, driven by the mouse and keys: what it shows, and what
-// the user chose there on the job the print dialog sends next.
-struct SetupChoice {
-    const char* name;
-    int copies;
-    bool collate;
-    const char* duplexButton;  // in the options tab
-    const char* colourButton;
-    bool reverse;
-    int pagesPerSheetIndex;  // in the properties dialog; 0 leaves one
-    std::map<std::string, std::string> job;
-};
+// the user chose there on the jobs the print dialog and the preview send
+// next. Each row names the attributes the job must carry and those it must
+// not: what the user left as the printer has it is the queue's to apply.
+using SetupDialog = reports::PrinterSetupDialog;
 
 // A click on a check or radio button where a user clicks it: its box.
 void ClickBox(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
 
-void ChooseInSetupDialog(const SetupChoice& c, std::vector<std::string>* faults, bool* rangeShown,
-                         QString* confirmText)
+void TypeCopies(SetupDialog& d, int n)
+{
+    d.copies->setFocus();
+    d.copies->selectAll();
+    QTest::keyClicks(d.copies, QString::number(n));
+}
+
+// The entry of a list chosen with the keys, as a user does.
+void ChooseInList(QComboBox* list, const QString& text)
+{
+    list->setFocus();
+    // A printer by its name; another entry by what it shows.
+    int to = list->findData(text);
+    if (to < 0) to = list->findText(text);
+    ASSERT_GE(to, 0) << text.toStdString();
+    while (list->currentIndex() < to) QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex() > to) QTest::keyClick(list, Qt::Key_Up);
+}
+
+struct SetupChoice {
+    const char* name;
+    std::function<void(SetupDialog&)> choose;
+    std::map<std::string, std::string> job;
+    std::vector<std::string> absent;
+};
+
+// Opens the set-up from the print dialog, chooses kv-pdf and then `choose`,
+// and confirms. What the dialog showed is checked for words that are not
+// Japanese.
+void RunSetup(frmPrint& dlg, const std::function<void(SetupDialog&)>& choose, std::vector<std::string>* faults,
+              QString* confirmText)
 {
     QTimer::singleShot(0, [=] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        auto* printers = dialog->findChild<QComboBox*>("printers");
-        printers->setCurrentIndex(printers->findText(kPdf));
-        // Open the options, then set copies, collation, order, sides, colour.
-        for (auto* b : dialog->findChildren<QPushButton*>())
-            if (b->text().contains(QStringLiteral("オプション"))) QTest::mouseClick(b, Qt::LeftButton);
-        auto* copies = dialog->findChild<QSpinBox*>("copies");
-        copies->selectAll();
-        QTest::keyClicks(copies, QString::number(c.copies));
-        auto* collate = dialog->findChild<QCheckBox*>("collate");
-        if (collate->isChecked() != c.collate) ClickBox(collate);
-        auto* reverse = dialog->findChild<QCheckBox*>("reverse");
-        if (reverse->isChecked() != c.reverse) ClickBox(reverse);
-        auto* tabs = dialog->findChild<QTabWidget*>("tabs");
-        tabs->setCurrentWidget(dialog->findChild<QWidget*>("optionsTab"));
-        QApplication::processEvents();  // the tab laid out, as a user sees it before a click
-        ClickBox(dialog->findChild<QRadioButton*>(c.duplexButton));
-        ClickBox(dialog->findChild<QRadioButton*>(c.colourButton));
-        *rangeShown = dialog->findChild<QWidget*>("gbPrintRange")->isVisible();
-        const auto words = [faults](QWidget* window) {
-            static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
-            for (auto* w : window->findChildren<QWidget*>()) {
-                if (!w->isVisible() || w->objectName() == "type" || w->objectName() == "location") continue;
-                QString t;
-                if (auto* b = qobject_cast<QAbstractButton*>(w)) t = b->text();
-                else if (auto* l = qobject_cast<QLabel*>(w)) t = l->text();
-                else if (auto* g = qobject_cast<QGroupBox*>(w)) t = g->title();
-                if (word.match(t).hasMatch()) faults->push_back(t.toStdString());
-            }
-            for (auto* bar : window->findChildren<QTabBar*>())
-                for (int i = 0; i < bar->count(); ++i)
-                    if (bar->isVisible() && word.match(bar->tabText(i)).hasMatch())
-                        faults->push_back(bar->tabText(i).toStdString());
-            // Nothing the set-up cannot pass to the jobs.
-            for (const char* hidden : {"gbPrintRange", "topMargin"})
-                if (auto* w = window->findChild<QWidget*>(hidden); w && w->isVisible()) faults->push_back(hidden);
-        };
+        auto* d = qobject_cast<SetupDialog*>(QApplication::activeModalWidget());
+        if (!d) {
+            faults->push_back("no set-up dialog");
+            return;
+        }
+        ChooseInList(d->printers, QString::fromLatin1(kPdf));
+        choose(*d);
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+        for (auto* w : d->findChildren<QWidget*>()) {
+            // The printer's own names and descriptions are the print server's.
+            if (!w->isVisible() || w == d->printers || w->parentWidget() == d->printers || w == d->type ||
+                w == d->location || w == d->comment)
+                continue;
+            QString t;
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) t = b->text();
+            else if (auto* l = qobject_cast<QLabel*>(w)) t = l->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(w)) t = g->title();
+            if (word.match(t).hasMatch()) faults->push_back(t.toStdString());
+        }
         const fs::path samples = fs::path(KV_TEST_OUT_DIR) / "dialogs";
         fs::create_directories(samples);
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            words(dialog);
-            // For a person to look at.
-            dialog->grab().save(QString::fromStdString((samples / ("print_setup_" + std::to_string(i) + ".png")).string()));
-        }
-        // Pages per sheet in the printer's properties.
-        QTimer::singleShot(0, [=] {
-            auto* props = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!props || props == dialog) return;
-            auto* pages = props->findChild<QTabWidget*>();
-            for (int i = 0; pages && i < pages->count(); ++i) {
-                pages->setCurrentIndex(i);
-                // The printer description's own options speak its language.
-                if (pages->tabText(i) != QStringLiteral("詳細設定")) words(props);
-                props->grab().save(QString::fromStdString(
-                    (fs::path(KV_TEST_OUT_DIR) / "dialogs" / ("print_setup_properties_" + std::to_string(i) + ".png"))
-                        .string()));
-            }
-            if (pages) pages->setCurrentIndex(0);
-            if (auto* perSheet = props->findChild<QComboBox*>("pagesPerSheetCombo"))
-                perSheet->setCurrentIndex(c.pagesPerSheetIndex);
-            props->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        });
-        QTest::mouseClick(dialog->findChild<QPushButton*>("properties"), Qt::LeftButton);
-        auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-        *confirmText = ok->text();
-        QTest::mouseClick(ok, Qt::LeftButton);
+        d->grab().save(QString::fromStdString((samples / "print_setup.png").string()));
+        *confirmText = d->cmdOK->text();
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
     });
+    QTest::mouseClick(dlg.findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton);
 }
 
 TEST_F(PrintJobs, WhatTheSetupDialogShowsReachesTheJob)
 {
+    const std::vector<std::string> all = {"copies", "multiple-document-handling", "sides", "print-color-mode",
+                                          "number-up", "outputorder"};
     const SetupChoice choices[] = {
-        {"two copies collated, long edge, two pages a sheet, reverse", 2, true, "duplexLong", "color", true, 1,
+        {"two copies collated, long edge, colour, two pages a sheet, reverse",
+         [](SetupDialog& d) {
+             TypeCopies(d, 2);
+             ClickBox(d.collate);
+             ClickBox(d.duplexLong);
+             ClickBox(d.color);
+             ChooseInList(d.pagesPerSheet, "2");
+             ClickBox(d.reverse);
+         },
          {{"copies", "2"},
           {"multiple-document-handling", "separate-documents-collated-copies"},
           {"sides", "two-sided-long-edge"},
+          {"print-color-mode", "color"},
           {"number-up", "2"},
-          {"outputorder", "reverse"}}},
-        {"three copies not collated, short edge, grey", 3, false, "duplexShort", "grayscale", false, 0,
-         {{"copies", "3"},
-          {"multiple-document-handling", "separate-documents-uncollated-copies"},
-          {"sides", "two-sided-short-edge"},
-          {"print-color-mode", "monochrome"}}},
+          {"outputorder", "reverse"}},
+         {}},
+        {"three copies, short edge, grey as the printer has it",
+         [](SetupDialog& d) {
+             TypeCopies(d, 3);
+             ClickBox(d.duplexShort);
+             ClickBox(d.grayscale);
+         },
+         {{"copies", "3"}, {"sides", "two-sided-short-edge"}},
+         {"multiple-document-handling", "print-color-mode", "number-up", "outputorder"}},
+        {"only collated, the copies left as they were", [](SetupDialog& d) { ClickBox(d.collate); },
+         {{"multiple-document-handling", "separate-documents-collated-copies"}},
+         {"copies", "sides", "print-color-mode", "number-up", "outputorder"}},
+        {"reverse order chosen and taken back",
+         [](SetupDialog& d) {
+             ClickBox(d.reverse);
+             ClickBox(d.reverse);
+         },
+         {},
+         all},
+        {"four pages a sheet and back to one, one-sided again",
+         [](SetupDialog& d) {
+             ChooseInList(d.pagesPerSheet, "4");
+             ChooseInList(d.pagesPerSheet, "1");
+             ClickBox(d.duplexLong);
+             ClickBox(d.noDuplex);
+         },
+         {},
+         all},
     };
     for (const SetupChoice& c : choices) {
         SCOPED_TRACE(c.name);
+        // Each row from a program that chose nothing yet.
+        reports::SetPrinterBackend(nullptr);
+        reports::gSavedDeviceName.clear();
         auto dlg = Dialog(3);
         std::vector<std::string> faults;
-        bool rangeShown = true;
         QString confirmText;
-        ChooseInSetupDialog(c, &faults, &rangeShown, &confirmText);
-        QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton);
+        RunSetup(*dlg, c.choose, &faults, &confirmText);
         ASSERT_EQ(reports::gSavedDeviceName, kPdf);
         EXPECT_EQ(confirmText.toStdString(), "決定");
-        EXPECT_FALSE(rangeShown) << "a page range the set-up cannot take";
         for (const auto& fault : faults) ADD_FAILURE() << "the set-up dialog shows: " << fault;
 
-        const int job = PrintedJob(kPdf, [&] { PrintFromDialog(*dlg); });
+        for (const bool preview : {false, true}) {
+            SCOPED_TRACE(preview ? "preview" : "print dialog");
+            const int job = PrintedJob(kPdf, [&] { preview ? PrintFromPreview(*dlg) : PrintFromDialog(*dlg); });
+            ASSERT_GT(job, 0);
+            const auto a = JobAttributes(job);
+            for (const auto& [key, value] : c.job) EXPECT_EQ(a.count(key) ? a.at(key) : "(none)", value) << key;
+            for (const auto& key : c.absent) {
+                // The queue may record its own default; what it must not
+                // have is a value the user did not see.
+                if (a.count(key)) EXPECT_EQ(a.at(key), QueueDefault(kPdf, (key + "-default").c_str())) << key;
+            }
+            EXPECT_EQ(a.count("media") ? a.at("media") : "", "iso_a4_210x297mm");
+        }
+    }
+}
+
+// The default printer is an instance that prints two-sided. The set-up
+// shows it so; another queue chosen shows that queue's own sides, and 両面
+// clicked there is what its jobs get, and what the set-up shows again.
+TEST_F(PrintJobs, ASetupThatSwitchesFromATwoSidedInstanceShowsAndSendsWhatItChose)
+{
+    Home home("Default kv-pdf/duplex\n");
+    reports::SetPrinterBackend(nullptr);
+    auto dlg = Dialog(3);
+    bool openedTwoSided = false;
+    bool switchedOneSided = false;
+    QString openedOn;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<reports::PrinterSetupDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        openedOn = d->printers->currentText();
+        openedTwoSided = d->duplexLong->isChecked();
+        ChooseInList(d->printers, QString::fromLatin1(kPdf));
+        switchedOneSided = d->noDuplex->isChecked();
+        ClickBox(d->duplexLong);
+        QTest::mouseClick(d->cmdOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton);
+    EXPECT_TRUE(openedOn.startsWith(QStringLiteral("kv-pdf/duplex"))) << openedOn.toStdString();
+    EXPECT_TRUE(openedTwoSided);
+    EXPECT_TRUE(switchedOneSided);
+    ASSERT_EQ(reports::gSavedDeviceName, kPdf);
+
+    const int job = PrintedJob(kPdf, [&] { PrintFromDialog(*dlg); });
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(JobAttributes(job)["sides"], "two-sided-long-edge");
+
+    bool shownAgain = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<reports::PrinterSetupDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        shownAgain = d->printers->currentData().toString() == QString::fromLatin1(kPdf) && d->duplexLong->isChecked();
+        QTest::mouseClick(d->cmdCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton);
+    EXPECT_TRUE(shownAgain);
+}
+
+// The default printer is an instance and nothing was chosen in the set-up:
+// the print dialog's and the preview's jobs get the instance's own settings.
+TEST_F(PrintJobs, TheDefaultInstancesOwnSettingsHoldWhereNothingWasChosen)
+{
+    Home home("Default kv-ps/inst\n");
+    for (const bool preview : {false, true}) {
+        SCOPED_TRACE(preview ? "preview" : "print dialog");
+        reports::SetPrinterBackend(nullptr);
+        reports::gSavedDeviceName.clear();
+        auto dlg = Dialog(3);
+        const int job = PrintedJob(kPs, [&] { preview ? PrintFromPreview(*dlg) : PrintFromDialog(*dlg); });
         ASSERT_GT(job, 0);
         const auto a = JobAttributes(job);
-        for (const auto& [key, value] : c.job) EXPECT_EQ(a.count(key) ? a.at(key) : "(none)", value) << key;
+        EXPECT_EQ(a.count("sides") ? a.at("sides") : "(none)", "two-sided-long-edge");
+        EXPECT_EQ(a.count("print-color-mode") ? a.at("print-color-mode") : "(none)", "monochrome");
+        EXPECT_EQ(a.count("copies") ? a.at("copies") : "(none)", "2");
         EXPECT_EQ(a.count("media") ? a.at("media") : "", "iso_a4_210x297mm");
-        // The preview's print sends the same job.
-        const int again = PrintedJob(kPdf, [&] { PrintFromPreview(*dlg); });
-        ASSERT_GT(again, 0);
-        const auto b = JobAttributes(again);
-        for (const auto& [key, value] : c.job) EXPECT_EQ(b.count(key) ? b.at(key) : "(none)", value) << key;
     }
 }
 
@@ -447,10 +509,10 @@ TEST_F(PrintJobs, AnInstancesOwnSettingsHoldWhereNothingWasChosen)
         {"kv-ps/inst", kPs, {{"sides", "two-sided-long-edge"}, {"print-color-mode", "monochrome"}, {"copies", "2"}}},
         {"kv-raw/inst", kRaw, {{"sides", "two-sided-short-edge"}}},
     };
-    const QStringList names = QPrinterInfo::availablePrinterNames();
+    const std::vector<std::string> names = reports::CurrentPrinterBackend().InstalledPrinters();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.instance);
-        ASSERT_TRUE(names.contains(c.instance)) << names.join(',').toStdString();
+        ASSERT_NE(std::find(names.begin(), names.end(), c.instance), names.end());
         reports::gSavedDeviceName = c.instance;
         auto dlg = Dialog(3);
         const int job = PrintedJob(c.queue, [&] { PrintFromDialog(*dlg); });
@@ -485,16 +547,17 @@ TEST_F(PrintJobs, ColourPrintReachesARawQueueInColour)
 // set-up chose, else the system's default printer as it is at the print.
 TEST_F(PrintJobs, PreviewAndDialogPrintOnTheSamePrinterAfterTheDefaultChanged)
 {
-    // The program started when the raw queue was the default.
+    // The program's printer was the raw queue, the default when it last
+    // looked.
     ASSERT_EQ(std::system((std::string("lpadmin -d ") + kRaw).c_str()), 0);
-    reports::CurrentPrinter().setPrinterName(kRaw);
-    ASSERT_EQ(reports::CurrentPrinter().printerName().toStdString(), kRaw);
+    reports::CurrentPrinterBackend().InstalledPrinters();
+    ASSERT_EQ(reports::CurrentPrinterBackend().DeviceName(), kRaw);
     ASSERT_EQ(std::system((std::string("lpadmin -d ") + kPdf).c_str()), 0);
     for (const bool preview : {false, true}) {
         SCOPED_TRACE(preview ? "preview" : "print dialog");
         auto dlg = Dialog(3);
         EXPECT_GT(PrintedJob(kPdf, [&] { preview ? PrintFromPreview(*dlg) : PrintFromDialog(*dlg); }), 0);
-        EXPECT_EQ(reports::CurrentPrinter().printerName().toStdString(), kRaw) << "the program's printer moved";
+        EXPECT_EQ(reports::CurrentPrinterBackend().DeviceName(), kRaw) << "the program's printer moved";
     }
     // Chosen in the set-up: that one, whatever the default.
     reports::gSavedDeviceName = kPs;
@@ -527,7 +590,10 @@ TEST_F(PrintJobs, AShearReportWithoutPagesPrintsNothing)
     EXPECT_EQ(pages, 0);
     PrintFromDialog(*dlg);
     EXPECT_EQ(NewestJob(kRaw), before) << "a job without pages was sent";
-    EXPECT_TRUE(script.messages.empty());
+    // Both prints say why nothing was printed.
+    ASSERT_EQ(script.messages.size(), 2u);
+    for (const auto& m : script.messages)
+        EXPECT_EQ(m.text, "選ばれた柱には、せん断の判定が「OK*」か「NG」になる検討がないため、印刷するページがありません。");
 }
 
 // A preview of several pages on a default printer with a printer
