@@ -5,6 +5,7 @@
 
 #include "dialogs/dlgInput.h"
 #include "dialogs/frmShear.h"
+#include "tests/reports/fake_printers.h"
 #include "dialogs/install.h"
 #include "model/column_check.h"
 #include "model/format.h"
@@ -23,7 +24,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -489,7 +489,10 @@ TEST_F(Shear, PreviewShowsThePageAndPrintNeedsAPrinter)
     });
     D<QPushButton>("cmdPreview")->click();
     EXPECT_EQ(pages, 1);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
+    {
+        const reports::testing::OnePrinter none;
+        none.fake->printers.clear();
+        none.fake->current = -1;
         D<QPushButton>("cmdPrint")->click();
         ASSERT_EQ(script.messages.size(), 1u);
         EXPECT_EQ(script.messages[0].text, "プリンタがインストールされていません。");

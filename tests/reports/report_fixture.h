@@ -14,7 +14,6 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,9 +29,7 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_.string()));
-        // No test prints on the machine's own printers: without a print
-        // server of the test's, there is none.
-        ::setenv("CUPS_SERVER", "/proc/self/no-print-server-here", 0);
+
         ui_ = std::make_unique<ui::testing::ScopedUi>(script);
         model::StartProgram(KV_SAMPLE_DIR, "");
         using namespace reports;
