@@ -5,6 +5,7 @@
 
 #include <cups/cups.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -156,6 +157,12 @@ int ConnectError(const char* server, int port)
         if (fd < 0) continue;
         const int rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&a->addr), static_cast<socklen_t>(httpAddrLength(&a->addr)));
         err = rc == 0 ? 0 : errno;
+        if (err == EINPROGRESS) {
+            // Its answer, if it comes at once.
+            pollfd p{fd, POLLOUT, 0};
+            socklen_t len = sizeof err;
+            if (::poll(&p, 1, 300) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+        }
         ::close(fd);
         if (err != ECONNREFUSED) break;
     }
@@ -165,11 +172,6 @@ int ConnectError(const char* server, int port)
 
 model::Failure NoConnection(int err, milliseconds took, milliseconds patience)
 {
-    // A quick failure: the system's own reason.
-    if (took + milliseconds(100) < patience) {
-        const int probed = ConnectError(cupsServer(), ippPort());
-        if (probed) err = probed;
-    }
     const std::string technical = std::string("print server \"") + cupsServer() +
                                   "\" cannot be reached: " + SystemText(err) + " after " +
                                   std::to_string(took.count()) + " ms";
@@ -192,13 +194,27 @@ public:
     {
         talk_.StopIfAbandoned();
         const auto start = Clock::now();
-        errno = 0;
-        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             static_cast<int>(patience.count()), talk_.ConnectCancelFlag());
-        if (!http_) {
-            const int err = errno;
+        for (;;) {
+            const milliseconds took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+            errno = 0;
+            http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                 static_cast<int>(std::max<long long>(1, (patience - took).count())),
+                                 talk_.ConnectCancelFlag());
+            if (http_) break;
+            int err = errno;
             talk_.StopIfAbandoned();
-            throw NoConnection(err, std::chrono::duration_cast<milliseconds>(Clock::now() - start), patience);
+            const milliseconds now = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+            if (now + milliseconds(100) < patience) {
+                const int probed = ConnectError(cupsServer(), ippPort());
+                if (probed) err = probed;
+                // A server whose queue of links is full now may take one in
+                // a moment: it has the patience to.
+                if (err == EAGAIN || err == EWOULDBLOCK) {
+                    std::this_thread::sleep_for(milliseconds(100));
+                    continue;
+                }
+            }
+            throw NoConnection(err, now, patience);
         }
         httpSetTimeout(http_, static_cast<double>(patience.count()) / 1000.0, GiveUp, nullptr);
         if (!talk_.Attach(http_)) {
@@ -592,8 +608,9 @@ std::vector<int> JobsNamed(Talk& talk, http_t* http, const std::string& queue, c
 }
 
 // Cancels the jobs given up on earlier; what cannot be done now stays for
-// the next time. Stops at the first request that gets no answer.
-void CancelGivenUp(Talk& talk, http_t* http)
+// the next time. Stops at the first request that gets no answer, and then
+// gives false.
+bool CancelGivenUp(Talk& talk, http_t* http)
 {
     GivenUpJobList& list = GivenUpJobList::Get();
     std::vector<GivenUp> jobs = list.Take();
@@ -611,7 +628,9 @@ void CancelGivenUp(Talk& talk, http_t* http)
     } catch (const std::exception& e) {
         model::LogFailure(e);
         for (; i < jobs.size(); ++i) list.Release(jobs[i].name);
+        return false;
     }
+    return true;
 }
 
 // A job the conversation gave up on: cancelled on a link of its own at once,
@@ -1013,13 +1032,19 @@ std::size_t GivenUpJobs() { return GivenUpJobList::Get().Size(); }
 void CancelGivenUpJobs(std::chrono::milliseconds bound)
 {
     if (GivenUpJobs() == 0) return;
+    const auto deadline = Clock::now() + bound;
     auto c = std::make_shared<Conversation>();
     c->patience = std::min(PrintServerPatience(), bound);
-    std::thread([c] {
+    // A conversation that is cancelling its own job is given the time too.
+    std::thread([c, deadline] {
         Talk talk(c);
         try {
-            Link link(talk, c->patience);
-            CancelGivenUp(talk, link.get());
+            std::optional<Link> link;
+            while (GivenUpJobs() > 0 && Clock::now() < deadline && !talk.Abandoned()) {
+                if (!link) link.emplace(talk, c->patience);
+                if (!CancelGivenUp(talk, link->get())) break;
+                if (GivenUpJobs() > 0) std::this_thread::sleep_for(milliseconds(50));
+            }
         } catch (const std::exception& e) {
             model::LogFailure(e);
         }
@@ -1030,7 +1055,7 @@ void CancelGivenUpJobs(std::chrono::milliseconds bound)
         c->cv.notify_all();
     }).detach();
     std::unique_lock lock(c->m);
-    c->cv.wait_for(lock, bound, [&] { return c->done; });
+    if (!c->cv.wait_until(lock, deadline, [&] { return c->done; })) c->abandoned = true;
 }
 
 }  // namespace reports

@@ -17,7 +17,11 @@
 //   save-signal          accept the terms, change the project name and save
 //                        it as KV_FILE, sending SIGTERM as the dialog closes;
 //   close-question       accept the terms, change the project name and close,
-//                        then wait in the question.
+//                        then wait in the question;
+//   print-wait           accept the terms, open File > 印刷 and press 印刷
+//                        there, then tell what the wait window says;
+//   setup-wait           accept the terms, open File > ﾌﾟﾘﾝﾀ設定, then tell
+//                        what the wait window says.
 // After the main window closes, a message box is told and answered OK.
 // Steps wait for what they work on; where it never comes, the program runs
 // on and the test sees that.
@@ -88,6 +92,8 @@ public:
         if (scenario == "open-signal") OpenWithSignal();
         if (scenario == "save-signal") SaveWithSignal();
         if (scenario == "close-question") CloseQuestion();
+        if (scenario == "print-wait") PrintWait();
+        if (scenario == "setup-wait") SetupWait();
         // What the close has to tell.
         steps_.push_back([] {
             QWidget* box = Visible("QMessageBox");
@@ -277,6 +283,34 @@ private:
             Say(QStringLiteral("question shown"));
             return true;
         });
+    }
+
+    // The program's wait window, once it shows what it waits for.
+    void TellTheWait()
+    {
+        steps_.push_back([] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || w->objectName() != u"waitWindow") continue;
+                auto* status = w->findChild<QLabel*>(QStringLiteral("waitStatus"));
+                if (!status || status->text().isEmpty()) return false;
+                Say(QStringLiteral("waiting: ") + QString(status->text()).replace(u'\n', u' '));
+                return true;
+            }
+            return false;
+        });
+    }
+    void PrintWait()
+    {
+        AcceptTerms();
+        steps_.push_back([] { return Trigger("mnuFilePrint"); });
+        steps_.push_back([] { return Press("frmPrint", QStringLiteral("印刷")); });
+        TellTheWait();
+    }
+    void SetupWait()
+    {
+        AcceptTerms();
+        steps_.push_back([] { return Trigger("mnuFilePageSetup"); });
+        TellTheWait();
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override

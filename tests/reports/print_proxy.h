@@ -362,6 +362,10 @@ private:
 
     void Accept()
     {
+        {
+            std::lock_guard lock(m_);
+            if (!accepting_) return;
+        }
         const int program = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
         if (program < 0) return;
         Pair p;

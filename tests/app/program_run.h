@@ -1,0 +1,194 @@
+// One run of the built program as a user starts it: headless, on a desktop
+// that is not Japanese, in a settings folder and a temporary folder of its
+// own, with Qt's accessibility log on standard error describing each window
+// as Qt first meets it and, where a user would press buttons, a plugin of the
+// test's (driver.cpp) doing it and telling what it saw.
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sys/prctl.h>
+
+namespace apptest {
+
+namespace fs = std::filesystem;
+
+inline const fs::path kProgram = KV_PROGRAM;
+
+// A start takes about a second; a loaded machine or a sanitizer build may
+// take many times that.
+constexpr int kStartMs = 180'000;
+// How long a started program must keep running on its own.
+constexpr int kStayMs = 3'000;
+
+// The offscreen platform cannot pass a window's size limits on and says so
+// for each window of fixed size; that is no error of the program.
+inline const QString kPlatformNotice = QStringLiteral("This plugin does not support propagateSizeHints()");
+inline const QString kLogPrefix = QStringLiteral("qt.accessibility.cache: ");
+inline const QString kDriverPrefix = QStringLiteral("driver: ");
+
+// A top-level window of the program as the log first describes it.
+struct Window {
+    QString title;  // its accessible name, which for a window is its title
+    bool visible = false;
+    qsizetype line = 0;  // where among the lines of standard error
+};
+
+// One run of the program, reading its standard error. Whatever happens to
+// the test, the program does not outlive it: it is ended by its pid when the
+// run goes, and the kernel ends it should the test itself die.
+class ProgramRun {
+public:
+    ProgramRun(const fs::path& program, const QStringList& args, const fs::path& home, const QString& drive = {},
+               const fs::path& driveFile = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // A desktop in no language of the program's.
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LANGUAGE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        if (!drive.isEmpty()) {
+            env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(KV_DRIVER_PLUGINS));
+            env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("kvdriver"));
+            env.insert(QStringLiteral("KV_DRIVE"), drive);
+            if (!driveFile.empty()) env.insert(QStringLiteral("KV_FILE"), QString::fromStdString(driveFile.string()));
+        }
+        env.remove(QStringLiteral("QT_LOGGING_CONF"));
+        env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.accessibility.cache.debug=true"));
+        // Log to standard error even though it is a pipe, not a terminal.
+        env.insert(QStringLiteral("QT_ASSUME_STDERR_HAS_CONSOLE"), QStringLiteral("1"));
+        // A sanitizer build: what fontconfig keeps is no finding of the program.
+        QString lsan = env.value(QStringLiteral("LSAN_OPTIONS"));
+        if (!lsan.isEmpty()) lsan += u':';
+        lsan += QStringLiteral("print_suppressions=0:suppressions=\"" KV_LSAN_SUPPRESSIONS "\"");
+        env.insert(QStringLiteral("LSAN_OPTIONS"), lsan);
+        // Settings, caches and the runtime folder of its own: the user's stay untouched.
+        const auto set = [&](const char* name, const fs::path& p) {
+            env.insert(QString::fromLatin1(name), QString::fromStdString(p.string()));
+        };
+        set("HOME", home);
+        set("XDG_CONFIG_HOME", home / "config");
+        set("XDG_CACHE_HOME", home / "cache");
+        set("XDG_RUNTIME_DIR", home / "runtime");
+        set("TMPDIR", home / "tmp");
+        proc_.setProcessEnvironment(env);
+        proc_.setStandardOutputFile(QProcess::nullDevice());
+        proc_.setReadChannel(QProcess::StandardError);
+        proc_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        proc_.start(QString::fromStdString(program.string()), args);
+    }
+    ~ProgramRun() { stop(); }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    bool started() { return proc_.waitForStarted(kStartMs); }
+
+    // Reads until `done` holds; false when the program ended or the time ran
+    // out before.
+    bool readUntil(const std::function<bool()>& done, int ms)
+    {
+        const QDeadlineTimer deadline(ms);
+        for (;;) {
+            take();
+            if (done()) return true;
+            if (proc_.state() == QProcess::NotRunning || deadline.hasExpired()) return false;
+            proc_.waitForReadyRead(200);
+        }
+    }
+    // True when the program ended within `ms`.
+    bool endsWithin(int ms)
+    {
+        readUntil([this] { return proc_.state() == QProcess::NotRunning; }, ms);
+        return proc_.state() == QProcess::NotRunning;
+    }
+    // Sends the program `signo` by its pid.
+    void signal(int signo)
+    {
+        const auto pid = static_cast<pid_t>(proc_.processId());
+        if (proc_.state() != QProcess::NotRunning && pid > 0) ::kill(pid, signo);
+    }
+    // Asks the program to end by its pid, and makes sure it has.
+    void stop()
+    {
+        if (proc_.state() == QProcess::NotRunning) return;
+        const auto pid = static_cast<pid_t>(proc_.processId());
+        if (pid > 0) ::kill(pid, SIGTERM);
+        if (!proc_.waitForFinished(30'000) && pid > 0) {
+            ::kill(pid, SIGKILL);
+            proc_.waitForFinished(-1);
+        }
+        take();
+    }
+
+    QProcess::ExitStatus exitStatus() const { return proc_.exitStatus(); }
+    int exitCode() const { return proc_.exitCode(); }
+
+    // The complete lines of standard error so far.
+    QStringList lines() const
+    {
+        QString text = QString::fromUtf8(err_);
+        if (proc_.state() != QProcess::NotRunning) text.truncate(text.lastIndexOf(u'\n') + 1);
+        return text.split(u'\n', Qt::SkipEmptyParts);
+    }
+    // What the program (or a sanitizer) wrote itself: every line but Qt's
+    // log, the platform's notice and the driver's.
+    QStringList ownLines() const
+    {
+        QStringList out;
+        for (const QString& l : lines())
+            if (!l.startsWith(kLogPrefix) && l != kPlatformNotice && !l.startsWith(kDriverPrefix)) out << l;
+        return out;
+    }
+    // What the driver told, without its prefix.
+    QStringList driverLines() const
+    {
+        QStringList out;
+        for (const QString& l : lines())
+            if (l.startsWith(kDriverPrefix)) out << l.mid(kDriverPrefix.size());
+        return out;
+    }
+    // The window of class `cls` as the log first describes it.
+    std::optional<Window> window(const QString& cls) const
+    {
+        static const QRegularExpression entry(QStringLiteral(
+            R"re(QAccessibleInterface\(0x[0-9a-f]+ name="((?:[^"\\]|\\.)*)" role=\w+ (?:childc=\d+ )?obj=(\w+)\((.*)$)re"));
+        const QStringList all = lines();
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (!all[i].startsWith(kLogPrefix)) continue;
+            const QRegularExpressionMatch m = entry.match(all[i]);
+            if (!m.hasMatch() || m.captured(2) != cls) continue;
+            QString title = m.captured(1);
+            title.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+            title.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+            // Qt gives the place of a visible object only.
+            const QString rest = m.captured(3);
+            const bool visible =
+                !rest.contains(QStringLiteral("invisible")) && rest.contains(QStringLiteral("rect="));
+            return Window{title, visible, i};
+        }
+        return std::nullopt;
+    }
+    QString errText() const { return QString::fromUtf8(err_); }
+
+private:
+    void take()
+    {
+        err_ += proc_.readAllStandardError();
+        if (proc_.state() == QProcess::NotRunning && !err_.isEmpty() && !err_.endsWith('\n')) err_ += '\n';
+    }
+
+    QProcess proc_;
+    QByteArray err_;
+};
+
+}  // namespace apptest
