@@ -851,6 +851,28 @@ void CheckHeld(Talk& talk, http_t* http, const std::string& queue, int job, std:
     if (!why.empty()) throw model::Failure(K::PrintServerLost, "print server, " + step + ": " + why);
 }
 
+// The status of an answer the server sent while the request was still being
+// written, as it lies unread on the link; 0 when there is none.
+int EarlyAnswer(http_t* http)
+{
+    if (httpGetStatus(http) >= HTTP_STATUS_MULTIPLE_CHOICES) return httpGetStatus(http);
+    char line[64] = {};
+    const ssize_t n = ::recv(httpGetFd(http), line, sizeof line - 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 12) return 0;
+    // Past a 100 Continue the library has not read yet.
+    std::string text(line, static_cast<std::size_t>(n));
+    if (text.compare(0, 12, "HTTP/1.1 100") == 0 || text.compare(0, 12, "HTTP/1.0 100") == 0) {
+        char more[512] = {};
+        const ssize_t m = ::recv(httpGetFd(http), more, sizeof more - 1, MSG_PEEK | MSG_DONTWAIT);
+        text.assign(more, m > 0 ? static_cast<std::size_t>(m) : 0);
+        const auto next = text.find("\r\n\r\n");
+        if (next == std::string::npos) return 0;
+        text.erase(0, next + 4);
+    }
+    if (text.size() < 12 || text.compare(0, 5, "HTTP/") != 0) return 0;
+    return std::atoi(text.c_str() + 9);
+}
+
 void SendDocument(Talk& talk, http_t* http, const std::string& queue, int job, const std::string& name,
                   std::string_view document)
 {
@@ -876,6 +898,11 @@ void SendDocument(Talk& talk, http_t* http, const std::string& queue, int job, c
         const std::size_t n = std::min(kPiece, document.size() - at);
         if (cupsWriteRequestData(http, document.data() + at, n) != HTTP_STATUS_CONTINUE) {
             talk.StopIfAbandoned();
+            // A server that will not take the rest answers before it closes.
+            if (const int code = EarlyAnswer(http); code >= 300)
+                throw model::Failure(code == HTTP_STATUS_REQUEST_TOO_LARGE ? K::PrintTooLarge : K::PrintRefused,
+                                     "print server, " + step + " at byte " + std::to_string(at) + ": HTTP " +
+                                         std::to_string(code) + " " + httpStatus(static_cast<http_status_t>(code)));
             throw NoAnswer(step + " at byte " + std::to_string(at), http, talk);
         }
         talk.Sign();

@@ -197,7 +197,8 @@ bool ShowPrinterDialog(uint32_t flags, QWidget* owner)
 
         // The chosen name ends at the first NUL, as the dialog's name list has it.
         const std::string deviceName = chosen->deviceName.substr(0, chosen->deviceName.find('\0'));
-        SelectMatching(printer, printer.InstalledPrinters(), deviceName);
+        // Among the printers the dialog showed.
+        SelectMatching(printer, printer.KnownPrinters(), deviceName);
         ApplyChosenSetup(printer, *chosen);
         return true;
     } catch (const std::exception& e) {

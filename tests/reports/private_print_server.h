@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -41,8 +42,11 @@ struct QueueSpec {
 class PrivatePrintServer : public ::testing::Environment {
 public:
     // `lpoptions`: the client's instances and options, as lpoptions writes them.
-    explicit PrivatePrintServer(std::vector<QueueSpec> queues, std::string lpoptions = {})
-        : queues_(std::move(queues)), lpoptions_(std::move(lpoptions))
+    // `conf`: more lines of the server's configuration; `spool`: the size
+    // of a file system of its own for the spool ("256k"), empty for none.
+    explicit PrivatePrintServer(std::vector<QueueSpec> queues, std::string lpoptions = {}, std::string conf = {},
+                                std::string spool = {})
+        : queues_(std::move(queues)), lpoptions_(std::move(lpoptions)), conf_(std::move(conf)), spool_(std::move(spool))
     {
     }
 
@@ -50,6 +54,8 @@ public:
     void TearDown() override
     {
         Stop();
+        if (mounted_) ::umount2((dir_ / "spool").c_str(), MNT_DETACH);
+        mounted_ = false;
         std::error_code ec;
         if (!dir_.empty()) fs::remove_all(dir_, ec);
     }
@@ -207,12 +213,18 @@ private:
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
         for (const char* sub : {"spool", "cache", "state", "log", "out"}) fs::create_directories(dir_ / sub);
+        if (!spool_.empty()) {
+            if (::mount("tmpfs", (dir_ / "spool").c_str(), "tmpfs", 0, ("size=" + spool_).c_str()) != 0)
+                return "no right to mount a small spool";
+            mounted_ = true;
+        }
         fs::permissions(dir_ / "out", fs::perms::all);
         const fs::path socket = Socket();
         std::ofstream(dir_ / "cupsd.conf") << "Listen " << socket.string() << "\n"
                                            << "LogLevel info\nPreserveJobFiles Yes\nDirtyCleanInterval 0\n"
                                            << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                           << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n";
+                                           << "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                           << conf_;
         const std::string d = dir_.string();
         std::ofstream(dir_ / "cups-files.conf") << "ServerRoot " << d << "\nRequestRoot " << d << "/spool\n"
                                                 << "TempDir " << d << "/spool\nCacheDir " << d << "/cache\n"
@@ -242,6 +254,9 @@ private:
 
     std::vector<QueueSpec> queues_;
     std::string lpoptions_;
+    std::string conf_;
+    std::string spool_;
+    bool mounted_ = false;
     fs::path dir_;
     pid_t pid_ = 0;
     std::string reason_ = "not started";

@@ -400,6 +400,53 @@ TEST_F(PrintFaults, EveryStepOfAJobFailedIsToldInTimeAndNothingIsLeftOpen)
     EXPECT_EQ(Entries(tmp_), "");
 }
 
+// Servers of their own that cannot take the document: one whose limit of
+// a request it is over, one whose spool is full. Each answers the document
+// with a refusal; the print is told so, and nothing stays open.
+TEST_F(PrintFaults, AServerThatCannotTakeTheDocumentIsToldSo)
+{
+    vbqt::PrintControl doc = BigDocument();
+    struct Case {
+        const char* name;
+        std::string conf;
+        std::string spool;
+    };
+    for (const Case& c : {Case{"over its limit of a request", "MaxRequestSize 65536\n", ""},
+                          Case{"its spool full", "", "320k"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string keptServer = std::getenv("CUPS_SERVER");
+        const std::string keptRoot = std::getenv("CUPS_SERVERROOT");
+        printtest::PrivatePrintServer small({printtest::QueueSpec{"kv-small", "-v file:///dev/null"}}, "", c.conf,
+                                            c.spool);
+        small.SetUp();
+        if (!small.Reason().empty()) {
+            small.TearDown();
+            ::setenv("CUPS_SERVER", keptServer.c_str(), 1);
+            ::setenv("CUPS_SERVERROOT", keptRoot.c_str(), 1);
+            std::printf("[  SKIPPED ] %s: %s\n", c.name, small.Reason().c_str());
+            continue;
+        }
+        ASSERT_EQ(std::system("cupsdisable kv-small"), 0);
+        reports::gSavedDeviceName = "kv-small";
+        const Outcome out = Print(doc);
+        ASSERT_EQ(out.told.size(), 1u);
+        EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintTooLarge));
+        EXPECT_LT(out.took, kBound);
+        std::vector<Job> open;
+        for (int i = 0; i < 50; ++i) {
+            open.clear();
+            for (const Job& j : small.Jobs("kv-small"))
+                if (Open(j)) open.push_back(j);
+            if (open.empty()) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        for (const Job& j : open) ADD_FAILURE() << "job " << j.id << " left in state " << j.state;
+        small.TearDown();
+        ::setenv("CUPS_SERVER", keptServer.c_str(), 1);
+        ::setenv("CUPS_SERVERROOT", keptRoot.c_str(), 1);
+    }
+}
+
 // A job the program gave up on while no link to the server answered: it is
 // cancelled when the server answers again, at the next print.
 TEST_F(PrintFaults, AJobGivenUpOnWhileEveryLinkIsSilentIsCancelledAtTheNextPrint)

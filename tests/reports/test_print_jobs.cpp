@@ -426,9 +426,11 @@ TEST_F(PrintJobs, WhatTheSetupDialogShowsReachesTheJob)
             const auto a = JobAttributes(job);
             for (const auto& [key, value] : c.job) EXPECT_EQ(a.count(key) ? a.at(key) : "(none)", value) << key;
             for (const auto& key : c.absent) {
-                // The queue may record its own default; what it must not
-                // have is a value the user did not see.
-                if (a.count(key)) EXPECT_EQ(a.at(key), QueueDefault(kPdf, (key + "-default").c_str())) << key;
+                if (!a.count(key)) continue;
+                // The server writes its own colour mode into every job of a
+                // described queue; nothing else was sent.
+                EXPECT_EQ(key, "print-color-mode") << key << " sent as " << a.at(key);
+                EXPECT_EQ(a.at(key), QueueDefault(kPdf, (key + "-default").c_str())) << key;
             }
             EXPECT_EQ(a.count("media") ? a.at("media") : "", "iso_a4_210x297mm");
         }
