@@ -257,11 +257,11 @@ public:
         : style_(style), first_(std::move(first)), blanks_(std::move(blanks))
     {
     }
-    bool psub_Print(vbqt::PageTarget& target, int mode) override
+    bool psub_Print(vbqt::PageTarget& target, int) override
     {
         PageBlanking page(target, blanks_);
         ReportChoices ch;
-        ch.style = mode;
+        ch.style = style_;
         ch.columns = {1};
         ch.legend = 1;
         ch.pageNumberText = first_;
@@ -333,7 +333,6 @@ TEST_F(LongNames, FooterWordsStayABlankApartInThePreviewAndOnPaper)
             SCOPED_TRACE(file);
             // The footer band of the first page as the preview window shows
             // it, with the parts given blank; and the window's document.
-            std::vector<vbqt::RecordedPage> shownPages;
             const auto preview = [&](std::vector<std::string> blanks, vbqt::PrintControl* keep) {
                 BlankedReport report(p.style, first, std::move(blanks));
                 frmPreview window;
