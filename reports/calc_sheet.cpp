@@ -279,9 +279,12 @@ void Footer(drawing::clsPrintOut& po)
 {
     if (gPrNoFooter) return;
     const std::string person = text::FieldText(gCond.Tantou);
-    // The person part keeps between the page number and the date.
-    if (!person.empty()) PrintInRoom(po, FooterLeft(172, person), 279, "設計担当：" + person, RoomBesideMark(), 174);
-    PrintAt(po, 175, 279, vb::Trim(ShortDateText(gCond.BukkenDate)));
+    // The person part keeps between the page number and the date, a blank
+    // short of the date: ending at it, the two would read as one word.
+    constexpr double dateX = 175;
+    if (!person.empty())
+        PrintInRoom(po, FooterLeft(172, person), 279, "設計担当：" + person, RoomBesideMark(), dateX - po.TextWidth(" "));
+    PrintAt(po, dateX, 279, vb::Trim(ShortDateText(gCond.BukkenDate)));
 }
 
 }  // namespace

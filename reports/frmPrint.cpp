@@ -6,6 +6,7 @@
 #include "model/globals.h"
 #include "model/rebar_zone.h"
 #include "model/startup.h"
+#include "platform/qt/font_map.h"
 #include "platform/qt/twips.h"
 #include "platform/text/fixed_text.h"
 #include "platform/ui/ui.h"
@@ -53,6 +54,8 @@ frmPrint::frmPrint(QWidget* parent) : QDialog(parent)
 {
     setObjectName("frmPrint");
     setWindowTitle(QStringLiteral("印刷設定"));
+    // The face the controls' places were drawn for, as on every window.
+    setFont(QFont(vbqt::mapVbFontName(QStringLiteral("ＭＳ Ｐゴシック")), 9));
     BuildControls();
     ConnectControls();
     Form_Load();
@@ -127,14 +130,16 @@ void frmPrint::BuildControls()
 
     // The options panel lies below what the closed window shows.
     fraType1 = frame(this, "fraType1", "その他の印刷設定", 1303, 120, 5820, 6960, 1440);
-    chkColorMode = check(fraType1, "chkColorMode", "カラー印刷", 1166, 120, 270, 2400);
-    chkPrDrCond = check(fraType1, "chkPrDrCond", "設計条件を印刷しない", 1306, 120, 600, 2400);
+    // The left column ends where the right one starts; the third row has
+    // no right neighbour.
+    chkColorMode = check(fraType1, "chkColorMode", "カラー印刷", 1166, 120, 270, 2280);
+    chkPrDrCond = check(fraType1, "chkPrDrCond", "設計条件を印刷しない", 1306, 120, 600, 2280);
     chkPrDrRC = check(fraType1, "chkPrDrRC", "ベース下柱形を印刷しない", 1313, 120, 930, 2400);
     chkPrHeader = check(fraType1, "chkPrHeader", "ヘッダーを印刷しない", 1305, 2400, 270, 2160);
     chkPrFooter = check(fraType1, "chkPrFooter", "フッターを印刷しない", 1304, 2400, 600, 2160);
-    chkBon = check(fraType1, "chkBon", "凡例を印刷しない", 0, 120, 270, 2400);
-    chkNoneNG = check(fraType1, "chkNoneNG", "NGを印刷しない", 0, 120, 270, 2400);
-    chkNoneOK = check(fraType1, "chkNoneOK", "OK*を印刷しない", 0, 120, 600, 2400);
+    chkBon = check(fraType1, "chkBon", "凡例を印刷しない", 0, 120, 270, 2280);
+    chkNoneNG = check(fraType1, "chkNoneNG", "NGを印刷しない", 0, 120, 270, 2280);
+    chkNoneOK = check(fraType1, "chkNoneOK", "OK*を印刷しない", 0, 120, 600, 2280);
     for (QCheckBox* c : {chkBon, chkNoneNG, chkNoneOK}) c->hide();
     Frame4 = frame(fraType1, "Frame4", "", 0, 4620, 150, 2220, 1170);
     chkPrPage = check(Frame4, "chkPrPage", "ページ番号を印刷する", 1331, 60, 150, 2100);
@@ -178,6 +183,7 @@ void frmPrint::ConnectControls()
 void frmPrint::Form_Load()
 {
     LoadResStrings(this);
+    dlgkit::WidenToTexts(*this);
     mblnOptionsOpen = false;
     reports::RestorePrinterSettings();
 

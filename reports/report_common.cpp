@@ -76,9 +76,11 @@ double FooterLeft(double b, const std::string& person)
 
 double RoomBesideMark()
 {
-    // The widest mark, "- 32767 -", is nine half-width characters: 12.7 mm
-    // at 8 points from x 95; a millimetre apart from it.
-    return gPrPageNumber ? 109 : kRoomLeft;
+    // The widest mark, "- 32767 -", is nine half-width characters at 8
+    // points from x 95; the footer keeps a tenth, a blank, apart from it, so
+    // that the two never read as one word.
+    constexpr double halfWidth = 8.0 / 2 * 25.4 / 72;
+    return gPrPageNumber ? 95 + 10 * halfWidth : kRoomLeft;
 }
 
 void PrintInRoom(drawing::clsPrintOut& po, double x, double y, const std::string& text, double left, double right)

@@ -45,8 +45,8 @@ void PrintPageMark(drawing::clsPrintOut& po, int page);
 inline constexpr double kRoomLeft = 10;
 inline constexpr double kRoomRight = 200;
 // Where the footer's room starts on a page whose page mark at (95, 278)
-// shares the footer's line: clear of the widest mark when marks are
-// printed, else at the left margin.
+// shares the footer's line: a blank clear of the widest mark when marks
+// are printed, else at the left margin.
 double RoomBesideMark();
 // `text` at (x, y) kept to the room from left to right: it starts no further
 // left than left and is condensed horizontally to end by right. A text that

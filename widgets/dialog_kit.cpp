@@ -9,6 +9,8 @@
 #include "platform/text/vb.h"
 #include "platform/ui/ui.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -35,6 +37,19 @@ int PxY(const QWidget& w, double twips)
 void Place(QWidget* w, double left, double top, double width, double height)
 {
     w->setGeometry(PxX(*w, left), PxY(*w, top), PxX(*w, width), PxY(*w, height));
+}
+
+void WidenToTexts(QWidget& window)
+{
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        // Another window's controls are its own business.
+        if (w->window() != &window) continue;
+        const auto* label = qobject_cast<QLabel*>(w);
+        if (!qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w) && !(label && !label->wordWrap()))
+            continue;
+        const int needed = w->sizeHint().width();
+        if (needed > w->width()) w->resize(needed, w->height());
+    }
 }
 
 void Refill(QComboBox* list, const QStringList& items)

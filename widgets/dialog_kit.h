@@ -28,6 +28,13 @@ int PxY(const QWidget& w, double twips);
 // Places w in its parent at a rectangle given in twips.
 void Place(QWidget* w, double left, double top, double width, double height);
 
+// Widens every check box, option button and one-line label on `window`
+// whose text needs more room at its font than the designed width gives it,
+// to what its text needs (its size hint), so that the whole text shows. None
+// is made narrower; heights and places stay. Call it once the texts and the
+// font are final.
+void WidenToTexts(QWidget& window);
+
 // Items without selection signals and without a selection: the caller
 // selects, and only that selection runs the list's handler.
 void Refill(QComboBox* list, const QStringList& items);

@@ -19,6 +19,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -68,6 +69,17 @@ const QPaintDevice* twipsDevice() {
         return img;
     }();
     return &device;
+}
+
+// The font a text is laid out with everywhere: sized in whole twips, so
+// that its advances are those of the paper at any scale. A font sized at a
+// device's own resolution takes a whole number of pixels there (11 for 8
+// points at the preview's 96 dpi, 10.67 due), which lays a line of text out
+// some per cent wider or narrower on screen than on paper.
+QFont twipsFont(const StdFont& f) {
+    QFont q = toQFont(f);
+    q.setPixelSize(std::max(1, static_cast<int>(std::lround(q.pointSizeF() * 20))));
+    return q;
 }
 
 QPageLayout layoutOf(const RecordedPage& page) {
@@ -216,7 +228,7 @@ void PrintControl::setText(const std::string& text) {
 }
 
 double PrintControl::TextWidth(const std::string& text) const {
-    const QFontMetricsF m(toQFont(font_), twipsDevice());
+    const QFontMetricsF m(twipsFont(font_), twipsDevice());
     return m.horizontalAdvance(QString::fromStdString(text)) * font_.Scale;
 }
 
@@ -277,23 +289,19 @@ void PrintControl::paintPage(int index, QPainter& painter, double ux, double uy)
             break;
         }
         case PageOp::Text: {
-            // The cell's top is at p1; the baseline is the em's ascent below it.
-            const QFont font = toQFont(op.font);
-            // The painter sizes the font at its device's resolution.
-            const double em = font.pointSizeF() * painter.device()->logicalDpiY() / 72.0;
+            // Laid out in twips as TextWidth measures it, then scaled to the
+            // device (and condensed about the text's left edge): a preview,
+            // an image and the paper place every glyph alike. The cell's top
+            // is at p1; the baseline is the em's ascent below it.
+            const QFont font = twipsFont(op.font);
+            const double condensed = op.font.Scale > 0 ? op.font.Scale : 1.0;
+            painter.save();
+            painter.translate(dev(op.p1));
+            painter.scale(ux * condensed, uy);
             painter.setFont(font);
             painter.setPen(oleToQColor(op.textColor));
-            if (op.font.Scale != 1.0 && op.font.Scale > 0) {
-                // Condensed about the text's left edge.
-                const QPointF at = dev(op.p1);
-                painter.save();
-                painter.translate(at.x(), 0);
-                painter.scale(op.font.Scale, 1.0);
-                painter.drawText(QPointF(0, at.y() + emAscent(font) * em), op.text);
-                painter.restore();
-            } else {
-                painter.drawText(dev(op.p1) + QPointF(0, emAscent(font) * em), op.text);
-            }
+            painter.drawText(QPointF(0, emAscent(font) * font.pixelSize()), op.text);
+            painter.restore();
             break;
         }
         case PageOp::Picture:

@@ -570,8 +570,10 @@ TEST_F(CalcSheet, FooterPlacesThePersonByLengthAndAlwaysPrintsTheDate)
 {
     SProject(1);
     // The longest the entries take: the rule would start it under the page
-    // number, so it starts clear of the widest one ("- 32767 -" at 95).
+    // number, so it starts a blank (half an em of 8 points) clear of the
+    // widest one ("- 32767 -" at 95).
     const FixedText<50> longest("構造設計部第一課長谷川研究室担当主任技術者代理人様");
+    const double besideMark = 95 + 10 * 4 * 25.4 / 72;
     struct Case {
         const char* what;
         FixedText<50> person;
@@ -583,7 +585,7 @@ TEST_F(CalcSheet, FooterPlacesThePersonByLengthAndAlwaysPrintsTheDate)
         {"never filled", FixedText<50>{}, 0},
         {"padded", FixedText<50>("  ab  "), 172 - 7 * 2.7},
         {"eighteen characters", FixedText<50>("構造設計部第一課長谷川研究室担当主任"), 172 - 23 * 2.7},
-        {"twenty-five characters", longest, 109},
+        {"twenty-five characters", longest, besideMark},
         {"twenty-five characters without page numbers", longest, 172 - 30 * 2.7, false},
     };
     for (const Case& c : cases) {

@@ -134,6 +134,8 @@ TEST_F(InstalledPages, FootersPrintAFullLengthPersonWhole)
     // Placed by the width rule, which counts the first 49 characters, but
     // never further left than clear of a page number on the same line.
     const std::string first49 = text::Left(person, 49);
+    // A blank (half an em of 8 points) clear of "- 32767 -" at 95.
+    const double besideMark = 95 + 10 * 4 * 25.4 / 72;
 
     const auto byStyle = [](int style) {
         return [style](drawing::RecordingPage& page) {
@@ -148,7 +150,7 @@ TEST_F(InstalledPages, FootersPrintAFullLengthPersonWhole)
         std::function<void(drawing::RecordingPage&)> print;
         double b, y, left;
     } cases[] = {
-        {"section table", byStyle(1), 172, 279, 109},  // clear of "- 32767 -" at 95
+        {"section table", byStyle(1), 172, 279, besideMark},
         {"column list", byStyle(3), 167, 282, 10},  // its page number has a line of its own
         {"shear page",
          [](drawing::RecordingPage& page) {
@@ -157,7 +159,7 @@ TEST_F(InstalledPages, FootersPrintAFullLengthPersonWhole)
              po.setprpVsPrinter(&page);
              PrintShearPageOfColumn(po, 1, 1, 0, 1);
          },
-         167, 279, 109},
+         167, 279, besideMark},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -33,6 +33,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -334,6 +337,74 @@ TEST_F(PrintDialog, ColumnListOf120ColumnsToPdf)
     }
 }
 
+// Every check box, option button and label of the dialog shows its whole
+// text at the dialog's face, the options panel open, in every style: it is
+// as wide as its size hint, its text's advance fits the room its style
+// leaves for the text, and what its box and text take lies inside its frame
+// and under no other control. ベース下柱形を印刷しない lost half its last
+// character.
+TEST_F(PrintDialog, EveryCheckBoxAndLabelShowsItsWholeTextInEveryStyle)
+{
+    Columns(2);
+    gCond.SMode = kTrue;
+    Open();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    QTest::mouseClick(C<QPushButton>("cmdOpt"), Qt::LeftButton);
+    ASSERT_EQ(C<QPushButton>("cmdOpt")->text(), "<< ｵﾌﾟｼｮﾝ");
+    // What each style shows of the options panel.
+    const std::vector<std::vector<const char*>> panel = {
+        {"chkColorMode", "chkPrDrCond", "chkPrDrRC", "chkPrHeader", "chkPrFooter", "chkPrPage", "Label1"},
+        {"chkBon", "chkPrHeader", "chkPrFooter", "chkPrPage", "Label1"},
+        {"chkNoneNG", "chkNoneOK", "chkPrHeader", "chkPrFooter", "chkPrPage", "Label1"},
+        {"chkPrHeader", "chkPrFooter", "chkPrPage", "Label1"},
+    };
+    for (int style : {0, 1, 2, 3}) {
+        SCOPED_TRACE("style " + std::to_string(style));
+        // On the button's text: its width reaches on past it.
+        QRadioButton* option = C<QRadioButton>(("optStyle_" + std::to_string(style)).c_str());
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(option->sizeHint().width() / 2, option->height() / 2));
+        ASSERT_EQ(dlg->ChosenStyle(), style);
+        QStringList seen;
+        for (QWidget* w : dlg->findChildren<QWidget*>()) {
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            auto* label = qobject_cast<QLabel*>(w);
+            if (!w->isVisible() || (!label && !qobject_cast<QCheckBox*>(w) && !qobject_cast<QRadioButton*>(w))) continue;
+            const QString name = w->objectName();
+            seen << name;
+            const QString text = label ? label->text() : button->text();
+            ASSERT_FALSE(text.isEmpty()) << name.toStdString();
+            EXPECT_GE(w->width(), w->sizeHint().width()) << name.toStdString() << " \"" << text.toStdString() << "\"";
+            // The room the style gives the text beside the box, or the label's.
+            QRect room = w->contentsRect();
+            if (button) {
+                QStyleOptionButton opt;
+                opt.initFrom(w);
+                opt.text = text;
+                room = w->style()->subElementRect(
+                    qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &opt, w);
+            }
+            const QFontMetricsF metrics(w->font(), w);
+            EXPECT_LE(metrics.horizontalAdvance(text), room.width()) << name.toStdString() << " \"" << text.toStdString() << "\"";
+            EXPECT_LE(metrics.height(), room.height()) << name.toStdString();
+            // Inside its frame, beside the frame's lines.
+            const QWidget* frame = w->parentWidget();
+            const QRect inner = frame->contentsRect();
+            EXPECT_GE(w->x(), inner.left()) << name.toStdString();
+            EXPECT_LE(w->geometry().right(), inner.right()) << name.toStdString() << " in " << frame->objectName().toStdString();
+            EXPECT_LE(w->geometry().bottom(), inner.bottom()) << name.toStdString();
+            // Nothing else of the frame lies on the part its box and text
+            // take (a designed width may reach on under a neighbour).
+            const QRect needed(w->pos(), QSize(w->sizeHint().width(), w->height()));
+            for (const QWidget* other : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (other != w && other->isVisible())
+                    EXPECT_FALSE(needed.intersects(other->geometry()))
+                        << name.toStdString() << " under " << other->objectName().toStdString();
+        }
+        for (const char* name : panel[static_cast<std::size_t>(style)]) EXPECT_TRUE(seen.contains(name)) << name;
+    }
+}
+
 TEST_F(PrintDialog, Screenshots)
 {
     Columns(8);
@@ -347,8 +418,9 @@ TEST_F(PrintDialog, Screenshots)
         EXPECT_TRUE(dlg->grab().save(QString::fromStdString((dir / file).string())));
     };
     shot("print_dialog.png");
-    C<QRadioButton>("optStyle_2")->click();
     C<QPushButton>("cmdOpt")->click();
+    shot("print_dialog_options_graph.png");
+    C<QRadioButton>("optStyle_2")->click();
     shot("print_dialog_options.png");
 }
 

@@ -1,9 +1,13 @@
-// Window measures kept in the settings as twips, and the checked lists the
-// print and N-M output dialogs share.
+// Window measures kept in the settings as twips, the checked lists the
+// print and N-M output dialogs share, and controls widened to their texts.
 #include "widgets/dialog_kit.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -74,6 +78,41 @@ TEST(CheckedList, RowsTicksAndAll)
     QTreeWidget empty;
     dlgkit::SetAllChecked(&empty, true);
     EXPECT_TRUE(dlgkit::CheckStates(&empty).empty());
+}
+
+// Check boxes, option buttons and one-line labels too narrow for their text
+// grow to what it needs, in place and height; nothing else changes, nothing
+// is made narrower, and another window's controls are left to it.
+TEST(WidenToTexts, OnlyTooNarrowCaptionsGrow)
+{
+    QWidget window;
+    QDialog other(&window);
+    const QString text = QStringLiteral("ベース下柱形を印刷しない");
+    auto* wrapped = new QLabel(text, &window);
+    wrapped->setWordWrap(true);
+    struct Case {
+        const char* what;
+        QWidget* w;
+        int width;  // as designed
+        bool grows;
+    } cases[] = {
+        {"check box", new QCheckBox(text, &window), 40, true},
+        {"option button", new QRadioButton(text, &window), 40, true},
+        {"label", new QLabel(text, &window), 40, true},
+        {"wide check box", new QCheckBox(QStringLiteral("OK"), &window), 400, false},
+        {"wrapped label", wrapped, 40, false},
+        {"push button", new QPushButton(text, &window), 40, false},
+        {"another window's check box", new QCheckBox(text, &other), 40, false},
+    };
+    for (const Case& c : cases) c.w->setGeometry(7, 9, c.width, 18);
+    dlgkit::WidenToTexts(window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.w->pos(), QPoint(7, 9));
+        EXPECT_EQ(c.w->height(), 18);
+        EXPECT_EQ(c.w->width(), c.grows ? c.w->sizeHint().width() : c.width);
+        if (c.grows) EXPECT_GT(c.w->width(), c.width);
+    }
 }
 
 }  // namespace

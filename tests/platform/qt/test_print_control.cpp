@@ -2,6 +2,7 @@
 #include "platform/qt/ole_color.h"
 #include "platform/qt/print_control.h"
 #include "platform/text/vberror.h"
+#include "tests/platform/qt/preview_paper.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace vbqt;
 
@@ -242,4 +245,105 @@ TEST(PrintControl, PreviewShowsEveryPage) {
     pc.connectPreview(preview);
     preview.updatePreview();
     EXPECT_EQ(preview.pageCount(), 3);
+}
+
+// Lines of text laid out alike on the three targets, in the fixed and the
+// proportional faces, at several sizes and condensed: the PDF puts each word
+// where TextWidth says it ends, and the preview's picture (at any zoom) and
+// a rendered image ink the same columns as the paper does. A font sized at
+// the target's own resolution takes whole pixels, 11 for 8 points at the
+// preview's 96 dpi, and made a long line some millimetres longer on screen.
+TEST(PrintControl, PreviewAndImageLayALineOutAsThePaperDoes) {
+    const QString ppm = QStringLiteral(KV_PDFTOPPM);
+    if (ppm.isEmpty() || ppm.endsWith("NOTFOUND")) GTEST_SKIP() << "pdftoppm is not installed (scripts/deps.sh installs it)";
+    struct Line {
+        StdFont font;
+        std::string text;
+    } const lines[] = {
+        {{"ＭＳ 明朝", 8}, "設計担当：構造設計部第一課長谷川研究室担当主任技術者グループ"},
+        {{"ＭＳ 明朝", 8, false, false, false, 0.77}, "設計担当：構造設計部第一課長谷川研究室担当主任技術者グループ"},
+        {{"ＭＳ 明朝", 8}, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW2026/12/07"},
+        {{"ＭＳ Ｐゴシック", 9}, "StructuralDesign構造設計0123456789WWWWWWWWWWmmmmmmmmmm"},
+        {{"ＭＳ 明朝", 10.5, true}, "計算書ＷＷＷＷＷＷＷＷＷＷ0123456789"},
+        {{"ＭＳ ゴシック", 20}, "短期許容耐力ＷＷＷＷ"},
+    };
+    constexpr double kLeftMm = 12;
+    const auto topOf = [](std::size_t i) { return 20.0 + 15.0 * static_cast<double>(i); };
+    PrintControl pc;
+    pc.StartDoc();
+    std::vector<double> ends;  // mm
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        pc.setFont(lines[i].font);
+        pc.setCurrentX(kLeftMm * kTwipsPerMm);
+        pc.setCurrentY(topOf(i) * kTwipsPerMm);
+        pc.setText(lines[i].text);
+        ends.push_back(pc.CurrentX() / kTwipsPerMm);
+    }
+    pc.EndDoc();
+    // The first line is as long as the footers that ran into their date.
+    ASSERT_GT(ends[0] - kLeftMm, 80);
+
+    QDir().mkpath(KV_TEST_OUT_DIR);
+    const QString base = QStringLiteral(KV_TEST_OUT_DIR "/print_control_lines");
+    ASSERT_TRUE(pc.writePdf(base + ".pdf"));
+    const auto words = pdfWords(base + ".pdf");
+    ASSERT_FALSE(words.empty());
+    constexpr int kDpi = 300;
+    QFile::remove(base + ".png");
+    QProcess p;
+    p.start(ppm, {"-png", "-r", QString::number(kDpi), "-singlefile", base + ".pdf", base});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
+    const QImage paper(base + ".png");
+    ASSERT_FALSE(paper.isNull());
+
+    QPrintPreviewWidget preview;
+    const previewtest::PreviewPaper shown(preview);
+    pc.connectPreview(preview);
+    preview.updatePreview();
+    const QImage screen = shown.band(0, kDpi, 0, 297);
+    ASSERT_FALSE(screen.isNull());
+    const QImage image = pc.renderPage(0, kDpi);
+    screen.save(base + "_preview.png");
+
+    const double dotsPerMm = kDpi / 25.4;
+    // The first and last inked column of a line's band, -1 without ink.
+    const auto inkColumns = [&](const QImage& img, std::size_t i) {
+        const int top = static_cast<int>((topOf(i) - 1) * dotsPerMm);
+        const int bottom = static_cast<int>((topOf(i) + lines[i].font.Size * 25.4 / 72 + 1) * dotsPerMm);
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < img.width(); ++x)
+            for (int y = top; y <= bottom && y < img.height(); ++y)
+                if (qGray(img.pixel(x, y)) < 224) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        const Line& l = lines[i];
+        SCOPED_TRACE(l.text + " " + std::to_string(l.font.Size) + " pt, condensed " + std::to_string(l.font.Scale));
+        // The line's words, whatever pdftotext makes of its scripts.
+        double left = 1e9;
+        double right = -1e9;
+        QString said;
+        for (const Word& w : words)
+            if (w.yMin / kPtPerMm > topOf(i) - 1 && w.yMin / kPtPerMm < topOf(i) + 5) {
+                left = std::min(left, w.xMin);
+                right = std::max(right, w.xMax);
+                said += w.text;
+            }
+        EXPECT_EQ(said, QString::fromStdString(l.text).normalized(QString::NormalizationForm_KC));
+        EXPECT_NEAR(left / kPtPerMm, kLeftMm, 0.05);
+        EXPECT_NEAR(right / kPtPerMm, ends[i], 0.05);
+        const auto onPaper = inkColumns(paper, i);
+        ASSERT_GE(onPaper.first, 0);
+        for (const auto& [what, img] : {std::pair{"preview", &screen}, std::pair{"image", &image}}) {
+            const auto there = inkColumns(*img, i);
+            EXPECT_NEAR(there.first, onPaper.first, 1) << what;
+            EXPECT_NEAR(there.second, onPaper.second, 1)
+                << what << ": ends at " << there.second / dotsPerMm << " mm, on paper at " << onPaper.second / dotsPerMm;
+        }
+    }
 }
