@@ -96,9 +96,17 @@ std::string TakeStoredText(QLineEdit* box, std::size_t n)
         // without the blanks in front, a character it cannot hold as '?'.
         const std::string before = vb::LTrim(box->text().left(box->cursorPosition()).toStdString());
         const auto at = QString::fromStdString(text::FromCp932(text::ToCp932(before))).size();
+        // Blanks the cut leaves last before the caret stay, as blanks typed at
+        // the end do, so that what is typed next lands after them.
+        const QString held =
+            QString::fromStdString(text::FromCp932(text::ToCp932(vb::LTrim(box->text().toStdString()))));
+        QString shown = QString::fromStdString(kept);
+        for (std::size_t bytes = text::ToCp932(kept).size();
+             shown.size() < at && bytes < n && held.at(shown.size()) == QLatin1Char(' '); ++bytes)
+            shown += QLatin1Char(' ');
         const QSignalBlocker quiet(box);
-        box->setText(QString::fromStdString(kept));
-        box->setCursorPosition(static_cast<int>(std::min(at, box->text().size())));
+        box->setText(shown);
+        box->setCursorPosition(static_cast<int>(std::min(at, shown.size())));
     }
     return kept;
 }

@@ -48,7 +48,8 @@ bool Edited(const QLineEdit* box);
 // without the blanks around it and cut on a whole character to what the
 // field keeps. A box holding more is cut to that, so that what it shows is
 // what a save and a fresh open give, the caret staying where the user was
-// typing; a blank typed at the end stays.
+// typing; a blank typed at the end stays, as do blanks the cut leaves last
+// before the caret.
 std::string TakeStoredText(QLineEdit* box, std::size_t n);
 // The number a box holds: the one shown while its text is unchanged, else
 // the leading number of the text. Taking it makes the text stand for it.

@@ -258,30 +258,52 @@ TEST_F(Bukken, ACutKeepsTheCaretWhereTheUserWasTyping)
     const struct Case {
         const char* what;
         bool blankInFront;  // a blank typed before the name first
+        int after;          // the characters of the name before the caret
         std::function<void(QLineEdit*)> type;
         QString shown;
         int caret;
+        QString name = {};  // the full name typed into, when not `full`
     } cases[] = {
-        {"a key", false, [](QLineEdit* b) { QTest::keyClick(b, 'X'); }, full.left(10) + "X" + full.left(14), 11},
-        {"two characters from the input method", false, [](QLineEdit* b) { Commit(b, QStringLiteral("木材")); },
+        {"a key", false, 10, [](QLineEdit* b) { QTest::keyClick(b, 'X'); }, full.left(10) + "X" + full.left(14), 11},
+        {"two characters from the input method", false, 10, [](QLineEdit* b) { Commit(b, QStringLiteral("木材")); },
          full.left(10) + QStringLiteral("木材") + full.left(13), 12},
-        {"a key after a blank typed in front", true, [](QLineEdit* b) { QTest::keyClick(b, 'X'); },
+        {"a key after a blank typed in front", true, 10, [](QLineEdit* b) { QTest::keyClick(b, 'X'); },
          full.left(10) + "X" + full.left(14), 11},
-        {"a character the file cannot hold", false, [](QLineEdit* b) { Commit(b, QString::fromUtf8("😀")); },
+        {"a character the file cannot hold", false, 10, [](QLineEdit* b) { Commit(b, QString::fromUtf8("😀")); },
          full.left(10) + "?" + full.left(14), 11},
+        {"a blank", false, 10, [](QLineEdit* b) { QTest::keyClick(b, Qt::Key_Space); },
+         full.left(10) + " " + full.left(14), 11},
+        {"a full-width blank from the input method", false, 10,
+         [](QLineEdit* b) { Commit(b, QStringLiteral("\u3000")); },
+         full.left(10) + QStringLiteral("\u3000") + full.left(14), 11},
+        // The cut leaves the blank just typed last: it stays, as one typed at
+        // the end does, and what follows it goes after it.
+        {"a blank before the last character", false, 24, [](QLineEdit* b) { QTest::keyClick(b, Qt::Key_Space); },
+         full.left(24) + " ", 25},
+        {"a blank and a key before the last character", false, 24,
+         [](QLineEdit* b) {
+             QTest::keyClick(b, Qt::Key_Space);
+             QTest::keyClick(b, 'X');
+         },
+         full.left(24) + " X", 26},
+        {"a full-width blank before the last character", false, 24,
+         [](QLineEdit* b) { Commit(b, QStringLiteral("\u3000")); }, full.left(24) + QStringLiteral("\u3000"), 25},
+        // A blank of the name that the cut leaves last is no typed one: it goes.
+        {"a key in a name whose cut ends in its blank", false, 10, [](QLineEdit* b) { QTest::keyClick(b, 'X'); },
+         full.left(10) + "X" + full.left(14), 11, full.left(24) + " B"},
     };
     for (const Box& b : boxes) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(b.what) + ": " + c.what);
-            b.box->setText(full);
-            ASSERT_EQ(b.box->text(), full);
+            const QString name = c.name.isEmpty() ? full : c.name;
+            b.box->setText(name);
+            ASSERT_EQ(b.box->text(), name);
             QTest::keyClick(b.box, Qt::Key_Home);
             if (c.blankInFront) {
                 QTest::keyClick(b.box, Qt::Key_Space);
-                ASSERT_EQ(b.box->text(), " " + full) << "a blank typed stays while it is typed";
+                ASSERT_EQ(b.box->text(), " " + name) << "a blank typed stays while it is typed";
             }
-            // After the tenth character.
-            for (int i = 0; i < 10; ++i) QTest::keyClick(b.box, Qt::Key_Right);
+            for (int i = 0; i < c.after; ++i) QTest::keyClick(b.box, Qt::Key_Right);
             c.type(b.box);
             EXPECT_EQ(b.box->text().toStdString(), c.shown.toStdString());
             EXPECT_EQ(b.box->cursorPosition(), c.caret);

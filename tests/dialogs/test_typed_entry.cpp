@@ -1,7 +1,8 @@
 // What the user types into a stress cell is what is stored, however the cell
-// was reached: a pick and one click into the editor, Tab, or the current cell
-// of a table just displayed or a stress dialog just opened, clicked or typed
-// on at once. Both owners of the in-cell editor, driven by mouse and keys.
+// was reached: a pick and one click or a short drag into the editor, Tab, or
+// the current cell of a table just displayed or a stress dialog just opened,
+// clicked, pressed and moved a little, or typed on at once. Both owners of
+// the in-cell editor, driven by mouse and keys.
 #include "tests/mainwin/window_fixture.h"
 
 #include "dialogs/dlgInput.h"
@@ -27,8 +28,9 @@ enum class Where { MainTable, StressDialog };
 // the dialog left it.
 enum class Before { Picked, AsShown };
 // How the entry starts: one click into the cell at a fraction of its width,
+// a press there moved a few pixels with the button held before its release,
 // Tab into the editor or the table, or typing at once.
-enum class Start { Click, Tab, Type };
+enum class Start { Click, Drag, Tab, Type };
 
 struct Row {
     const char* what;
@@ -97,6 +99,21 @@ protected:
         QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(grid.viewport(), p));
         QApplication::processEvents();
     }
+    // A press there, a move of a few pixels with the button held and the
+    // release, all to the control pressed, as the mouse stays with it.
+    void DragCell(qtgrid::FlexGrid& grid, int r, int c, double at)
+    {
+        const QPoint p = CellPoint(grid, r, c, at);
+        QWidget* under = grid.viewport()->childAt(p);
+        if (!under) under = grid.viewport();
+        const QPoint down = under->mapFrom(grid.viewport(), p);
+        const QPoint up = down + QPoint(5, 1);
+        QTest::mousePress(under, Qt::LeftButton, {}, down);
+        QTest::mouseMove(under, down + QPoint(2, 0));
+        QTest::mouseMove(under, up);
+        QTest::mouseRelease(under, Qt::LeftButton, {}, up);
+        QApplication::processEvents();
+    }
     void OpenDialog()
     {
         in = std::make_unique<dlgInput>(w.get());
@@ -133,7 +150,7 @@ TEST_P(TypedEntry, TheTypedNumberIsStored)
             ASSERT_EQ(QApplication::focusWidget(), &list);
         }
         ASSERT_EQ((std::pair{g->Row(), g->Col()}), (std::pair{r, c}));
-        if (k.start != Start::Click) {
+        if (k.start == Start::Tab || k.start == Start::Type) {
             if (k.before == Before::AsShown) ClickCell(list, 1, 1, 0.5);  // the list's current row again
             QTest::keyClick(&list, Qt::Key_Tab);
         }
@@ -156,6 +173,7 @@ TEST_P(TypedEntry, TheTypedNumberIsStored)
     }
     QApplication::processEvents();
     if (k.start == Start::Click) ClickCell(Grid(), r, c, k.clickAt);
+    if (k.start == Start::Drag) DragCell(Grid(), r, c, k.clickAt);
     if (k.start != Start::Type) {
         ASSERT_EQ(QApplication::focusWidget(), Box()) << k.what;
     }
@@ -178,17 +196,25 @@ INSTANTIATE_TEST_SUITE_P(
             Start::Click, 0.1},
         Row{"main table: a pick in the list, one click in the editor's middle", Where::MainTable, Before::Picked,
             Start::Click, 0.5},
+        Row{"main table: a pick in the list, a press in the editor moved a few pixels within the value",
+            Where::MainTable, Before::Picked, Start::Drag, 0.18},
         Row{"main table: a pick in the list, Tab into the editor", Where::MainTable, Before::Picked, Start::Tab, 0},
         Row{"main table after a display: one click on the current cell", Where::MainTable, Before::AsShown,
             Start::Click, 0.3},
+        Row{"main table after a display: a press on the current cell moved a few pixels", Where::MainTable,
+            Before::AsShown, Start::Drag, 0.3},
         Row{"main table after a display: Tab from the list, typed at once", Where::MainTable, Before::AsShown,
             Start::Type, 0},
         Row{"stress dialog: a pick, Tab away, one click near the editor's left edge", Where::StressDialog,
             Before::Picked, Start::Click, 0.1},
+        Row{"stress dialog: a pick, Tab away, a press in the editor moved a few pixels", Where::StressDialog,
+            Before::Picked, Start::Drag, 0.3},
         Row{"stress dialog: a pick, Tab away, Shift+Tab back into the editor", Where::StressDialog, Before::Picked,
             Start::Tab, 0},
         Row{"stress dialog just opened: one click on the current cell", Where::StressDialog, Before::AsShown,
             Start::Click, 0.3},
+        Row{"stress dialog just opened: a press on the current cell moved a few pixels", Where::StressDialog,
+            Before::AsShown, Start::Drag, 0.3},
         Row{"stress dialog just opened: typed at once", Where::StressDialog, Before::AsShown, Start::Type, 0}));
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "../platform/qt_grid/grid_layouts.h"
 
 #include <QScrollBar>
+#include <vector>
 
 namespace {
 
@@ -190,32 +191,80 @@ TEST_F(Flex8, ClickOnAnotherCellCommitsToTheOldCellFirst)
     EXPECT_EQ(txtInput1->text(), "33");
 }
 
-// The click that gives the editor the focus leaves the whole entry selected,
-// so that typing replaces it; a click into the focused editor places the
-// caret where it falls.
+// The x in the box where a click puts the caret before character `pos`: the
+// middle of the points that give that place.
+int CaretX(QLineEdit* box, int pos)
+{
+    const int y = box->height() / 2;
+    int first = -1, last = -1;
+    for (int x = 0; x < box->width(); ++x) {
+        if (box->cursorPositionAt(QPoint(x, y)) != pos) continue;
+        if (first < 0) first = x;
+        last = x;
+    }
+    return first < 0 ? -1 : (first + last) / 2;
+}
+
+// The press, move and release that give the editor the focus leave the whole
+// entry selected, so that typing replaces it, however the mouse moved while
+// held; a press into the focused editor places the caret where it falls (and
+// a drag there selects as in any box).
 TEST_F(Flex8, AClickIntoTheEditorSelectsTheWholeEntryOnlyWhenItBringsTheFocus)
 {
+    // A press before character `at`, moved with the button held to before
+    // character `to` (-1: not moved), and released there.
+    struct Press {
+        int at, to;
+    };
     struct Case {
         const char* what;
         bool focusElsewhere;
-        const char* typed;
-        const char* shown;
+        std::vector<Press> presses;
+        const char* selected;  // after the presses; "" no selection, the caret at `caret`
+        int caret;
+        const char* shown;     // after typing "9"
     } cases[] = {
-        {"focus on another control", true, "5", "5"},
-        {"focus in the editor already", false, "5", "511"},
+        {"focus elsewhere, one click", true, {{2, -1}}, "1234", -1, "9"},
+        {"focus elsewhere, a press moved a few pixels, released", true, {{2, 3}}, "1234", -1, "9"},
+        {"focus elsewhere, a press moved back to the start, released", true, {{3, 0}}, "1234", -1, "9"},
+        {"focus elsewhere, one click, a second click", true, {{2, -1}, {2, -1}}, "", 2, "12934"},
+        {"focus elsewhere, a moved press, a second click", true, {{1, 2}, {3, -1}}, "", 3, "12394"},
+        {"focus in the editor already, one click", false, {{2, -1}}, "", 2, "12934"},
+        {"focus in the editor already, a drag", false, {{1, 3}}, "23", -1, "194"},
     };
+    const QString value = "1234";
     plainGrid(6, 6);
+    grid->setColWidth(1, 1500);  // the value shows whole in the box's own face
     showWindow();
     for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        grid->setTextMatrix(1, 1, value);
         open(1, 1);
-        ASSERT_TRUE(editorFocused()) << k.what;
+        ASSERT_TRUE(editorFocused());
+        ASSERT_EQ(txtInput1->text(), value);
         if (k.focusElsewhere) other->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(editorShown()) << k.what;
-        QTest::mouseClick(txtInput1, Qt::LeftButton, {}, QPoint(1, txtInput1->height() / 2));
-        EXPECT_TRUE(editorFocused()) << k.what;
-        QTest::keyClicks(txtInput1, k.typed);
-        EXPECT_EQ(txtInput1->text(), k.shown) << k.what;
-        txtInput1->setText("11");
+        ASSERT_TRUE(editorShown());
+        for (const Press& p : k.presses) {
+            const QPoint at(CaretX(txtInput1, p.at), txtInput1->height() / 2);
+            ASSERT_GE(at.x(), 0) << "no place before character " << p.at;
+            QTest::mousePress(txtInput1, Qt::LeftButton, {}, at);
+            QPoint up = at;
+            if (p.to >= 0) {
+                up.setX(CaretX(txtInput1, p.to));
+                ASSERT_GE(up.x(), 0) << "no place before character " << p.to;
+                QTest::mouseMove(txtInput1, up);
+            }
+            QTest::mouseRelease(txtInput1, Qt::LeftButton, {}, up);
+            QApplication::processEvents();
+            EXPECT_TRUE(editorFocused());
+        }
+        EXPECT_EQ(txtInput1->selectedText().toStdString(), k.selected);
+        if (k.caret >= 0) {
+            EXPECT_EQ(txtInput1->cursorPosition(), k.caret);
+        }
+        QTest::keyClicks(txtInput1, "9");
+        EXPECT_EQ(txtInput1->text().toStdString(), k.shown);
+        txtInput1->setText(value);
     }
 }
 
