@@ -852,25 +852,24 @@ void CheckHeld(Talk& talk, http_t* http, const std::string& queue, int job, std:
 }
 
 // The status of an answer the server sent while the request was still being
-// written, as it lies unread on the link; 0 when there is none.
+// written, before it closed the link: read from what the library holds and
+// what lies on the link; 0 when there is none.
 int EarlyAnswer(http_t* http)
 {
     if (httpGetStatus(http) >= HTTP_STATUS_MULTIPLE_CHOICES) return httpGetStatus(http);
-    char line[64] = {};
-    const ssize_t n = ::recv(httpGetFd(http), line, sizeof line - 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n < 12) return 0;
-    // Past a 100 Continue the library has not read yet.
-    std::string text(line, static_cast<std::size_t>(n));
-    if (text.compare(0, 12, "HTTP/1.1 100") == 0 || text.compare(0, 12, "HTTP/1.0 100") == 0) {
-        char more[512] = {};
-        const ssize_t m = ::recv(httpGetFd(http), more, sizeof more - 1, MSG_PEEK | MSG_DONTWAIT);
-        text.assign(more, m > 0 ? static_cast<std::size_t>(m) : 0);
-        const auto next = text.find("\r\n\r\n");
-        if (next == std::string::npos) return 0;
-        text.erase(0, next + 4);
+    // The link is given up anyway: its lines may be read as they come.
+    char line[1024];
+    for (int lines = 0; lines < 8; ++lines) {
+        if (httpGetReady(http) == 0) {
+            pollfd p{httpGetFd(http), POLLIN, 0};
+            if (::poll(&p, 1, 200) != 1) return 0;
+        }
+        if (!httpGets(line, static_cast<int>(sizeof line), http)) return 0;
+        if (std::strncmp(line, "HTTP/", 5) != 0 || std::strlen(line) < 12) continue;
+        const int code = std::atoi(line + 9);
+        if (code != HTTP_STATUS_CONTINUE) return code;
     }
-    if (text.size() < 12 || text.compare(0, 5, "HTTP/") != 0) return 0;
-    return std::atoi(text.c_str() + 9);
+    return 0;
 }
 
 void SendDocument(Talk& talk, http_t* http, const std::string& queue, int job, const std::string& name,

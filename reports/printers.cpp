@@ -35,6 +35,11 @@ void ShowMessage(const std::string& text)
 
 void ShowFailure(const std::exception& e)
 {
+    // A wait the user gave up with 中止 needs no word.
+    if (model::KindOf(e) == model::FailureKind::PrintCancelled) {
+        model::LogFailure(e);
+        return;
+    }
     ShowMessage(kPrinterFailedText + std::string("\r\n") + model::TellFailure(e, model::FailureKind::PrintFailed));
 }
 

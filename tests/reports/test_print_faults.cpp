@@ -16,6 +16,7 @@
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
 #include "reports/print_server.h"
+#include "reports/printer_setup_dialog.h"
 #include "reports/printers.h"
 #include "reports/shear_page.h"
 #include "tests/reports/print_commands.h"
@@ -663,6 +664,25 @@ TEST_F(PrintFaults, StopEndsTheWaitAndCancelsTheJob)
     ASSERT_NE(pressed, Clock::time_point{});
     EXPECT_LT(Clock::now() - pressed, 1s);
     ExpectNothingOpen();
+
+    // The set-up's list given up the same way: no set-up, no word.
+    PrintProxy::Fault silent;
+    silent.action = PrintProxy::Action::HoldRequest;
+    silent.every = true;
+    proxy_->Set(silent);
+    script.messages.clear();
+    pressed = {};
+    press.start(50);
+    bool opened = false;
+    QTimer::singleShot(0, [&] { opened = qobject_cast<reports::PrinterSetupDialog*>(QApplication::activeModalWidget()); });
+    {
+        Watchdog watch("the set-up");
+        reports::ShowPrinterSetup(nullptr);
+    }
+    ASSERT_NE(pressed, Clock::time_point{});
+    EXPECT_LT(Clock::now() - pressed, 1s);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front().text;
 }
 
 // An end signal ends every event loop, the print's wait as well: the print
