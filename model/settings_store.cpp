@@ -407,9 +407,19 @@ std::string Serialize(Session& s, KeyMap keys)
         };
         if (status != QSettings::NoError || !QFileInfo(file).isFile())
             throw fail("the write failed", Cause::SettingsDiskFault);
+        // Read here before Qt reads it: Qt takes a read the disk refuses
+        // for a file without those keys and tells no error.
+        std::string bytes;
+        try {
+            bytes = ReadRegularFile(file.toStdString(), kMaxSettingsBytes);
+        } catch (const Failure& e) {
+            QFile::remove(file);
+            const int err = e.values().systemError;
+            throw ScratchFailure(err != 0 ? CauseOfWriteError(err) : Cause::SettingsNotWritten,
+                                 std::string("cannot read back the copy: ") + e.what());
+        }
         KeyMap back = ReadKeys(s, file.toStdString());
         if (SameKeys(back, keys)) {
-            std::string bytes = ReadRegularFile(file.toStdString(), kMaxSettingsBytes);
             QFile::remove(file);
             return bytes;
         }
@@ -541,11 +551,13 @@ void NextScratch(Session& s, const std::string& besideFolder)
         if (s.folder) return;
     }
     if (s.folder && s.folder->beside()) return;
-    s.folder = WorkFolder::Make(besideFolder, true);
-    if (s.folder) return;
+    std::unique_ptr<WorkFolder> beside = WorkFolder::Make(besideFolder, true);
+    // Before the folder that failed goes, which sets errno anew.
     const int err = errno;
+    s.folder = std::move(beside);
+    if (s.folder) return;
     throw SettingsFailure(CauseOfWriteError(err),
-                  "no room for a working copy in " + TemporaryFolder() + " nor in " + besideFolder + ": " +
+                  "cannot make a working copy in " + TemporaryFolder() + " nor in " + besideFolder + ": " +
                       SystemText(err));
 }
 
@@ -723,6 +735,9 @@ void CloseSettingsSession()
         return;
     } catch (const SettingsFailure& f) {
         cause = f.cause();
+        detail = f.what();
+    } catch (const Failure& f) {
+        if (f.values().systemError != 0) cause = CauseOfWriteError(f.values().systemError);
         detail = f.what();
     } catch (const std::exception& e) {
         detail = e.what();

@@ -3,6 +3,7 @@
 #include "model/project_file.h"
 #include "model/settings_store.h"
 #include "model/startup.h"
+#include "tests/model/disk_faults.h"
 #include "tests/model/file_size_limit.h"
 #include "tests/model/fuse_disk.h"
 #include "tests/platform/ui/scripted_ui.h"
@@ -379,6 +380,56 @@ TEST_F(SettingsStore, AWriteTheSystemRefusesForAReasonWithoutAMessageOfItsOwnIsT
         if (code == 2) GTEST_SKIP() << "no system-call filter can be set here";
         EXPECT_EQ(code, 0) << "3: not told once as the disk fault, with the file";
         EXPECT_EQ(Bytes(target), kStored);
+        EXPECT_EQ(Names(target.parent_path()), std::vector<std::string>{"SRC_Okv.conf"});
+    }
+}
+
+TEST_F(SettingsStore, ADiskErrorOnTheSavesOwnFilesIsToldAsTheDiskFaultWithTheSystemsWords)
+{
+    // The disk fails (EIO) at the close, in one place of the save: its
+    // working copy (in the temporary folder or beside the file), the link
+    // it reads through, its working folder, or the new file beside the
+    // settings and that file's folder.
+    using modeltest::DiskCall;
+    struct Case {
+        const char* name;
+        modeltest::DiskFault fault;
+        bool placed;  // the new file is in place when the fault strikes
+    };
+    const Case cases[] = {
+        {"the working copy is written", {DiskCall::Write, "SRC_Okv-"}, false},
+        {"the working copy is read back", {DiskCall::Read, "SRC_Okv-"}, false},
+        {"the link to read through is made", {DiskCall::Link, "SRC_Okv-"}, false},
+        {"no file can be made in the working folder", {DiskCall::Create, "SRC_Okv-"}, false},
+        {"the new file beside the settings is read back", {DiskCall::Read, "/Vendra/#"}, false},
+        {"the new file is given its name", {DiskCall::Link, "/Vendra/.SRC_Okv.conf.tmp"}, false},
+        {"the settings folder is synced after the rename", {DiskCall::Sync, "/Vendra", EIO, true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config);
+        Put(target, kStored);
+        shown.messages.clear();
+        const int code = InChild([&] {
+            OpenSettingsSession();
+            WriteSetting("KvV", QStringLiteral("6"));
+            if (!modeltest::FailOnDisk({c.fault})) return 2;
+            ::testing::internal::CaptureStderr();
+            CloseSettingsSession();
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            for (const auto& m : shown.messages) std::cerr << "told: " << m.text << "\n";
+            if (!ToldOnce("ディスクに書き込めませんでした")) return 3;
+            if (shown.messages[0].text.find("読み戻せません") != std::string::npos) return 4;
+            if (log.find("Input/output error") == std::string::npos) {
+                std::cerr << "logged: " << log;
+                return 5;
+            }
+            return 0;
+        });
+        if (code == 2) GTEST_SKIP() << "no system-call filter can be set here";
+        EXPECT_EQ(code, 0) << "3: not told once as the disk fault, with the file; 4: told as not read back; "
+                              "5: the system's words are not on standard error";
+        if (!c.placed) EXPECT_EQ(Bytes(target), kStored);
         EXPECT_EQ(Names(target.parent_path()), std::vector<std::string>{"SRC_Okv.conf"});
     }
 }
