@@ -30,6 +30,22 @@ std::string ModelOf(const FailureValues& v)
     return "";
 }
 
+// A program by its name and process, and the user it runs as, where known.
+std::string ProgramOf(const FailureValues& v)
+{
+    std::string text = v.program.empty() ? "" : "「" + v.program + "」";
+    if (v.pid != 0 || !v.user.empty()) {
+        text += "（";
+        if (v.pid != 0) text += "プロセス番号 " + std::to_string(v.pid);
+        if (v.pid != 0 && !v.user.empty()) text += "、";
+        if (!v.user.empty()) text += "ユーザー「" + v.user + "」";
+        text += "）";
+    }
+    return text;
+}
+
+std::string Named(const std::string& name) { return name.empty() ? "" : "「" + name + "」"; }
+
 // Every text the user is given for a kind of failure.
 std::string KindText(FailureKind kind, const FailureValues& v)
 {
@@ -113,10 +129,23 @@ std::string KindText(FailureKind kind, const FailureValues& v)
         return "設定フォルダーの場所にフォルダーでないものがあります。移動するか削除してください。";
     case K::SettingsLockNotAFile: return "ロック（SRC_Okv.conf.lock）が通常のファイルではありません。削除してください。";
     case K::SettingsLockHeld:
-        return "ほかのプログラムが設定ファイルに書き込み中でした。そのプログラムが終わってからお使いください。";
+        return "ほかのプログラム" + ProgramOf(v) + "が設定ファイルに書き込み中でした。そのプログラムが終わってからお使いください。";
+    case K::SettingsLockUnwritten:
+        return "ロック（SRC_Okv.conf.lock）が空のまま、実行中のプログラム" + ProgramOf(v) +
+               "に開かれています。そのプログラムを終了してから、もう一度お使いください。";
+    case K::SettingsLockOtherHost:
+        return "ロック（SRC_Okv.conf.lock）は別のコンピューター" + Named(v.host) + "のプログラム" + Named(v.program) +
+               "が使用中です。そのプログラムが終わってからお使いください。そのコンピューターで使われていないことが確かなら、ロックを削除してください。";
+    case K::SettingsLockOtherUser:
+        return "ロック（SRC_Okv.conf.lock）はほかのユーザー" + Named(v.user) +
+               "が残したもので、このユーザーの権限では削除できません。そのユーザーか管理者の権限でロックを削除してください。";
+    case K::SettingsFolderOtherUser:
+        return "設定フォルダーはほかのユーザー" + Named(v.user) +
+               "のもので、書き込む権限がありません。管理者の権限で、フォルダーの所有者をこのユーザーに戻してください。";
     case K::SettingsDiskFull: return "ディスクがいっぱいです。空きを作ってください。";
     case K::SettingsSizeLimit: return "ファイルの大きさが、このプログラムに許された上限を超えます。上限を上げてください。";
-    case K::SettingsReadOnly: return "ディスクが読み取り専用です。書き込めるようにしてください。";
+    case K::SettingsReadOnly:
+        return "設定フォルダーのあるディスクが読み取り専用です。書き込めるようにしてください。";
     case K::SettingsNoPermission: return "設定フォルダーに書き込む権限がありません。権限を確かめてください。";
     case K::SettingsDiskFault: return "ディスクに書き込めませんでした。ディスクとその接続を確かめてください。";
     case K::SettingsNotWritten: return "書き込んだ内容を読み戻せませんでした。ディスクを確かめてください。";
@@ -199,9 +228,9 @@ std::string SettingsUnusableText(const std::string& path, FailureKind kind)
            KindText(kind, {});
 }
 
-std::string SettingsNotSavedText(const std::string& path, FailureKind kind)
+std::string SettingsNotSavedText(const std::string& path, FailureKind kind, const FailureValues& values)
 {
-    return "設定を保存できませんでした。\r\n" + path + "\r\n" + KindText(kind, {});
+    return "設定を保存できませんでした。\r\n" + path + "\r\n" + KindText(kind, values);
 }
 
 Failure ReadFailure(int err, const std::string& technical, const std::string& file)

@@ -64,7 +64,11 @@ enum class FailureKind {
     SettingsTooLarge,
     SettingsFolderBlocked,  // something that is no folder where the folder goes
     SettingsLockNotAFile,
-    SettingsLockHeld,
+    SettingsLockHeld,         // a running program here: `program`, `pid`, `user`
+    SettingsLockUnwritten,    // empty, and a running program has it open: `program`, `pid`
+    SettingsLockOtherHost,    // a program on the computer `host` has it: never removed here
+    SettingsLockOtherUser,    // left by `user`, and this user may not remove it
+    SettingsFolderOtherUser,  // the settings folder is `user`'s, and this user may not write there
     SettingsDiskFull,
     SettingsSizeLimit,  // the process's file-size limit
     SettingsReadOnly,
@@ -82,6 +86,12 @@ struct FailureValues {
     long column = 0;
     long line = 0;
     int systemError = 0;  // errno of a failed system call, 0 when none
+    // Who holds a lock or owns a folder: a program and its process, a user,
+    // another computer.
+    std::string program;
+    long pid = 0;
+    std::string user;
+    std::string host;
 
     static FailureValues File(std::string path)
     {
@@ -144,7 +154,7 @@ Failure WriteFailure(int err, const std::string& technical, const std::string& f
 // The settings file at `path` cannot be used this run, or what the run
 // changed could not be kept in it, for the reason of a Settings kind.
 std::string SettingsUnusableText(const std::string& path, FailureKind kind);
-std::string SettingsNotSavedText(const std::string& path, FailureKind kind);
+std::string SettingsNotSavedText(const std::string& path, FailureKind kind, const FailureValues& values = {});
 
 FailureKind KindOf(const std::exception& e);
 // The Japanese text for e: short, what happened and what the user can do.

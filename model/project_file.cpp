@@ -887,11 +887,14 @@ public:
         if (err == 0 && ::fsync(t.fd) != 0) err = errno;
         if (err != 0) Fail(err, "cannot write " + target, target);
         // Nothing is put in place that does not read back as it was meant:
-        // a write cut short without an error is caught here.
-        if (!ReadsBack(t.fd, bytes))
+        // a write cut short without an error is caught here. A read the
+        // disk refuses is that disk's fault, told with its error.
+        if (!ReadsBack(t.fd, bytes, err)) {
+            if (err != 0) Fail(err, "cannot read back the new file of " + target, target);
             throw Failure(FailureKind::WriteFailed,
                           "cannot write " + target + ": the new file did not read back as it was written",
                           FailureValues::File(target));
+        }
     }
 
     // Puts the file in place of its target.
@@ -942,14 +945,19 @@ private:
         Fail(EEXIST, "cannot write " + target + ": no free temporary name", target);
     }
 
-    static bool ReadsBack(int fd, std::string_view bytes)
+    // False with `err` set when the system refused the read.
+    static bool ReadsBack(int fd, std::string_view bytes, int& err)
     {
         std::string back(bytes.size() + 1, '\0');
         std::size_t have = 0;
         while (have < back.size()) {
             const ssize_t n = ::pread(fd, back.data() + have, back.size() - have, static_cast<off_t>(have));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
+            if (n < 0) {
+                err = errno;
+                return false;
+            }
+            if (n == 0) break;
             have += static_cast<std::size_t>(n);
         }
         return have == bytes.size() && std::string_view(back.data(), have) == bytes;
@@ -958,13 +966,16 @@ private:
     std::vector<Temp> temps_;
 };
 
-void SyncFolder(const std::string& dir)
+// The renames made lasting. A file system that cannot sync a folder still
+// has the files renamed; a disk that loses what it was given has not, and
+// the save is told as failed, with `file` named.
+void SyncFolder(const std::string& dir, const std::string& file)
 {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    // A file system that cannot sync a folder still has the files renamed.
-    ::fsync(fd);
+    const int err = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
+    if (err == EIO || err == ENOSPC || err == EDQUOT) Fail(err, "cannot keep " + file + " in " + dir, file);
 }
 
 }  // namespace
@@ -999,12 +1010,13 @@ void WriteFilesAtomically(const std::vector<FileToWrite>& files)
         temps.write(targets[i], files[i].bytes, existing[i] ? &*existing[i] : nullptr);
 
     for (std::size_t i = 0; i < targets.size(); ++i) temps.place(i);
-    std::vector<std::string> folders;
+    std::vector<std::pair<std::string, std::string>> folders;
     for (const std::string& t : targets) {
         const std::string d = fs::path(t).parent_path().string();
-        if (std::find(folders.begin(), folders.end(), d) == folders.end()) folders.push_back(d);
+        if (std::none_of(folders.begin(), folders.end(), [&d](const auto& f) { return f.first == d; }))
+            folders.emplace_back(d, t);
     }
-    for (const std::string& d : folders) SyncFolder(d);
+    for (const auto& [d, t] : folders) SyncFolder(d, t);
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes)

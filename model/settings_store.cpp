@@ -25,10 +25,13 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <pwd.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -37,6 +40,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace model {
 
@@ -60,11 +64,17 @@ using Cause = FailureKind;
 
 class SettingsFailure : public std::runtime_error {
 public:
-    SettingsFailure(Cause cause, const std::string& detail) : std::runtime_error(detail), cause_(cause) {}
+    SettingsFailure(Cause cause, const std::string& detail, FailureValues values = {})
+        : std::runtime_error(detail), cause_(cause), values_(std::move(values))
+    {
+    }
     Cause cause() const { return cause_; }
+    // Who holds the lock or owns the folder, where the cause names one.
+    const FailureValues& values() const { return values_; }
 
 private:
     Cause cause_;
+    FailureValues values_;
 };
 
 // The working folder could not hold a copy; another folder may.
@@ -407,9 +417,19 @@ std::string Serialize(Session& s, KeyMap keys)
         };
         if (status != QSettings::NoError || !QFileInfo(file).isFile())
             throw fail("the write failed", Cause::SettingsDiskFault);
+        // Read here before Qt reads it: Qt takes a read the disk refuses
+        // for a file without those keys and tells no error.
+        std::string bytes;
+        try {
+            bytes = ReadRegularFile(file.toStdString(), kMaxSettingsBytes);
+        } catch (const Failure& e) {
+            QFile::remove(file);
+            const int err = e.values().systemError;
+            throw ScratchFailure(err != 0 ? CauseOfWriteError(err) : Cause::SettingsNotWritten,
+                                 std::string("cannot read back the copy: ") + e.what());
+        }
         KeyMap back = ReadKeys(s, file.toStdString());
         if (SameKeys(back, keys)) {
-            std::string bytes = ReadRegularFile(file.toStdString(), kMaxSettingsBytes);
             QFile::remove(file);
             return bytes;
         }
@@ -443,19 +463,20 @@ std::uintmax_t LockInfoSize()
                                        QSysInfo::machineUniqueId().size() + QSysInfo::bootUniqueId().size() + 5);
 }
 
-// Whether a process has the file `path` open, other than through `mine` in
-// this one; true when that cannot be told. A process whose descriptors this
-// user cannot see is another user's, which makes no file this user owns.
-bool OpenElsewhere(const std::string& path, const struct stat& st, int mine)
+// The process that has the file `path` open, other than through `mine` in
+// this one: its number; 0 when none has, -1 when that cannot be told. The
+// descriptors of another user's processes are hidden from this user: a
+// lock another user made is also judged by whether it is held locked.
+pid_t OpenerOf(const std::string& path, const struct stat& st, int mine)
 {
     std::error_code ec;
-    if (const fs::directory_iterator probe("/proc/self/fd", ec); ec) return true;
+    if (const fs::directory_iterator probe("/proc/self/fd", ec); ec) return -1;
     const std::string name = "/" + fs::path(path).filename().string();
     const std::string self = std::to_string(::getpid());
     const std::string own = std::to_string(mine);
     for (fs::directory_iterator p("/proc", ec), end; !ec && p != end; p.increment(ec)) {
         const std::string pid = p->path().filename().string();
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
         std::error_code fdEc;
         for (fs::directory_iterator f(p->path() / "fd", fdEc), fend; !fdEc && f != fend; f.increment(fdEc)) {
             if (pid == self && f->path().filename() == own) continue;
@@ -466,40 +487,242 @@ bool OpenElsewhere(const std::string& path, const struct stat& st, int mine)
                 continue;
             struct stat open {};
             if (::stat(f->path().c_str(), &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino)
-                return true;
+                return static_cast<pid_t>(std::stol(pid));
         }
     }
-    return false;
+    return 0;
+}
+
+// The file name of a program's path, as Qt names the program in a lock.
+std::string ProgramFileName(std::string path)
+{
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    return fs::path(path).filename().string();
+}
+
+// The program running as process `pid`; empty when it cannot be told.
+std::string ProgramOf(pid_t pid)
+{
+    char to[4096];
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const ssize_t n = ::readlink((proc + "/exe").c_str(), to, sizeof to);
+    if (n > 0) return ProgramFileName(std::string(to, static_cast<std::size_t>(n)));
+    // Of another user's process, its short name only.
+    std::ifstream comm(proc + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+std::string UserName(uid_t uid)
+{
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) return found->pw_name;
+    return std::to_string(uid);
+}
+
+// What a lock says of the run that made it, in the form QLockFile writes it:
+// a line each for its process number, program, machine name, machine id and
+// boot id. Not `written`: no whole line with a process number first (empty,
+// being written, or some other program's form).
+struct LockInfo {
+    bool written = false;
+    long pid = 0;
+    std::string program;
+    std::string host;
+    std::string hostId;
+    std::string bootId;
+};
+
+LockInfo ReadLockInfo(int fd)
+{
+    char buffer[4096];
+    ssize_t n = 0;
+    do {
+        n = ::pread(fd, buffer, sizeof buffer, 0);
+    } while (n < 0 && errno == EINTR);
+    LockInfo info;
+    if (n <= 0) return info;
+    std::vector<std::string> lines;
+    std::string_view rest(buffer, static_cast<std::size_t>(n));
+    for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1))
+        lines.emplace_back(rest.substr(0, end));
+    if (lines.empty() || lines[0].empty() || lines[0].size() > 18 ||
+        lines[0].find_first_not_of("0123456789") != std::string::npos)
+        return info;
+    info.pid = std::stol(lines[0]);
+    info.written = info.pid > 0;
+    if (lines.size() > 1) info.program = lines[1];
+    if (lines.size() > 2) info.host = lines[2];
+    if (lines.size() > 3) info.hostId = lines[3];
+    if (lines.size() > 4) info.bootId = lines[4];
+    return info;
+}
+
+// The lock was written on this computer, by Qt's rule: by the machine's id
+// where the lock and this machine have one, else by the machine's name.
+bool WrittenHere(const LockInfo& info)
+{
+    bool here = info.host.empty() || Q(info.host) == QSysInfo::machineHostName();
+    const QByteArray ours = QSysInfo::machineUniqueId();
+    if (!info.hostId.empty() && !ours.isEmpty()) here = ours == QByteArray::fromStdString(info.hostId);
+    return here;
+}
+
+// The run of this computer that wrote the lock has ended: the machine has
+// started anew since, or its process is gone or runs another program now.
+// A process this user may not look into goes on.
+bool RunEnded(const LockInfo& info)
+{
+    if (!info.bootId.empty() && QByteArray::fromStdString(info.bootId) != QSysInfo::bootUniqueId()) return true;
+    if (info.pid > std::numeric_limits<pid_t>::max()) return true;
+    const auto pid = static_cast<pid_t>(info.pid);
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    char to[4096];
+    const ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), to, sizeof to);
+    if (n <= 0) return false;
+    return ProgramFileName(std::string(to, static_cast<std::size_t>(n))) != ProgramFileName(info.program);
 }
 
 // A process inside its open() has made the file and has no descriptor of
-// it yet: an empty lock younger than this may be one being made.
+// it yet: an unwritten lock younger than this may be one being made.
 constexpr std::chrono::milliseconds kLockBirth{1000};
 
-// Removes a lock that a run made and was ended before it wrote its number
-// into it (Qt writes it at once, holding the lock locked meanwhile): empty,
-// this user's, nobody holding it and no process having it open, from its
-// making on. Qt itself would wait for it to turn stale.
-void RemoveUnwrittenLock(const std::string& path)
+// Removes the lock at `path` when no live run can have it:
+// - one a run on this computer wrote, whose run has ended (Qt would remove
+//   only its own user's: one left by a run under sudo would stay);
+// - one left unwritten by a run ended between making it and writing into
+//   it (Qt writes at once, holding the lock locked meanwhile), when nobody
+//   holds it locked and no process has it open from its making on (Qt
+//   would wait for it for ever).
+// One that a run on another computer wrote stays: that run may go on (a
+// home folder shared over the network, a container). A lock that may go
+// but that this user may not remove is told.
+void RemoveLeftLock(const std::string& path)
 {
     struct stat first {};
-    if (::lstat(path.c_str(), &first) != 0 || !S_ISREG(first.st_mode) || first.st_size != 0 ||
-        first.st_uid != ::geteuid() || OpenElsewhere(path, first, -1))
-        return;
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const auto age = std::chrono::seconds(now.tv_sec - first.st_mtim.tv_sec) +
-                     std::chrono::nanoseconds(now.tv_nsec - first.st_mtim.tv_nsec);
-    // A time ahead of the clock waits no longer than a new lock.
-    if (age < kLockBirth) std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(kLockBirth - age, kLockBirth));
+    if (::lstat(path.c_str(), &first) != 0 || !S_ISREG(first.st_mode)) return;
+    const bool mine = first.st_uid == ::geteuid();
+    LockInfo info;
+    {
+        // Only read: a run making it locks it right after. One this user
+        // may not read is waited for.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return;
+        info = ReadLockInfo(fd);
+        ::close(fd);
+    }
+    if (info.written) {
+        if (!WrittenHere(info) || !RunEnded(info)) return;
+    } else {
+        if (OpenerOf(path, first, -1) != 0) return;
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const auto age = std::chrono::seconds(now.tv_sec - first.st_mtim.tv_sec) +
+                         std::chrono::nanoseconds(now.tv_nsec - first.st_mtim.tv_nsec);
+        // A time ahead of the clock waits no longer than a new lock.
+        if (age < kLockBirth)
+            std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(kLockBirth - age, kLockBirth));
+    }
     // As Qt removes a stale lock: two runs never remove each other's.
     QLockFile removing(Q(path + ".rmlock"));
     if (!removing.tryLock(0)) return;
     const UnheldOwnerFile lock(path);
     if (!lock || lock.status().st_dev != first.st_dev || lock.status().st_ino != first.st_ino ||
-        lock.status().st_size != 0 || !StillNamed(lock.fd(), path) || OpenElsewhere(path, lock.status(), lock.fd()))
+        !StillNamed(lock.fd(), path))
         return;
-    ::unlink(path.c_str());
+    // Judged again, held: it may have been written meanwhile.
+    const LockInfo held = ReadLockInfo(lock.fd());
+    if (held.written != info.written) return;
+    if (held.written ? held.pid != info.pid || !WrittenHere(held) || !RunEnded(held)
+                     : OpenerOf(path, lock.status(), lock.fd()) != 0)
+        return;
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return;
+    const int err = errno;
+    if (!mine && (err == EACCES || err == EPERM)) {
+        FailureValues who;
+        who.user = UserName(first.st_uid);
+        throw SettingsFailure(Cause::SettingsLockOtherUser,
+                              "cannot remove the lock " + path + " that user " + who.user +
+                                  " left and no run holds: " + SystemText(err),
+                              who);
+    }
+    throw SettingsFailure(CauseOfWriteError(err), "cannot remove the left lock " + path + ": " + SystemText(err));
+}
+
+// Why the lock at `path` could not be taken in the time given, from what it
+// says of its holder.
+SettingsFailure HeldLock(const std::string& path)
+{
+    const std::string cannot = "cannot lock " + path + ": ";
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return SettingsFailure(Cause::SettingsLockHeld, cannot + "other programs held it all the while");
+    FailureValues who;
+    if (st.st_uid != ::geteuid()) who.user = UserName(st.st_uid);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        return SettingsFailure(who.user.empty() ? Cause::SettingsLockHeld : Cause::SettingsLockOtherUser,
+                               cannot + "it cannot be read: " + SystemText(err), who);
+    }
+    const LockInfo info = ReadLockInfo(fd);
+    ::close(fd);
+    const std::string ofUser = who.user.empty() ? "" : " of user " + who.user;
+    if (!info.written) {
+        const pid_t opener = OpenerOf(path, st, -1);
+        if (opener > 0) {
+            who.pid = opener;
+            who.program = ProgramOf(opener);
+        }
+        return SettingsFailure(Cause::SettingsLockUnwritten,
+                               cannot + "it is empty, and " +
+                                   (opener > 0 ? "process " + std::to_string(opener) + " (" + who.program + ")"
+                                               : std::string("a process")) +
+                                   " has it open",
+                               who);
+    }
+    who.program = ProgramFileName(info.program);
+    if (!WrittenHere(info)) {
+        who.host = info.host;
+        return SettingsFailure(Cause::SettingsLockOtherHost,
+                               cannot + "process " + std::to_string(info.pid) + " (" + who.program +
+                                   ") on the computer " + info.host + " holds it",
+                               who);
+    }
+    who.pid = info.pid;
+    return SettingsFailure(Cause::SettingsLockHeld,
+                           cannot + "process " + std::to_string(info.pid) + " (" + who.program + ")" + ofUser +
+                               " holds it",
+                           who);
+}
+
+// A folder where this user can make no lock is told at once: no wait would
+// make one.
+void CheckLockFolder(const std::string& folder)
+{
+    struct statvfs vfs {};
+    if (::statvfs(folder.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY))
+        throw SettingsFailure(Cause::SettingsReadOnly, "cannot make a lock in " + folder + ": " + SystemText(EROFS));
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return;
+    const int err = errno;
+    if (err == EROFS)
+        throw SettingsFailure(Cause::SettingsReadOnly, "cannot make a lock in " + folder + ": " + SystemText(err));
+    if (err != EACCES && err != EPERM) return;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && st.st_uid != ::geteuid()) {
+        FailureValues who;
+        who.user = UserName(st.st_uid);
+        throw SettingsFailure(Cause::SettingsFolderOtherUser,
+                              "cannot make a lock in " + folder + ", the folder of user " + who.user + ": " +
+                                  SystemText(err),
+                              who);
+    }
+    throw SettingsFailure(Cause::SettingsNoPermission, "cannot make a lock in " + folder + ": " + SystemText(err));
 }
 
 // The lock Qt itself takes to write the file. One that is no regular file
@@ -507,16 +730,24 @@ void RemoveUnwrittenLock(const std::string& path)
 std::unique_ptr<QLockFile> TakeLock(const std::string& file)
 {
     const std::string path = file + ".lock";
+    const std::string folder = fs::path(file).parent_path().string();
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         throw SettingsFailure(Cause::SettingsLockNotAFile, path + " is not a regular file");
-    RemoveUnwrittenLock(path);
+    CheckLockFolder(folder);
+    RemoveLeftLock(path);
     auto lock = std::make_unique<QLockFile>(Q(path));
+    // Never stale for its age alone: a run on another computer may hold it
+    // for as long as it runs. One of this computer's goes with its run.
+    lock->setStaleLockTime(0);
     if (lock->tryLock(kLockWaitMs)) return lock;
-    if (lock->error() == QLockFile::LockFailedError)
-        throw SettingsFailure(Cause::SettingsLockHeld, "cannot lock " + path + ": another program holds it");
-    throw SettingsFailure(CauseOfFailedWrite(fs::path(file).parent_path().string(), LockInfoSize()),
-                  "cannot make the lock " + path);
+    if (lock->error() == QLockFile::LockFailedError) {
+        // Its run may have ended meanwhile, leaving what Qt does not remove.
+        RemoveLeftLock(path);
+        if (lock->tryLock(0)) return lock;
+        if (lock->error() == QLockFile::LockFailedError) throw HeldLock(path);
+    }
+    throw SettingsFailure(CauseOfFailedWrite(folder, LockInfoSize()), "cannot make the lock " + path);
 }
 
 // Why the user's file cannot be read, as the system tells.
@@ -541,11 +772,13 @@ void NextScratch(Session& s, const std::string& besideFolder)
         if (s.folder) return;
     }
     if (s.folder && s.folder->beside()) return;
-    s.folder = WorkFolder::Make(besideFolder, true);
-    if (s.folder) return;
+    std::unique_ptr<WorkFolder> beside = WorkFolder::Make(besideFolder, true);
+    // Before the folder that failed goes, which sets errno anew.
     const int err = errno;
+    s.folder = std::move(beside);
+    if (s.folder) return;
     throw SettingsFailure(CauseOfWriteError(err),
-                  "no room for a working copy in " + TemporaryFolder() + " nor in " + besideFolder + ": " +
+                  "cannot make a working copy in " + TemporaryFolder() + " nor in " + besideFolder + ": " +
                       SystemText(err));
 }
 
@@ -717,18 +950,23 @@ void CloseSettingsSession()
         if (now.find(key) == now.end()) changes[key] = std::nullopt;
     if (changes.empty()) return;
     Cause cause = Cause::SettingsNotWritten;
+    FailureValues values;
     std::string detail;
     try {
         WriteBack(s, changes);
         return;
     } catch (const SettingsFailure& f) {
         cause = f.cause();
+        values = f.values();
+        detail = f.what();
+    } catch (const Failure& f) {
+        if (f.values().systemError != 0) cause = CauseOfWriteError(f.values().systemError);
         detail = f.what();
     } catch (const std::exception& e) {
         detail = e.what();
     }
     std::cerr << "SRC_Okv: " << detail << "\n";
-    ui::Current().message(SettingsNotSavedText(s.target, cause), "", ui::MessageKind::Warning);
+    ui::Current().message(SettingsNotSavedText(s.target, cause, values), "", ui::MessageKind::Warning);
 }
 
 void IgnoreFileSizeLimitSignal() { std::signal(SIGXFSZ, SIG_IGN); }

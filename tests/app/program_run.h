@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <grp.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace apptest {
 
@@ -47,8 +49,9 @@ struct Window {
 // run goes, and the kernel ends it should the test itself die.
 class ProgramRun {
 public:
+    // `user`: the program runs as that user (the test is the superuser's).
     ProgramRun(const fs::path& program, const QStringList& args, const fs::path& home, const QString& drive = {},
-               const fs::path& driveFile = {})
+               const fs::path& driveFile = {}, std::optional<uid_t> user = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // A desktop in no language of the program's.
@@ -84,7 +87,11 @@ public:
         proc_.setProcessEnvironment(env);
         proc_.setStandardOutputFile(QProcess::nullDevice());
         proc_.setReadChannel(QProcess::StandardError);
-        proc_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        proc_.setChildProcessModifier([user] {
+            if (user && (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0)) ::_exit(127);
+            // After the change of user, which clears it.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        });
         proc_.start(QString::fromStdString(program.string()), args);
     }
     ~ProgramRun() { stop(); }

@@ -12,6 +12,7 @@
 #include "tests/app/program_run.h"
 
 #include <QDeadlineTimer>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -33,6 +34,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -358,6 +360,41 @@ TEST_F(ProgramStart, AnEmptyLockOfTheSettingsThatAKilledRunLeftIsTakenAndTheClos
     ASSERT_TRUE(run->endsWithin(kStartMs)) << "it did not end; standard error:\n" << run->errText().toStdString();
     EXPECT_EQ(run->exitCode(), 0);
     EXPECT_EQ(run->driverLines().size(), 1) << run->errText().toStdString();
+    const std::map<std::string, std::string> keys = SettingsKeys();
+    EXPECT_EQ(keys.count("Settings/MainLeft"), 1u) << run->errText().toStdString();
+    EXPECT_EQ(keys.at("Settings/Other"), "kept");
+    EXPECT_FALSE(fs::exists(lock));
+}
+
+TEST_F(ProgramStart, ALockOfTheSettingsThatARunUnderSudoLeftIsTakenAndTheCloseKeepsTheSettings)
+{
+    PutSettings("[Settings]\nKvV=4\nOther=kept\n");
+    const fs::path lock = SettingsFile().string() + ".lock";
+    // The superuser's run with the user's home, killed while it held the
+    // lock: the lock is the superuser's, written as Qt writes it.
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        QLockFile held(QString::fromStdString(lock.string()));
+        if (held.tryLock(0)) ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status) && fs::file_size(lock) > 0) << "no lock was left";
+    // Everything else is the user's.
+    constexpr uid_t kUser = 65534;
+    fs::permissions(home.parent_path(), fs::perms::others_exec, fs::perm_options::add);
+    for (const auto& e : fs::recursive_directory_iterator(home))
+        if (e.path() != lock) ASSERT_EQ(::lchown(e.path().c_str(), kUser, kUser), 0) << e.path();
+    ASSERT_EQ(::chown(home.c_str(), kUser, kUser), 0);
+
+    // The user moves the window and closes it.
+    run = std::make_unique<ProgramRun>(kProgram, QStringList{}, home, QStringLiteral("change"), fs::path(), kUser);
+    ASSERT_TRUE(run->started());
+    ASSERT_TRUE(run->endsWithin(kStartMs)) << "it did not end; standard error:\n" << run->errText().toStdString();
+    EXPECT_EQ(run->exitCode(), 0) << run->errText().toStdString();
+    EXPECT_EQ(run->driverLines(), QStringList{QStringLiteral("closing at 123,45")}) << run->errText().toStdString();
     const std::map<std::string, std::string> keys = SettingsKeys();
     EXPECT_EQ(keys.count("Settings/MainLeft"), 1u) << run->errText().toStdString();
     EXPECT_EQ(keys.at("Settings/Other"), "kept");

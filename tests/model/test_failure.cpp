@@ -140,6 +140,8 @@ TEST(FailureText, SettingsTextsAreJapaneseAroundTheirPath)
         FailureKind::SettingsFolderBlocked, FailureKind::SettingsLockNotAFile, FailureKind::SettingsLockHeld,
         FailureKind::SettingsDiskFull,     FailureKind::SettingsSizeLimit,    FailureKind::SettingsReadOnly,
         FailureKind::SettingsNoPermission, FailureKind::SettingsDiskFault,    FailureKind::SettingsNotWritten,
+        FailureKind::SettingsLockUnwritten, FailureKind::SettingsLockOtherHost, FailureKind::SettingsLockOtherUser,
+        FailureKind::SettingsFolderOtherUser,
     };
     for (const FailureKind kind : kinds) {
         for (const std::string& text : {SettingsUnusableText(path, kind), SettingsNotSavedText(path, kind)}) {

@@ -4,6 +4,7 @@
 #include "engine/kv.h"
 #include "model/globals.h"
 #include "model/stress.h"
+#include "tests/model/disk_faults.h"
 #include "tests/model/file_size_limit.h"
 #include "tests/model/fuse_disk.h"
 
@@ -1051,6 +1052,84 @@ TEST_F(WriteUnit, ASaveThroughALinkRemovesWhatKilledSavesLeftBesideTheFileAndNot
     EXPECT_EQ(NamesIn(dir), besideLink);
     EXPECT_EQ(FileText(dir / ".p.kud.tmp123456"), "beside the link");
     EXPECT_EQ(FileText(dir / ".q.kud.tmp123456"), "beside the link");
+}
+
+TEST_F(WriteUnit, ADiskErrorOnTheNewFilesOrTheirFolderIsToldAsAFailedWriteWithTheSystemsWords)
+{
+    // The disk fails (EIO) in one place of the save, with unnamed new files
+    // and where each new file has a hidden name from the start (as on
+    // exFAT).
+    using modeltest::DiskCall;
+    struct Case {
+        const char* name;
+        bool named;
+        DiskCall call;
+        std::string where;
+        bool atEnd;
+        bool placed;  // the new files are in place when the fault strikes
+    };
+    const std::string folder = dir.string();
+    const Case cases[] = {
+        {"unnamed: written", false, DiskCall::Write, folder + "/#", false, false},
+        {"unnamed: synced", false, DiskCall::Sync, folder + "/#", false, false},
+        {"unnamed: read back", false, DiskCall::Read, folder + "/#", false, false},
+        {"unnamed: given its hidden name", false, DiskCall::Link, folder + "/.p.kud", false, false},
+        {"named: made", true, DiskCall::Create, folder + "/.p.kud", false, false},
+        {"named: written", true, DiskCall::Write, folder + "/.p.kud", false, false},
+        {"named: read back", true, DiskCall::Read, folder + "/.p.kud", false, false},
+        {"the folder synced after the renames", false, DiskCall::Sync, folder, true, true},
+    };
+    const int probe = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const bool unnamedFiles = probe >= 0;
+    if (probe >= 0) ::close(probe);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.named && !unnamedFiles) {
+            std::printf("skipped \"%s\": no unnamed files on this file system\n", c.name);
+            continue;
+        }
+        std::ofstream(dir / "p.kud", std::ios::binary) << "old project";
+        std::ofstream(dir / "p.kud2", std::ios::binary) << "old list";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.named && !modeltest::NoLinksHere(ENOSYS)) ::_exit(2);
+            if (!modeltest::FailOnDisk({{c.call, c.where.c_str(), EIO, c.atEnd}})) ::_exit(2);
+            int code = 3;
+            try {
+                WriteFilesAtomically(Both("new project", "new list"));
+            } catch (const Failure& e) {
+                const std::string what = e.what();
+                if (e.kind() != FailureKind::WriteFailed)
+                    code = 4;
+                else if (e.values().systemError != EIO)
+                    code = 5;
+                else if (what.find("Input/output error") == std::string::npos ||
+                         what.find("did not read back") != std::string::npos)
+                    code = 6;
+                else
+                    code = 0;
+                if (code != 0) std::fprintf(stderr, "failed with: %s\n", e.what());
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "failed with: %s\n", e.what());
+                code = 4;
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no system-call filter can be set here";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the save went on as if written; 4: another kind of failure; "
+                                             "5: without the system's error; 6: without its words, or as not read back";
+        if (c.placed) {
+            EXPECT_EQ(FileText(dir / "p.kud"), "new project");
+            EXPECT_EQ(FileText(dir / "p.kud2"), "new list");
+            EXPECT_EQ(NamesIn(dir), (std::set<std::string>{"p.kud", "p.kud2"}));
+        } else {
+            ExpectOldFilesOnly();
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "model/project_file.h"
 #include "model/settings_store.h"
 #include "model/startup.h"
+#include "tests/model/disk_faults.h"
 #include "tests/model/file_size_limit.h"
 #include "tests/model/fuse_disk.h"
 #include "tests/platform/ui/scripted_ui.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QSettings>
+#include <QSysInfo>
 
 #include <algorithm>
 
@@ -379,6 +381,58 @@ TEST_F(SettingsStore, AWriteTheSystemRefusesForAReasonWithoutAMessageOfItsOwnIsT
         if (code == 2) GTEST_SKIP() << "no system-call filter can be set here";
         EXPECT_EQ(code, 0) << "3: not told once as the disk fault, with the file";
         EXPECT_EQ(Bytes(target), kStored);
+        EXPECT_EQ(Names(target.parent_path()), std::vector<std::string>{"SRC_Okv.conf"});
+    }
+}
+
+TEST_F(SettingsStore, ADiskErrorOnTheSavesOwnFilesIsToldAsTheDiskFaultWithTheSystemsWords)
+{
+    // The disk fails (EIO) at the close, in one place of the save: its
+    // working copy (in the temporary folder or beside the file), the link
+    // it reads through, its working folder, or the new file beside the
+    // settings and that file's folder.
+    using modeltest::DiskCall;
+    struct Case {
+        const char* name;
+        modeltest::DiskFault fault;
+        bool placed;  // the new file is in place when the fault strikes
+    };
+    const Case cases[] = {
+        {"the working copy is written", {DiskCall::Write, "SRC_Okv-"}, false},
+        {"the working copy is read back", {DiskCall::Read, "SRC_Okv-"}, false},
+        {"the link to read through is made", {DiskCall::Link, "SRC_Okv-"}, false},
+        {"no file can be made in the working folder", {DiskCall::Create, "SRC_Okv-"}, false},
+        {"the new file beside the settings is read back", {DiskCall::Read, "/Vendra/#"}, false},
+        {"the new file is given its name", {DiskCall::Link, "/Vendra/.SRC_Okv.conf.tmp"}, false},
+        {"the settings folder is synced after the rename", {DiskCall::Sync, "/Vendra", EIO, true}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(config);
+        Put(target, kStored);
+        shown.messages.clear();
+        const int code = InChild([&] {
+            OpenSettingsSession();
+            WriteSetting("KvV", QStringLiteral("6"));
+            if (!modeltest::FailOnDisk({c.fault})) return 2;
+            ::testing::internal::CaptureStderr();
+            CloseSettingsSession();
+            const std::string log = ::testing::internal::GetCapturedStderr();
+            for (const auto& m : shown.messages) std::cerr << "told: " << m.text << "\n";
+            if (!ToldOnce("ディスクに書き込めませんでした")) return 3;
+            if (shown.messages[0].text.find("読み戻せません") != std::string::npos) return 4;
+            if (log.find("Input/output error") == std::string::npos) {
+                std::cerr << "logged: " << log;
+                return 5;
+            }
+            return 0;
+        });
+        if (code == 2) GTEST_SKIP() << "no system-call filter can be set here";
+        EXPECT_EQ(code, 0) << "3: not told once as the disk fault, with the file; 4: told as not read back; "
+                              "5: the system's words are not on standard error";
+        if (!c.placed) {
+            EXPECT_EQ(Bytes(target), kStored);
+        }
         EXPECT_EQ(Names(target.parent_path()), std::vector<std::string>{"SRC_Okv.conf"});
     }
 }
@@ -976,8 +1030,9 @@ public:
         if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(go[1]);
+            // Nothing of another maker's: each is released by its own pipe.
+            for (int other = 3; other < 1024; ++other)
+                if (other != ready[1] && other != go[0]) ::close(other);
             const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
             const char ok = fd >= 0 && (!locked || ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
             [[maybe_unused]] ssize_t n = ::write(ready[1], &ok, 1);
@@ -998,6 +1053,7 @@ public:
     LockMaker& operator=(const LockMaker&) = delete;
 
     bool made() const { return made_; }
+    pid_t pid() const { return pid_; }
     // The lock's name still names the file this run made.
     bool stillItsOwn() const
     {
@@ -1133,6 +1189,197 @@ TEST_F(SettingsStore, AnEmptyLockIsTakenAtOnceWhenNoLiveRunCanHaveMadeIt)
         EXPECT_TRUE(shown.messages.empty()) << shown.messages[0].text;
         EXPECT_EQ(FileKeys()["Settings/KvV"], "6");
         EXPECT_EQ(Names(target.parent_path()), std::vector<std::string>{"SRC_Okv.conf"});
+    }
+}
+
+// A lock in the form QLockFile writes it: process number, program, machine
+// name, machine id and boot id, a line each; `lines` of them.
+std::string QtLock(long pid, const std::string& program, const std::string& host, const std::string& hostId,
+                   const std::string& bootId, int lines = 5)
+{
+    const std::string all[] = {std::to_string(pid), program, host, hostId, bootId};
+    std::string out;
+    for (int i = 0; i < lines; ++i) out += all[i] + "\n";
+    return out;
+}
+
+// This machine's name and ids, as Qt writes them into a lock.
+std::string HostName() { return QSysInfo::machineHostName().toStdString(); }
+std::string HostId() { return QSysInfo::machineUniqueId().toStdString(); }
+std::string BootId() { return QSysInfo::bootUniqueId().toStdString(); }
+
+// The number of a process that has ended.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// How long the close waits for a lock that a live run holds.
+constexpr auto kLockWait = std::chrono::seconds(10);
+
+TEST_F(SettingsStore, ALockNoLiveRunCanHoldIsTakenAtOnceOrItsRealCauseIsToldAtOnce)
+{
+    // The user (nobody) closes the program; a run of the superuser's (under
+    // sudo) or of the user's own, that has ended, left the lock in one of
+    // these folders.
+    constexpr uid_t kUser = 65534;
+    const uid_t superuser = 0;
+    enum class Folder { Users, UsersReadOnly, SuperusersSticky, Superusers, UsersOnAReadOnlyDisk };
+    struct Case {
+        const char* name;
+        Folder folder;
+        uid_t lockOwner;
+        std::string lock;   // its bytes
+        const char* told;   // nullptr: taken, the settings kept, nothing told
+    };
+    const std::string ended = QtLock(EndedProcess(), "SRC_Okv", HostName(), HostId(), BootId());
+    const Case cases[] = {
+        {"the superuser's, its process gone", Folder::Users, superuser, ended, nullptr},
+        {"the superuser's, written before the machine last started", Folder::Users, superuser,
+         QtLock(::getpid(), "SRC_Okv", HostName(), HostId(), "an-earlier-boot"), nullptr},
+        {"the superuser's, left empty", Folder::Users, superuser, "", nullptr},
+        {"the superuser's, in a shared folder where only the owner removes a file", Folder::SuperusersSticky,
+         superuser, ended, "ほかのユーザー「root」が残したもので、このユーザーの権限では削除できません"},
+        {"the superuser's, in the superuser's folder", Folder::Superusers, superuser, ended,
+         "設定フォルダーはほかのユーザー「root」のもので、書き込む権限がありません"},
+        {"the user's, in a folder the user made read-only", Folder::UsersReadOnly, kUser, ended,
+         "設定フォルダーに書き込む権限がありません"},
+        {"the user's, on a disk mounted read-only", Folder::UsersOnAReadOnlyDisk, kUser, ended,
+         "設定フォルダーのあるディスクが読み取り専用です"},
+    };
+    const fs::path folder = target.parent_path();
+    const fs::path lock = target.string() + ".lock";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::permissions(folder, fs::perms::owner_all, ec);
+        fs::remove_all(config);
+        Put(target, kStored);
+        Put(lock, c.lock);
+        ASSERT_TRUE(MakeOld(lock));
+        fs::permissions(root, fs::perms(0755));
+        fs::permissions(config, fs::perms(0755));
+        const bool usersFolder = c.folder != Folder::Superusers && c.folder != Folder::SuperusersSticky;
+        ASSERT_EQ(::chown(folder.c_str(), usersFolder ? kUser : superuser, usersFolder ? kUser : superuser), 0);
+        ASSERT_EQ(::chown(target.c_str(), kUser, kUser), 0);
+        ASSERT_EQ(::chown(lock.c_str(), c.lockOwner, c.lockOwner), 0);
+        ::chmod(lock.c_str(), 0644);
+        ::chmod(folder.c_str(), c.folder == Folder::UsersReadOnly      ? 0555
+                                : c.folder == Folder::SuperusersSticky ? 01777
+                                                                       : 0755);
+        const std::vector<std::string> before = Names(folder);
+        shown.messages.clear();
+        const int code = InChild([&] {
+            if (c.folder == Folder::UsersOnAReadOnlyDisk &&
+                (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+                 ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+                return 2;
+            if (::setgid(kUser) != 0 || ::setuid(kUser) != 0) return 2;
+            OpenSettingsSession();
+            WriteSetting("KvV", QStringLiteral("6"));
+            const auto start = std::chrono::steady_clock::now();
+            CloseSettingsSession();
+            const bool waited = std::chrono::steady_clock::now() - start >= kLockWait;
+            for (const auto& m : shown.messages) std::cerr << "told: " << m.text << "\n";
+            if (waited) return 3;
+            if (c.told == nullptr) return shown.messages.empty() ? 0 : 4;
+            return ToldOnce(c.told) ? 0 : 5;
+        });
+        if (code == 2) GTEST_SKIP() << "cannot run as another user or mount a folder read-only here";
+        EXPECT_EQ(code, 0) << "3: waited for the lock; 4: told something; 5: not told once with the real cause";
+        if (c.told == nullptr) {
+            EXPECT_EQ(FileKeys()["Settings/KvV"], "6");
+            EXPECT_EQ(Names(folder), std::vector<std::string>{"SRC_Okv.conf"});
+        } else {
+            EXPECT_EQ(Bytes(target), kStored);
+            EXPECT_EQ(Bytes(lock), c.lock);
+            EXPECT_EQ(Names(folder), before);
+        }
+    }
+}
+
+TEST_F(SettingsStore, ALockALiveRunOrAnotherComputerMayHoldIsWaitedForThenToldForWhatItIs)
+{
+    // Each close waits for its lock in a process of its own, all at once;
+    // none of the locks is ever taken.
+    struct Case {
+        const char* name;
+        enum { OpenEmpty, WrittenHere, OtherComputer } holder;
+        std::string lock;  // an other computer's
+        std::vector<std::string> told;
+    };
+    const std::string program = fs::read_symlink("/proc/self/exe").filename().string();
+    const pid_t ended = EndedProcess();
+    const Case cases[] = {
+        {"empty, open in a live process", Case::OpenEmpty, "", {"空のまま、実行中のプログラム", program}},
+        {"written by a live run here", Case::WrittenHere, "", {"ほかのプログラム「" + program + "」", "書き込み中"}},
+        {"another computer's, as Qt writes it",
+         Case::OtherComputer,
+         QtLock(ended, "SRC_Okv", "fileserver-b", "0f3c9a7e5d2b4c6a8e1f0d3b5a7c9e2f", "another-boot"),
+         {"別のコンピューター「fileserver-b」のプログラム「SRC_Okv」が使用中です"}},
+        {"another computer's: process, program, machine and a number",
+         Case::OtherComputer,
+         QtLock(ended, "SRC_Okv", "cad-ws7", "4242", "", 4),
+         {"別のコンピューター「cad-ws7」"}},
+    };
+    struct Run {
+        fs::path lock;
+        fs::path file;
+        struct stat made {};
+        std::unique_ptr<LockMaker> live;
+        pid_t child = -1;
+    };
+    std::vector<Run> runs(std::size(cases));
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        Run& r = runs[i];
+        const fs::path folder = root / ("run " + std::to_string(i)) / "config";
+        r.file = folder / "Vendra" / "SRC_Okv.conf";
+        r.lock = r.file.string() + ".lock";
+        Put(r.file, kStored);
+        if (c.holder == Case::OtherComputer) {
+            Put(r.lock, c.lock);
+            ASSERT_TRUE(MakeOld(r.lock));
+        } else {
+            r.live = std::make_unique<LockMaker>(r.lock, c.holder == Case::WrittenHere);
+            ASSERT_TRUE(r.live->made());
+            if (c.holder == Case::WrittenHere)
+                Put(r.lock, QtLock(r.live->pid(), program, HostName(), HostId(), BootId()));
+        }
+        ASSERT_EQ(::stat(r.lock.c_str(), &r.made), 0);
+        r.child = ::fork();
+        ASSERT_GE(r.child, 0);
+        if (r.child == 0) {
+            UseConfigFolder(folder);
+            shown.messages.clear();
+            OpenSettingsSession();
+            WriteSetting("KvV", QStringLiteral("6"));
+            CloseSettingsSession();
+            bool told = shown.messages.size() == 1 &&
+                        shown.messages[0].text.find("設定を保存できませんでした") != std::string::npos;
+            for (const std::string& part : c.told) told = told && shown.messages[0].text.find(part) != std::string::npos;
+            for (const auto& m : shown.messages) std::cerr << c.name << ": told: " << m.text << "\n";
+            ::_exit(told ? 0 : 3);
+        }
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        Run& r = runs[i];
+        int status = 0;
+        ASSERT_EQ(::waitpid(r.child, &status, 0), r.child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not told once what holds the lock";
+        struct stat now {};
+        EXPECT_EQ(::stat(r.lock.c_str(), &now), 0) << "the lock was taken";
+        EXPECT_EQ(now.st_ino, r.made.st_ino) << "the lock was taken";
+        if (cases[i].holder == Case::OtherComputer) {
+            EXPECT_EQ(Bytes(r.lock), cases[i].lock);
+        }
+        EXPECT_EQ(Bytes(r.file), kStored);
+        EXPECT_EQ(Names(r.file.parent_path()), (std::vector<std::string>{"SRC_Okv.conf", "SRC_Okv.conf.lock"}));
     }
 }
 
