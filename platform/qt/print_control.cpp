@@ -252,7 +252,16 @@ void PrintControl::paintPage(int index, QPainter& painter, double ux, double uy)
     painter.save();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
+    // Texts are drawn in twips, scaled to the device: consecutive ones share
+    // that scale, which every other drawing takes back.
+    const QTransform page = painter.worldTransform();
+    const QTransform twips = QTransform::fromScale(ux, uy) * page;
+    bool inTwips = false;
     for (const PageOp& op : pages_[static_cast<size_t>(index)].ops) {
+        if (op.kind != PageOp::Text && inTwips) {
+            painter.setWorldTransform(page);
+            inTwips = false;
+        }
         QPen pen(oleToQColor(op.penColor));
         // Width 0 is the device's thinnest line.
         pen.setWidthF(op.penWidth * kPenWidthTwips * ux);
@@ -295,13 +304,17 @@ void PrintControl::paintPage(int index, QPainter& painter, double ux, double uy)
             // is at p1; the baseline is the em's ascent below it.
             const QFont font = twipsFont(op.font);
             const double condensed = op.font.Scale > 0 ? op.font.Scale : 1.0;
-            painter.save();
-            painter.translate(dev(op.p1));
-            painter.scale(ux * condensed, uy);
+            if (condensed != 1.0) {
+                painter.setWorldTransform(QTransform(condensed, 0, 0, 1, op.p1.x() * (1 - condensed), 0) * twips);
+                inTwips = false;
+            } else if (!inTwips) {
+                painter.setWorldTransform(twips);
+                inTwips = true;
+            }
             painter.setFont(font);
             painter.setPen(oleToQColor(op.textColor));
-            painter.drawText(QPointF(0, emAscent(font) * font.pixelSize()), op.text);
-            painter.restore();
+            painter.drawText(QPointF(op.p1.x(), op.p1.y() + emAscent(font) * font.pixelSize()), op.text);
+            if (condensed != 1.0) painter.setWorldTransform(page);
             break;
         }
         case PageOp::Picture:
