@@ -168,11 +168,18 @@ WaitEnd QtUserInterface::wait(const WaitRequest& request)
     auto* status = new QLabel(&dlg);
     status->setObjectName(QStringLiteral("waitStatus"));
     status->setWordWrap(true);
-    status->setMinimumWidth(dlg.fontMetrics().averageCharWidth() * 48);
+    // Room for what a wait says in full, so that the window keeps its size
+    // while the words change.
+    status->setMinimumWidth(status->fontMetrics().averageCharWidth() * 76);
+    status->setMinimumHeight(status->fontMetrics().lineSpacing() * 3);
+    status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const auto say = [&] {
         const std::string text = request.status ? request.status() : std::string();
         status->setVisible(!text.empty());
-        if (status->text() != Q(text)) status->setText(Q(text));
+        if (status->text() == Q(text)) return;
+        status->setText(Q(text));
+        // A longer text than there was room for: the window grows to it.
+        if (status->heightForWidth(status->width()) > status->height()) dlg.adjustSize();
     };
     say();
     layout->addWidget(status);

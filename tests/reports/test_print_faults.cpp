@@ -620,8 +620,15 @@ TEST_F(PrintFaults, TheWindowStaysAliveSaysWhatItWaitsForAndOffersToStop)
         waitCursor = waitCursor || (QApplication::overrideCursor() &&
                                     QApplication::overrideCursor()->shape() == Qt::WaitCursor);
         if (QWidget* w = QApplication::activeModalWidget(); w && w->objectName() == "waitWindow") {
-            if (auto* status = w->findChild<QLabel*>("waitStatus"); status && status->isVisible())
+            if (auto* status = w->findChild<QLabel*>("waitStatus"); status && status->isVisible()) {
+                if (said.isEmpty() || status->text() != said) {
+                    // For a person to look at.
+                    const fs::path samples = fs::path(KV_TEST_OUT_DIR) / "dialogs";
+                    fs::create_directories(samples);
+                    w->grab().save(QString::fromStdString((samples / "print_wait.png").string()));
+                }
                 said = status->text();
+            }
             auto* stop = w->findChild<QPushButton*>("cmdAbort");
             stopOffered = stopOffered || (stop && stop->isVisible() && stop->text() == QStringLiteral("中止"));
         }

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -224,6 +226,72 @@ TEST(QtUserInterface, WaitEndsOnAFailingCheckAndReportsIt)
                  std::runtime_error);
     EXPECT_EQ(polls, 3);
     EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+// The wait window says what it waits for as that changes, and ends by the
+// work, by 中止 or Escape where it may be given up, or by the end of the
+// program; without 中止 only the work or the end ends it.
+TEST(QtUserInterface, AWaitSaysWhatItWaitsForAndEndsByTheWorkByStopOrByTheEnd)
+{
+    ui::QtUserInterface qui;
+    struct Case {
+        const char* name;
+        bool cancellable;
+        std::function<void(QWidget&)> act;  // what happens once it shows
+        ui::WaitEnd end;
+    };
+    bool workDone = false;
+    const Case cases[] = {
+        {"the work ends", true, [&](QWidget&) { workDone = true; }, ui::WaitEnd::Finished},
+        {"中止 pressed", true,
+         [](QWidget& w) { QTest::mouseClick(w.findChild<QPushButton*>("cmdAbort"), Qt::LeftButton); },
+         ui::WaitEnd::Cancelled},
+        {"Escape", true, [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }, ui::WaitEnd::Cancelled},
+        {"Escape where it cannot be given up, then the work ends", false,
+         [&](QWidget& w) {
+             QTest::keyClick(&w, Qt::Key_Escape);
+             QTimer::singleShot(100, [&] { workDone = true; });
+         },
+         ui::WaitEnd::Finished},
+        {"the program ends", true, [](QWidget&) { QCoreApplication::exit(0); }, ui::WaitEnd::Ended},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        workDone = false;
+        int polls = 0;
+        QStringList said;
+        bool stopShown = false;
+        int ticks = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != "waitWindow") return;
+            const QString text = w->findChild<QLabel*>("waitStatus")->text();
+            if (said.isEmpty() || said.back() != text) said << text;
+            // Both words seen, or a second gone without them.
+            if (said.size() < 2 && ++ticks < 50) return;
+            watch.stop();
+            auto* stop = w->findChild<QPushButton*>("cmdAbort");
+            stopShown = stop && stop->isVisible();
+            c.act(*w);
+        });
+        watch.start(20);
+        ui::WaitRequest request;
+        request.finished = [&] { return workDone; };
+        request.status = [&] { return ++polls < 5 ? std::string("一つ目") : std::string("二つ目"); };
+        request.cancellable = c.cancellable;
+        request.intervalMs = 10;
+        EXPECT_EQ(qui.wait(request), c.end);
+        EXPECT_EQ(said, (QStringList{QStringLiteral("一つ目"), QStringLiteral("二つ目")}));
+        EXPECT_EQ(stopShown, c.cancellable);
+        EXPECT_FALSE(QApplication::activeModalWidget());
+        EXPECT_FALSE(QApplication::overrideCursor());
+        if (c.end == ui::WaitEnd::Ended) {
+            // The event loops run again for what follows.
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+    }
 }
 
 }  // namespace
