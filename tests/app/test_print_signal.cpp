@@ -44,10 +44,7 @@ struct Moment {
 
 PrintProxy::Fault At(PrintProxy::Action action, ipp_op_t op, std::size_t afterBytes = 0, bool thenHoldNewLinks = false)
 {
-    PrintProxy::Fault f;
-    f.action = action;
-    f.operation = op;
-    f.afterBytes = afterBytes;
+    PrintProxy::Fault f = PrintProxy::At(action, op, afterBytes);
     f.thenHoldNewLinks = thenHoldNewLinks;
     return f;
 }
@@ -92,9 +89,7 @@ protected:
 TEST_F(PrintSignal, AnEndSignalInAnyWaitOnThePrintServerEndsTheProgramAsItsCloseDoes)
 {
     using A = PrintProxy::Action;
-    PrintProxy::Fault silent;
-    silent.action = A::HoldRequest;
-    silent.every = true;
+    const PrintProxy::Fault silent = PrintProxy::Silent();
     const Moment moments[] = {
         {"the printer set-up asking for the printers", "setup-wait", silent, true},
         {"the print asking for the queue", "print-wait", At(A::HoldRequest, IPP_OP_GET_PRINTER_ATTRIBUTES), true},

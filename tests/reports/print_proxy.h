@@ -54,6 +54,26 @@ public:
         bool thenHoldNewLinks = false;  // once met, every link taken after it passes nothing
         std::function<void()> notify;
     };
+    // A fault at one operation.
+    static Fault At(Action action, ipp_op_t op, std::size_t afterBytes = 0,
+                    ipp_status_t status = IPP_STATUS_ERROR_INTERNAL)
+    {
+        Fault f;
+        f.action = action;
+        f.operation = op;
+        f.afterBytes = afterBytes;
+        f.status = status;
+        return f;
+    }
+    // Every request from now on held, on every link: a server that falls
+    // silent.
+    static Fault Silent()
+    {
+        Fault f;
+        f.action = Action::HoldRequest;
+        f.every = true;
+        return f;
+    }
 
     PrintProxy(std::filesystem::path path, std::filesystem::path server) : path_(std::move(path)), server_(std::move(server))
     {

@@ -346,12 +346,7 @@ struct StepFault {
 PrintProxy::Fault At(PrintProxy::Action action, ipp_op_t op, std::size_t afterBytes = 0,
                      ipp_status_t status = IPP_STATUS_ERROR_INTERNAL)
 {
-    PrintProxy::Fault f;
-    f.action = action;
-    f.operation = op;
-    f.afterBytes = afterBytes;
-    f.status = status;
-    return f;
+    return PrintProxy::At(action, op, afterBytes, status);
 }
 
 TEST_F(PrintFaults, EveryStepOfAJobFailedIsToldInTimeAndNothingIsLeftOpen)
@@ -571,9 +566,7 @@ TEST_F(PrintFaults, APrinterDeletedAfterTheSetupIsToldByName)
 TEST_F(PrintFaults, EachPrintAsksTheServerAnew)
 {
     vbqt::PrintControl doc = SmallDocument();
-    PrintProxy::Fault silent;
-    silent.action = PrintProxy::Action::HoldRequest;
-    silent.every = true;
+    const PrintProxy::Fault silent = PrintProxy::Silent();
     for (const bool first : {true, false}) {
         SCOPED_TRACE(first ? "silent, then back" : "answering, then silent");
         proxy_->Set(first ? silent : PrintProxy::Fault{});
@@ -673,9 +666,7 @@ TEST_F(PrintFaults, StopEndsTheWaitAndCancelsTheJob)
     ExpectNothingOpen();
 
     // The set-up's list given up the same way: no set-up, no word.
-    PrintProxy::Fault silent;
-    silent.action = PrintProxy::Action::HoldRequest;
-    silent.every = true;
+    const PrintProxy::Fault silent = PrintProxy::Silent();
     proxy_->Set(silent);
     script.messages.clear();
     pressed = {};
@@ -735,9 +726,7 @@ TEST_F(PrintFaults, AnEndSignalDuringAPrintEndsItsWaitAtOnceEvenWhereNoLinkAnswe
 TEST_F(PrintFaults, ASilentServerHoldsNoWindowAndOnlyWhatAsksItIsTold)
 {
     Columns(1);
-    PrintProxy::Fault silent;
-    silent.action = PrintProxy::Action::HoldRequest;
-    silent.every = true;
+    const PrintProxy::Fault silent = PrintProxy::Silent();
     proxy_->Set(silent);
     LiveWaitUi live(script);
     ui::SetCurrent(&live);
@@ -795,9 +784,7 @@ TEST_F(PrintFaults, ASilentServerHoldsNoWindowAndOnlyWhatAsksItIsTold)
 
 TEST_F(PrintFaults, TheShearDialogsPreviewAndPrintWithASilentServer)
 {
-    PrintProxy::Fault silent;
-    silent.action = PrintProxy::Action::HoldRequest;
-    silent.every = true;
+    const PrintProxy::Fault silent = PrintProxy::Silent();
     proxy_->Set(silent);
     model::gShearDir = 0;
     model::gShearCase = 1;
