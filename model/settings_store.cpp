@@ -502,15 +502,22 @@ std::string ProgramFileName(std::string path)
     return fs::path(path).filename().string();
 }
 
+// The file name of the program process `pid` runs; none where this user
+// may not look (another user's process) or it is gone.
+std::optional<std::string> ExecutableOf(pid_t pid)
+{
+    char to[4096];
+    const ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), to, sizeof to);
+    if (n <= 0) return std::nullopt;
+    return ProgramFileName(std::string(to, static_cast<std::size_t>(n)));
+}
+
 // The program running as process `pid`; empty when it cannot be told.
 std::string ProgramOf(pid_t pid)
 {
-    char to[4096];
-    const std::string proc = "/proc/" + std::to_string(pid);
-    const ssize_t n = ::readlink((proc + "/exe").c_str(), to, sizeof to);
-    if (n > 0) return ProgramFileName(std::string(to, static_cast<std::size_t>(n)));
+    if (auto exe = ExecutableOf(pid)) return *exe;
     // Of another user's process, its short name only.
-    std::ifstream comm(proc + "/comm");
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
     std::string name;
     std::getline(comm, name);
     return name;
@@ -582,10 +589,8 @@ bool RunEnded(const LockInfo& info)
     if (info.pid > std::numeric_limits<pid_t>::max()) return true;
     const auto pid = static_cast<pid_t>(info.pid);
     if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
-    char to[4096];
-    const ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), to, sizeof to);
-    if (n <= 0) return false;
-    return ProgramFileName(std::string(to, static_cast<std::size_t>(n))) != ProgramFileName(info.program);
+    const std::optional<std::string> exe = ExecutableOf(pid);
+    return exe && *exe != ProgramFileName(info.program);
 }
 
 // A process inside its open() has made the file and has no descriptor of

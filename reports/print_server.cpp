@@ -1,6 +1,7 @@
 #include "reports/print_server.h"
 
 #include "model/failure.h"
+#include "platform/text/vb.h"
 #include "platform/ui/ui.h"
 
 #include <cups/cups.h>
@@ -130,8 +131,6 @@ private:
     Clock::time_point waitingSince_ = Clock::now();
 };
 
-// Where nothing answers: a connect that failed, by what the system said and
-// how long it took.
 // Why nothing takes a link where the server should be, asked of the
 // system directly: the library does not keep the reason.
 int ConnectError(const char* server, int port)
@@ -170,6 +169,8 @@ int ConnectError(const char* server, int port)
     return err;
 }
 
+// Where nothing answers: a connect that failed, by what the system said and
+// how long it took.
 model::Failure NoConnection(int err, milliseconds took, milliseconds patience)
 {
     const std::string technical = std::string("print server \"") + cupsServer() +
@@ -348,42 +349,37 @@ Result Converse(std::string firstStatus, Work work)
         c->cv.notify_all();
     }).detach();
 
+    bool quick;
     {
         std::unique_lock lock(c->m);
-        c->cv.wait_for(lock, kQuietWait, [&] { return c->done; });
+        quick = c->cv.wait_for(lock, kQuietWait, [&] { return c->done; });
     }
-    bool silent = false;
     ui::WaitEnd end = ui::WaitEnd::Finished;
-    const milliseconds giveUp = c->patience + kGiveUpSlack;
-    {
-        std::unique_lock lock(c->m);
-        if (!c->done) {
-            lock.unlock();
-            ui::WaitRequest request;
-            request.finished = [&] {
-                std::lock_guard l(c->m);
-                if (c->done) return true;
-                silent = Clock::now() - c->lastSign > giveUp;
-                return silent;
-            };
-            request.status = [&] {
-                std::lock_guard l(c->m);
-                std::string text = c->status;
-                const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - c->lastSign);
-                if (quiet >= std::min<milliseconds>(std::chrono::seconds(2), c->patience / 3)) {
-                    const auto left = std::chrono::duration_cast<std::chrono::seconds>(giveUp - (Clock::now() - c->lastSign));
-                    text += "\n応答を待っています（" + std::to_string(quiet.count()) + " 秒）。あと " +
-                            std::to_string(std::max<long long>(0, left.count())) + " 秒で応答がなければ中止します。";
-                }
-                return text;
-            };
-            request.cancellable = true;
-            request.intervalMs = 50;
-            try {
-                end = ui::Current().wait(request);
-            } catch (...) {
-                end = ui::WaitEnd::Ended;
+    if (!quick) {
+        const milliseconds giveUp = c->patience + kGiveUpSlack;
+        ui::WaitRequest request;
+        // Done, or silent too long.
+        request.finished = [&] {
+            std::lock_guard l(c->m);
+            return c->done || Clock::now() - c->lastSign > giveUp;
+        };
+        request.status = [&] {
+            std::lock_guard l(c->m);
+            std::string text = c->status;
+            const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - c->lastSign);
+            if (quiet >= std::min<milliseconds>(std::chrono::seconds(2), c->patience / 3)) {
+                const auto left = std::chrono::duration_cast<std::chrono::seconds>(giveUp - (Clock::now() - c->lastSign));
+                text += "\n応答を待っています（" + std::to_string(quiet.count()) + " 秒）。あと " +
+                        std::to_string(std::max<long long>(0, left.count())) + " 秒で応答がなければ中止します。";
             }
+            return text;
+        };
+        request.cancellable = true;
+        request.intervalMs = 50;
+        try {
+            end = ui::Current().wait(request);
+        } catch (...) {
+            end = ui::WaitEnd::Ended;
         }
     }
     std::unique_lock lock(c->m);
@@ -421,12 +417,6 @@ struct LocalSettings {
     std::string defaultName;  // "queue" or "queue/instance"
 };
 
-bool SameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 void ReadLpoptions(const std::string& path, LocalSettings& out)
 {
     std::ifstream in(path);
@@ -436,8 +426,8 @@ void ReadLpoptions(const std::string& path, LocalSettings& out)
         std::string keyword;
         std::string name;
         if (!(words >> keyword >> name)) continue;
-        const bool isDefault = SameName(keyword, "Default");
-        if (!isDefault && !SameName(keyword, "Dest")) continue;
+        const bool isDefault = SamePrinterName(keyword, "Default");
+        if (!isDefault && !SamePrinterName(keyword, "Dest")) continue;
         const auto slash = name.find('/');
         const std::string queue = name.substr(0, slash);
         const std::string instance = slash == std::string::npos ? std::string() : name.substr(slash + 1);
@@ -446,7 +436,7 @@ void ReadLpoptions(const std::string& path, LocalSettings& out)
         cups_option_t* parsed = nullptr;
         const int n = cupsParseOptions(rest.c_str(), 0, &parsed);
         auto it = std::find_if(out.dests.begin(), out.dests.end(), [&](const LocalDest& d) {
-            return SameName(d.queue, queue) && SameName(d.instance, instance);
+            return SamePrinterName(d.queue, queue) && SamePrinterName(d.instance, instance);
         });
         if (it == out.dests.end()) it = out.dests.insert(out.dests.end(), LocalDest{queue, instance, {}});
         for (int i = 0; i < n; ++i) {
@@ -478,7 +468,7 @@ LocalSettings ReadLocalSettings()
 const PrintOptions* OwnOptions(const LocalSettings& s, const std::string& queue, const std::string& instance)
 {
     for (const LocalDest& d : s.dests)
-        if (SameName(d.queue, queue) && SameName(d.instance, instance)) return &d.options;
+        if (SamePrinterName(d.queue, queue) && SamePrinterName(d.instance, instance)) return &d.options;
     return nullptr;
 }
 
@@ -607,6 +597,16 @@ std::vector<int> JobsNamed(Talk& talk, http_t* http, const std::string& queue, c
     return ids;
 }
 
+// Cancels a job given up on, by its number or, where its answer was lost,
+// by its name; true when nothing of it is open any more.
+bool CloseJob(Talk& talk, http_t* http, const std::string& queue, const std::string& name, int id)
+{
+    if (id > 0) return CancelJob(talk, http, queue, id);
+    bool closed = true;
+    for (const int found : JobsNamed(talk, http, queue, name)) closed = CancelJob(talk, http, queue, found) && closed;
+    return closed;
+}
+
 // Cancels the jobs given up on earlier; what cannot be done now stays for
 // the next time. Stops at the first request that gets no answer, and then
 // gives false.
@@ -618,11 +618,7 @@ bool CancelGivenUp(Talk& talk, http_t* http)
     try {
         for (; i < jobs.size(); ++i) {
             const GivenUp& j = jobs[i];
-            bool closed = true;
-            if (j.id > 0) closed = CancelJob(talk, http, j.queue, j.id);
-            else
-                for (const int id : JobsNamed(talk, http, j.queue, j.name)) closed = CancelJob(talk, http, j.queue, id) && closed;
-            if (closed) list.Landed(j.name);
+            if (CloseJob(talk, http, j.queue, j.name, j.id)) list.Landed(j.name);
             else list.Release(j.name);
         }
     } catch (const std::exception& e) {
@@ -643,14 +639,7 @@ void CancelOnFreshLink(const std::string& queue, const std::string& name, int id
     bool closed = false;
     try {
         Link link(talk, c->patience);
-        if (id > 0) {
-            closed = CancelJob(talk, link.get(), queue, id);
-        } else {
-            bool all = true;
-            for (const int found : JobsNamed(talk, link.get(), queue, name))
-                all = CancelJob(talk, link.get(), queue, found) && all;
-            closed = all;
-        }
+        closed = CloseJob(talk, link.get(), queue, name, id);
     } catch (const std::exception& e) {
         model::LogFailure(e);
     }
@@ -757,7 +746,7 @@ std::vector<PrinterInfo> WithLocalSettings(std::vector<PrinterInfo> queues, cons
         apply(base, OwnOptions(local, q.queue, ""));
         out.push_back(base);
         for (const LocalDest& d : local.dests) {
-            if (d.instance.empty() || !SameName(d.queue, q.queue)) continue;
+            if (d.instance.empty() || !SamePrinterName(d.queue, q.queue)) continue;
             PrinterInfo inst = q;
             inst.instance = d.instance;
             inst.name = q.queue + "/" + d.instance;
@@ -801,8 +790,8 @@ PrinterInfo AskPrinter(Talk& talk, http_t* http, const std::string& printer, con
 {
     const auto [queue, instance] = SplitName(printer);
     ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, queue);
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(kPrinterAttributes)), nullptr, kPrinterAttributes);
+    static const char* const wanted[] = {"printer-name", "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
     Ipp answer = Ask(talk, http, request, "/", "asking for printer \"" + printer + "\"",
                      "プリンタ「" + printer + "」を問い合わせています…");
     if (!Succeeded(ippGetStatusCode(answer.get())))
@@ -991,6 +980,28 @@ int Submit(Talk& talk, const std::string& target, const std::string& document, c
 
 }  // namespace
 
+bool SamePrinterName(const std::string& a, const std::string& b) { return vb::UCase(a) == vb::UCase(b); }
+
+const char* SidesOfDuplex(int32_t duplex)
+{
+    switch (duplex) {
+    case 1: return "one-sided";
+    case 2: return "two-sided-long-edge";
+    case 3: return "two-sided-short-edge";
+    default: return nullptr;
+    }
+}
+
+int PrinterInfo::DefaultNumber(const std::string& attribute, int fallback) const
+{
+    try {
+        const std::string text = Default(attribute);
+        return text.empty() ? fallback : std::stoi(text);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
 std::string PrinterInfo::Default(const std::string& attribute) const
 {
     const auto it = defaults.find(attribute);
@@ -1005,7 +1016,7 @@ bool PrinterInfo::TakesA4() const
 const PrinterInfo* PrinterList::Find(const std::string& name) const
 {
     for (const PrinterInfo& p : printers)
-        if (SameName(p.name, name)) return &p;
+        if (SamePrinterName(p.name, name)) return &p;
     return nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include "reports/printers.h"
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -65,6 +66,8 @@ struct PrinterInfo {
 
     // The effective default of an attribute; empty when there is none.
     std::string Default(const std::string& attribute) const;
+    // The same as a number; `fallback` when there is none.
+    int DefaultNumber(const std::string& attribute, int fallback) const;
     bool TakesA4() const;
 };
 
@@ -74,6 +77,13 @@ struct PrinterList {
 
     const PrinterInfo* Find(const std::string& name) const;
 };
+
+// Printer names as the print server compares them: letter case ignored.
+bool SamePrinterName(const std::string& a, const std::string& b);
+
+// The "sides" attribute of a duplex code of PrinterSetup (1 one-sided, 2 long
+// edge, 3 short edge); nullptr for another code.
+const char* SidesOfDuplex(int32_t duplex);
 
 // The printers of the server with what they take, and the default one.
 // Throws a model::Failure when the server cannot be asked.

@@ -46,23 +46,6 @@ bool Takes(const std::vector<std::string>& supported, const std::string& value)
     return supported.empty() || std::find(supported.begin(), supported.end(), value) != supported.end();
 }
 
-const char* SidesOf(int32_t duplex)
-{
-    switch (duplex) {
-    case 1: return "one-sided";
-    case 2: return "two-sided-long-edge";
-    case 3: return "two-sided-short-edge";
-    default: return nullptr;
-    }
-}
-
-bool SameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // What the job asks of the print server: the paper and orientation its
 // pages are drawn for, so that no queue scales them to a paper of its own.
 PrintOptions PaperOptions(const vbqt::PrintControl& document)
@@ -104,11 +87,7 @@ struct CupsPrinterBackend::Impl {
                  : sides == "two-sided-long-edge"  ? std::optional<int16_t>(2)
                  : sides == "two-sided-short-edge" ? std::optional<int16_t>(3)
                                                    : std::nullopt;
-        try {
-            copies = static_cast<int16_t>(std::max(1, std::stoi(p.Default("copies"))));
-        } catch (const std::exception&) {
-            copies = 1;
-        }
+        copies = static_cast<int16_t>(std::max(1, p.DefaultNumber("copies", 1)));
         const std::string handling = p.Default("multiple-document-handling");
         collate = handling.empty() ? std::nullopt
                                    : std::optional<int16_t>(handling == "separate-documents-collated-copies" ? 1 : 0);
@@ -149,7 +128,7 @@ bool CupsPrinterBackend::SelectPrinter(const std::string& deviceName)
 {
     const PrinterInfo* p = impl_->list.Find(deviceName);
     if (!p) return false;
-    if (!impl_->current || !SameName(*impl_->current, p->name)) impl_->Select(*p);
+    if (!impl_->current || !SamePrinterName(*impl_->current, p->name)) impl_->Select(*p);
     return true;
 }
 
@@ -222,7 +201,7 @@ bool CupsPrinterBackend::setValue(PrinterValue which, int32_t value)
         i.colour = static_cast<int16_t>(value);
         return true;
     case PrinterValue::Duplex: {
-        const char* sides = SidesOf(value);
+        const char* sides = SidesOfDuplex(value);
         if (!sides || !Takes(p->sides, sides)) return false;
         i.duplex = static_cast<int16_t>(value);
         return true;
@@ -253,11 +232,8 @@ void CupsPrinterBackend::setJobOptions(const PrintOptions& options)
 std::optional<PrinterSetup> CupsPrinterBackend::ShowSetupDialog(const PrinterSetup& setup, uint32_t flags,
                                                                 QWidget* owner)
 {
-    const bool same = SameName(setup.deviceName, impl_->jobOptionsFor);
-    // The dialog reads the list while it is open; a copy of its own keeps it
-    // whatever happens to this one meanwhile.
-    const PrinterList list = impl_->list;
-    PrinterSetupDialog dialog(list, setup, same ? impl_->jobOptions : PrintOptions{}, flags, owner);
+    const bool same = SamePrinterName(setup.deviceName, impl_->jobOptionsFor);
+    PrinterSetupDialog dialog(impl_->list, setup, same ? impl_->jobOptions : PrintOptions{}, flags, owner);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.Result();
 }
@@ -279,7 +255,7 @@ void CupsPrinterBackend::PrintDocumentOn(const std::string& target, const vbqt::
         throw model::Failure(model::FailureKind::OutOfMemory, "print: the pages could not be made in memory");
     PrintOptions options = PaperOptions(document);
     // What the set-up chose belongs to the printer it chose.
-    if (!target.empty() && SameName(target, impl_->jobOptionsFor))
+    if (!target.empty() && SamePrinterName(target, impl_->jobOptionsFor))
         for (const auto& o : impl_->jobOptions) options.push_back(o);
     SubmitPrintJob(target, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())), kJobTitle,
                    options);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace reports {
 
@@ -30,15 +31,6 @@ constexpr const char* kShortEdge = "two-sided-short-edge";
 bool Lists(const std::vector<std::string>& list, const char* value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-int Number(const std::string& text, int fallback)
-{
-    try {
-        return text.empty() ? fallback : std::stoi(text);
-    } catch (const std::exception&) {
-        return fallback;
-    }
 }
 
 QString StateText(const PrinterInfo& p)
@@ -61,23 +53,13 @@ struct Choice {
 Choice DefaultsOf(const PrinterInfo& p)
 {
     Choice s;
-    s.copies = std::max(1, Number(p.Default("copies"), 1));
+    s.copies = std::max(1, p.DefaultNumber("copies", 1));
     s.collate = p.Default("multiple-document-handling") == kCollated;
     s.sides = p.Default("sides");
     s.colour = p.Default("print-color-mode");
-    s.perSheet = std::max(1, Number(p.Default("number-up"), 1));
+    s.perSheet = std::max(1, p.DefaultNumber("number-up", 1));
     s.reverse = p.Default("outputorder") == "reverse";
     return s;
-}
-
-const char* SidesOf(int16_t duplex)
-{
-    switch (duplex) {
-    case 1: return kOneSided;
-    case 2: return kLongEdge;
-    case 3: return kShortEdge;
-    default: return "";
-    }
 }
 
 std::string OptionOf(const PrintOptions& options, const char* key)
@@ -225,9 +207,9 @@ void PrinterSetupDialog::Show(const PrinterInfo& p, bool withSetup)
     if (withSetup) {
         if (setup_.dmFields & DM_COPIES) s.copies = std::max<int>(1, setup_.dmCopies);
         if (setup_.dmFields & DM_COLLATE) s.collate = setup_.dmCollate == 1;
-        if ((setup_.dmFields & DM_DUPLEX) && *SidesOf(setup_.dmDuplex)) s.sides = SidesOf(setup_.dmDuplex);
+        if (const char* sides = SidesOfDuplex(setup_.dmDuplex); (setup_.dmFields & DM_DUPLEX) && sides) s.sides = sides;
         if (setup_.dmFields & DM_COLOR) s.colour = setup_.dmColor == 2 ? "color" : "monochrome";
-        if (const std::string n = OptionOf(chosen_, "number-up"); !n.empty()) s.perSheet = Number(n, 1);
+        if (const std::string n = OptionOf(chosen_, "number-up"); !n.empty()) s.perSheet = std::max(1, std::atoi(n.c_str()));
         if (const std::string o = OptionOf(chosen_, "outputorder"); !o.empty()) s.reverse = o == "reverse";
     }
 

@@ -141,7 +141,9 @@ TEST_F(PrintSignal, AnEndSignalInAnyWaitOnThePrintServerEndsTheProgramAsItsClose
             if (before.count(j.id)) continue;
             const bool open = j.state != IPP_JSTATE_CANCELED && j.state != IPP_JSTATE_ABORTED &&
                               j.state != IPP_JSTATE_COMPLETED;
-            if (m.jobClosed) EXPECT_FALSE(open) << "job " << j.id << " left in state " << j.state;
+            if (m.jobClosed) {
+                EXPECT_FALSE(open) << "job " << j.id << " left in state " << j.state;
+            }
             // No link answered it: the job stays with the server.
             if (open) gServer->Cancel(kQueue, j.id);
         }

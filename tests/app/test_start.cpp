@@ -386,7 +386,9 @@ TEST_F(ProgramStart, ALockOfTheSettingsThatARunUnderSudoLeftIsTakenAndTheCloseKe
     constexpr uid_t kUser = 65534;
     fs::permissions(home.parent_path(), fs::perms::others_exec, fs::perm_options::add);
     for (const auto& e : fs::recursive_directory_iterator(home))
-        if (e.path() != lock) ASSERT_EQ(::lchown(e.path().c_str(), kUser, kUser), 0) << e.path();
+        if (e.path() != lock) {
+            ASSERT_EQ(::lchown(e.path().c_str(), kUser, kUser), 0) << e.path();
+        }
     ASSERT_EQ(::chown(home.c_str(), kUser, kUser), 0);
 
     // The user moves the window and closes it.

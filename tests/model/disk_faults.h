@@ -5,6 +5,8 @@
 // the filter stays for the rest of the process.
 #pragma once
 
+#include "tests/model/fuse_disk.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
@@ -225,13 +227,8 @@ inline void Watch()
 // False when no such filter can be set here (then nothing changed).
 inline bool FailOnDisk(const std::vector<DiskFault>& faults)
 {
-#if defined(__x86_64__)
-    constexpr unsigned kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-    constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
-#else
-    return false;
-#endif
+    std::vector<sock_filter> f = CallFilterStart();
+    if (f.empty()) return false;
     detail::FaultTable& t = detail::Faults();
     if (faults.size() > static_cast<std::size_t>(detail::FaultTable::kMax)) return false;
     t.count = 0;
@@ -261,12 +258,6 @@ inline bool FailOnDisk(const std::vector<DiskFault>& faults)
         }
         calls.insert(calls.end(), of.begin(), of.end());
     }
-    std::vector<sock_filter> f = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-    };
     for (const long nr : calls) {
         f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(nr), 0, 1));
         f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF));

@@ -114,24 +114,33 @@ private:
     bool mounted_ = false;
 };
 
-// Installs, for the rest of this process, a system-call filter: `rules`
-// look at the call's number (loaded) and return; a call they let through is
-// allowed. False when no filter can be set here.
-inline bool InstallCallFilter(const std::vector<sock_filter>& rules)
+// The start of every system-call filter: calls of another architecture
+// pass, the call's number is loaded. Empty where the architecture is not
+// known here.
+inline std::vector<sock_filter> CallFilterStart()
 {
 #if defined(__x86_64__)
     constexpr unsigned kArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
     constexpr unsigned kArch = AUDIT_ARCH_AARCH64;
 #else
-    return false;
+    return {};
 #endif
-    std::vector<sock_filter> f = {
+    return {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
     };
+}
+
+// Installs, for the rest of this process, a system-call filter: `rules`
+// look at the call's number (loaded) and return; a call they let through is
+// allowed. False when no filter can be set here.
+inline bool InstallCallFilter(const std::vector<sock_filter>& rules)
+{
+    std::vector<sock_filter> f = CallFilterStart();
+    if (f.empty()) return false;
     f.insert(f.end(), rules.begin(), rules.end());
     f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog program{static_cast<unsigned short>(f.size()), f.data()};

@@ -830,7 +830,9 @@ TEST_F(SettingsStore, TheNextStartTellsTheFoldersOfEndedRunsFromThoseOfRunsBeing
             fs::create_directories(folder);
             fs::permissions(folder, fs::perms::owner_all);
             cases[i].fill(folder);
-            if (cases[i].old) ASSERT_TRUE(MakeOld(folder));
+            if (cases[i].old) {
+                ASSERT_TRUE(MakeOld(folder));
+            }
             folders.push_back(folder);
         }
     }

@@ -396,10 +396,12 @@ TEST_F(PrintDialog, EveryCheckBoxAndLabelShowsItsWholeTextInEveryStyle)
             // Nothing else of the frame lies on the part its box and text
             // take (a designed width may reach on under a neighbour).
             const QRect needed(w->pos(), QSize(w->sizeHint().width(), w->height()));
-            for (const QWidget* other : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (other != w && other->isVisible())
+            for (const QWidget* other : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other != w && other->isVisible()) {
                     EXPECT_FALSE(needed.intersects(other->geometry()))
                         << name.toStdString() << " under " << other->objectName().toStdString();
+                }
+            }
         }
         for (const char* name : panel[static_cast<std::size_t>(style)]) EXPECT_TRUE(seen.contains(name)) << name;
     }

@@ -111,7 +111,9 @@ TEST(WidenToTexts, OnlyTooNarrowCaptionsGrow)
         EXPECT_EQ(c.w->pos(), QPoint(7, 9));
         EXPECT_EQ(c.w->height(), 18);
         EXPECT_EQ(c.w->width(), c.grows ? c.w->sizeHint().width() : c.width);
-        if (c.grows) EXPECT_GT(c.w->width(), c.width);
+        if (c.grows) {
+            EXPECT_GT(c.w->width(), c.width);
+        }
     }
 }
 
