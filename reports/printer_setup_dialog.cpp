@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -85,6 +86,10 @@ PrinterSetupDialog::PrinterSetupDialog(const PrinterList& list, const PrinterSet
     auto* printerForm = new QFormLayout(printerBox);
     printers = new QComboBox(printerBox);
     printers->setObjectName(QStringLiteral("printers"));
+    // A long name does not widen the window past a screen: the list shows it
+    // whole, the box its beginning and, when pointed at, all of it.
+    printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    printers->setMinimumContentsLength(40);
     for (const PrinterInfo& p : list_.printers) {
         QString text = Q(p.name);
         if (p.name == list_.defaultName) text += QStringLiteral("（既定のプリンタ）");
@@ -95,6 +100,8 @@ PrinterSetupDialog::PrinterSetupDialog(const PrinterList& list, const PrinterSet
         auto* l = new QLabel(printerBox);
         l->setObjectName(QString::fromLatin1(name));
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // What the print server says of a printer may be long.
+        l->setWordWrap(true);
         return l;
     };
     status = label("status");
@@ -107,19 +114,17 @@ PrinterSetupDialog::PrinterSetupDialog(const PrinterList& list, const PrinterSet
     printerForm->addRow(QStringLiteral("コメント:"), comment);
     layout->addWidget(printerBox);
 
-    auto* paperBox = new QGroupBox(QStringLiteral("用紙"), this);
-    auto* paperLayout = new QVBoxLayout(paperBox);
-    paper = new QLabel(QStringLiteral("A4（210 × 297 mm）　縦"), paperBox);
-    paper->setObjectName(QStringLiteral("paper"));
-    paperNote = new QLabel(paperBox);
-    paperNote->setObjectName(QStringLiteral("paperNote"));
-    paperNote->setWordWrap(true);
-    paperLayout->addWidget(paper);
-    paperLayout->addWidget(paperNote);
-    layout->addWidget(paperBox);
-
+    // The choices in rows of their own, without frames: the window stays
+    // short enough for a small screen when a printer's texts take lines.
     auto* jobBox = new QGroupBox(QStringLiteral("印刷のしかた"), this);
     auto* jobForm = new QFormLayout(jobBox);
+    paper = new QLabel(QStringLiteral("A4（210 × 297 mm）　縦"), jobBox);
+    paper->setObjectName(QStringLiteral("paper"));
+    jobForm->addRow(QStringLiteral("用紙:"), paper);
+    paperNote = new QLabel(jobBox);
+    paperNote->setObjectName(QStringLiteral("paperNote"));
+    paperNote->setWordWrap(true);
+    jobForm->addRow(QString(), paperNote);
     copies = new QSpinBox(jobBox);
     copies->setObjectName(QStringLiteral("copies"));
     collate = new QCheckBox(QStringLiteral("丁合い"), jobBox);
@@ -130,26 +135,31 @@ PrinterSetupDialog::PrinterSetupDialog(const PrinterList& list, const PrinterSet
     copiesRow->addStretch();
     jobForm->addRow(QStringLiteral("部数:"), copiesRow);
 
-    duplex = new QGroupBox(QStringLiteral("両面印刷"), jobBox);
-    duplex->setObjectName(QStringLiteral("duplex"));
-    auto* duplexRow = new QHBoxLayout(duplex);
-    const auto radio = [](QWidget* parent, QHBoxLayout* row, const char* name, const char* text) {
+    const auto row = [jobBox](const char* name) {
+        auto* w = new QWidget(jobBox);
+        w->setObjectName(QString::fromLatin1(name));
+        auto* line = new QHBoxLayout(w);
+        line->setContentsMargins(0, 0, 0, 0);
+        return w;
+    };
+    const auto radio = [](QWidget* parent, const char* name, const char* text) {
         auto* r = new QRadioButton(QString::fromUtf8(text), parent);
         r->setObjectName(QString::fromLatin1(name));
-        row->addWidget(r);
+        parent->layout()->addWidget(r);
         return r;
     };
-    noDuplex = radio(duplex, duplexRow, "noDuplex", "片面");
-    duplexLong = radio(duplex, duplexRow, "duplexLong", "両面（長辺綴じ）");
-    duplexShort = radio(duplex, duplexRow, "duplexShort", "両面（短辺綴じ）");
-    jobForm->addRow(duplex);
+    duplex = row("duplex");
+    noDuplex = radio(duplex, "noDuplex", "片面");
+    duplexLong = radio(duplex, "duplexLong", "両面（長辺綴じ）");
+    duplexShort = radio(duplex, "duplexShort", "両面（短辺綴じ）");
+    static_cast<QHBoxLayout*>(duplex->layout())->addStretch();
+    jobForm->addRow(QStringLiteral("両面印刷:"), duplex);
 
-    colorMode = new QGroupBox(QStringLiteral("色"), jobBox);
-    colorMode->setObjectName(QStringLiteral("colorMode"));
-    auto* colourRow = new QHBoxLayout(colorMode);
-    color = radio(colorMode, colourRow, "color", "カラー");
-    grayscale = radio(colorMode, colourRow, "grayscale", "グレースケール");
-    jobForm->addRow(colorMode);
+    colorMode = row("colorMode");
+    color = radio(colorMode, "color", "カラー");
+    grayscale = radio(colorMode, "grayscale", "グレースケール");
+    static_cast<QHBoxLayout*>(colorMode->layout())->addStretch();
+    jobForm->addRow(QStringLiteral("色:"), colorMode);
 
     pagesPerSheet = new QComboBox(jobBox);
     pagesPerSheet->setObjectName(QStringLiteral("pagesPerSheet"));
@@ -196,6 +206,8 @@ const PrinterInfo* PrinterSetupDialog::Shown() const
 
 void PrinterSetupDialog::Show(const PrinterInfo& p, bool withSetup)
 {
+    printers->setToolTip(Q(p.name));
+    printers->view()->setMinimumWidth(printers->view()->sizeHintForColumn(0));
     status->setText(StateText(p));
     type->setText(Q(p.makeAndModel));
     location->setText(Q(p.location));
@@ -241,6 +253,8 @@ void PrinterSetupDialog::Show(const PrinterInfo& p, bool withSetup)
     pagesPerSheet->setEnabled(ups.size() > 1);
 
     reverse->setChecked(s.reverse);
+    // The printer's texts wrap to as many lines as they take.
+    adjustSize();
 }
 
 PrintOptions PrinterSetupDialog::JobOptions() const

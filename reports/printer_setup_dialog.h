@@ -16,7 +16,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -48,11 +47,11 @@ public:
     QLabel* paperNote = nullptr;
     QSpinBox* copies = nullptr;
     QCheckBox* collate = nullptr;
-    QGroupBox* duplex = nullptr;
+    QWidget* duplex = nullptr;
     QRadioButton* noDuplex = nullptr;
     QRadioButton* duplexLong = nullptr;
     QRadioButton* duplexShort = nullptr;
-    QGroupBox* colorMode = nullptr;
+    QWidget* colorMode = nullptr;
     QRadioButton* color = nullptr;
     QRadioButton* grayscale = nullptr;
     QComboBox* pagesPerSheet = nullptr;

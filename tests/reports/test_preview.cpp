@@ -432,6 +432,12 @@ TEST_F(Preview, ADocumentWithoutPagesSaysWhyAndPrintsNothing)
     ASSERT_EQ(dlg->PageControl().PageCount(), 0);
     EXPECT_TRUE(dlg->lblNoPages->isVisible());
     EXPECT_EQ(dlg->lblNoPages->text().toStdString(), owner.nothingText);
+    {
+        // For a person to look at.
+        const std::filesystem::path dir = std::filesystem::path(KV_TEST_OUT_DIR) / "dialogs";
+        std::filesystem::create_directories(dir);
+        dlg->grab().save(QString::fromStdString((dir / "print_preview_no_pages.png").string()));
+    }
     QTest::mouseClick(dlg->cmdPrint, Qt::LeftButton);
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].text, owner.nothingText);

@@ -2,13 +2,22 @@
 // the tests' own and on the Qt printers of this machine.
 #include "reports/printers.h"
 
+#include "reports/print_server.h"
+#include "reports/printer_setup_dialog.h"
+
 #include "model/failure.h"
 #include "tests/platform/ui/scripted_ui.h"
 #include "tests/reports/fake_printers.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -454,6 +463,62 @@ TEST_F(CupsPrinters, WithoutAPrintServerTheSetupSaysSoAndTheRestGivesFalseOrNoPr
     const PrinterSetup s = ReadPrinterSetup(CurrentPrinterBackend());
     EXPECT_EQ(s.dmFields, DM_PAPERSIZE);
     EXPECT_EQ(s.dmDeviceName, std::string(32, ' '));
+}
+
+// The set-up dialog with the longest names a print server gives: every
+// printer's name, model, place and description shown whole, in a window that
+// still fits a screen; the picture is for a person to look at.
+TEST(PrinterSetupDialog, LongNamesShowWholeInAWindowThatFitsTheScreen)
+{
+    PrinterList list;
+    PrinterInfo shortOne;
+    shortOne.name = shortOne.queue = "kv";
+    PrinterInfo longOne;
+    longOne.queue = "Sekkei-bu_2F_kyoyo_laser_printer_A3_color_duplex_with_finisher_and_large_capacity_tray_no2";
+    longOne.instance = "ryomen-nagahen-toji";
+    longOne.name = longOne.queue + "/" + longOne.instance;
+    longOne.makeAndModel = "Generic PostScript Printer Foomatic/Postscript (recommended) version 2.0.1 with options";
+    longOne.location = "本社ビル２階　設計部　構造設計グループ　共用プリンタ置き場（コピー機の隣、窓側の棚の上）";
+    longOne.info = "構造設計グループの共用カラーレーザープリンタ。A3 両面、ステープル付き。紙詰まりは総務へ連絡。";
+    longOne.state = 5;
+    longOne.accepting = false;
+    longOne.sides = {"one-sided", "two-sided-long-edge", "two-sided-short-edge"};
+    longOne.colourModes = {"monochrome", "color"};
+    list.printers = {shortOne, longOne};
+    list.defaultName = longOne.name;
+    PrinterSetup setup;
+    setup.deviceName = longOne.name;
+    PrinterSetupDialog dialog(list, setup, {}, PD_PRINTSETUP);
+    dialog.show();
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(dialog.frameGeometry().width(), screen.width());
+    EXPECT_LE(dialog.frameGeometry().height(), screen.height());
+    for (QLabel* label : {dialog.status, dialog.type, dialog.location, dialog.comment}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        ASSERT_FALSE(label->text().isEmpty());
+        // Whole on one line, or whole on the lines it wraps to.
+        const int oneLine = label->fontMetrics().horizontalAdvance(label->text());
+        if (oneLine > label->contentsRect().width()) {
+            EXPECT_TRUE(label->wordWrap());
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+        }
+        EXPECT_GE(label->geometry().right(), 0);
+        EXPECT_LE(label->mapTo(&dialog, QPoint(label->width(), 0)).x(), dialog.width());
+    }
+    EXPECT_EQ(dialog.status->text(), QStringLiteral("停止中（ジョブを受け付けていません）"));
+    // Every choice inside its frame, at its full height.
+    const QWidget* const choices[] = {dialog.noDuplex, dialog.duplexLong, dialog.duplexShort, dialog.color,
+                                      dialog.grayscale};
+    for (const QWidget* choice : choices) {
+        SCOPED_TRACE(choice->objectName().toStdString());
+        EXPECT_TRUE(choice->isVisible());
+        EXPECT_GE(choice->height(), choice->sizeHint().height());
+        EXPECT_TRUE(choice->parentWidget()->rect().contains(choice->geometry())) << choice->geometry().y();
+    }
+    const std::filesystem::path dir = std::filesystem::path(KV_TEST_OUT_DIR) / "dialogs";
+    std::filesystem::create_directories(dir);
+    dialog.grab().save(QString::fromStdString((dir / "print_setup_long_names.png").string()));
 }
 
 }  // namespace
