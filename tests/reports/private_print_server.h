@@ -9,6 +9,7 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,38 @@ public:
             out[ippGetName(a)] = value;
         }
         ippDelete(response);
+        return out;
+    }
+    // The job's attributes as the server keeps them, as ipptool reads them
+    // back (Get-Job-Attributes); empty when ipptool cannot.
+    std::map<std::string, std::string> JobAttributesByIpptool(int job) const
+    {
+        std::string host;
+        for (const char ch : Socket().string()) {
+            if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' || ch == '.') host += ch;
+            else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+                host += hex;
+            }
+        }
+        const std::string command = "ipptool -tv 'ipp://" + host + "/jobs/" + std::to_string(job) +
+                                    "' get-job-attributes.test 2>/dev/null";
+        std::map<std::string, std::string> out;
+        FILE* p = ::popen(command.c_str(), "r");
+        if (!p) return out;
+        char line[4096];
+        while (std::fgets(line, sizeof line, p)) {
+            // "        name (type) = value"
+            std::string l(line);
+            while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+            const auto open = l.find(" (");
+            const auto eq = l.find(") = ");
+            if (open == std::string::npos || eq == std::string::npos || eq < open) continue;
+            const auto start = l.find_first_not_of(' ');
+            out[l.substr(start, open - start)] = l.substr(eq + 4);
+        }
+        ::pclose(p);
         return out;
     }
     // The job's attributes as the server keeps them.

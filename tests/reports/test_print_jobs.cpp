@@ -320,6 +320,7 @@ struct SetupChoice {
     std::function<void(SetupDialog&)> choose;
     std::map<std::string, std::string> job;
     std::vector<std::string> absent;
+    int printedPages;
 };
 
 // Opens the set-up from the print dialog, chooses kv-pdf and then `choose`,
@@ -377,7 +378,8 @@ TEST_F(PrintJobs, WhatTheSetupDialogShowsReachesTheJob)
           {"print-color-mode", "color"},
           {"number-up", "2"},
           {"outputorder", "reverse"}},
-         {}},
+         {},
+         4},
         {"three copies, short edge, grey as the printer has it",
          [](SetupDialog& d) {
              TypeCopies(d, 3);
@@ -385,17 +387,20 @@ TEST_F(PrintJobs, WhatTheSetupDialogShowsReachesTheJob)
              ClickBox(d.grayscale);
          },
          {{"copies", "3"}, {"sides", "two-sided-short-edge"}},
-         {"multiple-document-handling", "print-color-mode", "number-up", "outputorder"}},
+         {"multiple-document-handling", "print-color-mode", "number-up", "outputorder"},
+         6},
         {"only collated, the copies left as they were", [](SetupDialog& d) { ClickBox(d.collate); },
          {{"multiple-document-handling", "separate-documents-collated-copies"}},
-         {"copies", "sides", "print-color-mode", "number-up", "outputorder"}},
+         {"copies", "sides", "print-color-mode", "number-up", "outputorder"},
+         1},
         {"reverse order chosen and taken back",
          [](SetupDialog& d) {
              ClickBox(d.reverse);
              ClickBox(d.reverse);
          },
          {},
-         all},
+         all,
+         1},
         {"four pages a sheet and back to one, one-sided again",
          [](SetupDialog& d) {
              ChooseInList(d.pagesPerSheet, "4");
@@ -404,7 +409,8 @@ TEST_F(PrintJobs, WhatTheSetupDialogShowsReachesTheJob)
              ClickBox(d.noDuplex);
          },
          {},
-         all},
+         all,
+         1},
     };
     for (const SetupChoice& c : choices) {
         SCOPED_TRACE(c.name);
@@ -425,6 +431,17 @@ TEST_F(PrintJobs, WhatTheSetupDialogShowsReachesTheJob)
             ASSERT_GT(job, 0);
             const auto a = JobAttributes(job);
             for (const auto& [key, value] : c.job) EXPECT_EQ(a.count(key) ? a.at(key) : "(none)", value) << key;
+            // The same as ipptool reads it back.
+            const auto byTool = gServer->JobAttributesByIpptool(job);
+            ASSERT_FALSE(byTool.empty()) << "ipptool read nothing back";
+            for (const auto& [key, value] : c.job) EXPECT_EQ(byTool.count(key) ? byTool.at(key) : "(none)", value) << key;
+            // What the queue printed of the one-page list: each copy, its
+            // pages a sheet, and a blank back to every copy printed
+            // two-sided.
+            const QString info = QString::fromStdString(::Run("pdfinfo '" + gServer->Printed(kPdf).string() + "' 2>/dev/null"));
+            const auto pages = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(info);
+            ASSERT_TRUE(pages.hasMatch()) << "nothing readable printed";
+            EXPECT_EQ(pages.captured(1).toInt(), c.printedPages);
             for (const auto& key : c.absent) {
                 if (!a.count(key)) continue;
                 // The server writes its own colour mode into every job of a
