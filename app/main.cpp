@@ -14,7 +14,7 @@
 #include "platform/qt/japanese.h"
 #include "platform/qt/qt_user_interface.h"
 #include "reports/install_print.h"
-#include "reports/print_server.h"
+#include "printing/conversation.h"
 #include "widgets/zDLGetSys_Vendra.h"
 
 #include <QApplication>
@@ -72,10 +72,6 @@ int EndBeforeTheWindow()
     return 0;
 }
 
-// A print given up on may have left a job open on the print server: it is
-// cancelled now if the server answers at once.
-void EndPrinting() { reports::CancelGivenUpJobs(std::chrono::seconds(2)); }
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -87,7 +83,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ui::InstallJapanese(app);
     // Qt's print support would wait on the print server on this thread.
-    reports::KeepQtPrintSupportOffTheServer();
+    printing::KeepQtPrintSupportOffTheServer();
     ui::QtUserInterface userInterface;
     ui::SetCurrent(&userInterface);
     std::unique_ptr<QSocketNotifier> endSignal;
@@ -159,12 +155,10 @@ int main(int argc, char** argv)
         }
         window.reset();
         model::CloseSettingsSession();
-        EndPrinting();
         return 0;
     }
     window.reset();
     model::CloseSettingsSession();
     ui::SetCurrent(nullptr);
-    EndPrinting();
     return rc;
 }

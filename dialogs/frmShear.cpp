@@ -14,7 +14,7 @@
 #include "platform/text/vb.h"
 #include "platform/ui/ui.h"
 #include "reports/frmPreview.h"
-#include "reports/printers.h"
+#include "printing/print_command.h"
 #include "reports/shear_page.h"
 #include "widgets/fitted_text.h"
 #include "widgets/zDLCtlProc_Vendra.h"
@@ -312,7 +312,7 @@ void frmShear::cmdPrint_Click()
         ui::Current().message("印刷できませんでした。\r" + model::TellFailure(e), "印刷", ui::MessageKind::Critical);
         return;
     }
-    reports::PrintOnChosenPrinter(printControl_, "印刷", "印刷できませんでした。\r");
+    printing::PrintOnChosenPrinter(printControl_, {"印刷", "印刷できませんでした。\r", printing::kNothingToPrintText, ReportName(3)});
 }
 
 // ---- Methods, slab and results ----

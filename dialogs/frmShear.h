@@ -50,6 +50,7 @@ public:
     // The shear page of the dialog's unsaved values, numbered 1, as a whole
     // document on target; the engine gets the dialog's inputs back after it.
     bool psub_Print(vbqt::PageTarget& target, int mode) override;
+    std::string ReportName(int) const override { return "せん断検討"; }
     void cmdPreview_Click();
     // Prints the page on the program's printer.
     void cmdPrint_Click();

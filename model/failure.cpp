@@ -30,6 +30,8 @@ std::string ModelOf(const FailureValues& v)
     return "";
 }
 
+std::string PrinterOf(const FailureValues& v) { return v.printer.empty() ? std::string() : "「" + v.printer + "」"; }
+
 // A program by its name and process, and the user it runs as, where known.
 std::string ProgramOf(const FailureValues& v)
 {
@@ -113,7 +115,7 @@ std::string KindText(FailureKind kind, const FailureValues& v)
     case K::PrintServerDown:
         return "プリントサーバー（CUPS）が動いていません。プリントサーバーを起動するか、コンピューターを管理している人に問い合わせてください。";
     case K::PrinterGone:
-        return "プリンタ" + (v.printer.empty() ? std::string() : "「" + v.printer + "」") +
+        return "プリンタ" + PrinterOf(v) +
                "がプリントサーバーにありません（削除されたか、名前が変わりました）。ﾌﾟﾘﾝﾀ設定でプリンタを選び直してください。";
     case K::PrintTooLarge:
         return "プリントサーバーが印刷データを受け取れませんでした（データが大きすぎるか、プリントサーバーの空きが足りません）。"
@@ -121,6 +123,20 @@ std::string KindText(FailureKind kind, const FailureValues& v)
     case K::PrintCancelled: return "印刷を中止しました。";
     case K::NoPrinterInstalled: return "プリンタがインストールされていません。";
     case K::NoDefaultPrinter: return "既定のプリンタが決まっていません。ﾌﾟﾘﾝﾀ設定で印刷するプリンタを選んでください。";
+    case K::PrintForbidden:
+        return "プリンタ" + PrinterOf(v) + "では" + (v.user.empty() ? std::string("この") : "ユーザー「" + v.user + "」の") +
+               "印刷が許可されていません。別のプリンタを選ぶか、プリンタを管理している人に問い合わせてください。";
+    case K::PrintAuthFailed:
+        return "プリンタ" + PrinterOf(v) +
+               "の認証に失敗しました（ユーザー名かパスワードが違います）。正しいユーザー名とパスワードで、もう一度印刷してください。";
+    case K::PrintEncryptionFailed:
+        return (v.printer.empty() ? std::string() : "プリンタ" + PrinterOf(v) + "の") +
+               "プリントサーバーと暗号化した接続を作れませんでした。プリントサーバーの暗号化（証明書）の設定を確かめるか、"
+               "コンピューターを管理している人に問い合わせてください。";
+    case K::PrintMayHaveArrived:
+        return "印刷データはすべてプリンタ" + PrinterOf(v) +
+               "に送りましたが、プリントサーバーから受け取りの返事がありませんでした。印刷されている可能性があります。"
+               "もう一度印刷する前に、プリンタの印刷待ちの一覧か印刷物を確かめてください。";
 
     case K::SettingsNotAFile: return "通常のファイルではありません（フォルダー、パイプなど）。移動するか削除してください。";
     case K::SettingsUnreadable: return "ファイルを読み取れません。読み取りの権限を確かめてください。";

@@ -58,6 +58,10 @@ enum class FailureKind {
     PrintCancelled,     // the user gave the wait up with 中止
     NoPrinterInstalled,
     NoDefaultPrinter,   // nothing chosen in the set-up and no default printer
+    PrintForbidden,     // the server lets this user (`user`) not print on `printer`
+    PrintAuthFailed,    // the server took no name and password for `printer`
+    PrintEncryptionFailed,  // no encrypted link to the print server could be made
+    PrintMayHaveArrived,    // the whole document went to `printer` and no answer came back
     // The user's settings file.
     SettingsNotAFile,  // a folder, a pipe, a device, a loop of links
     SettingsUnreadable,

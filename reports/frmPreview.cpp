@@ -5,8 +5,7 @@
 #include "platform/qt/twips.h"
 #include "platform/ui/ui.h"
 #include "reports/print_form.h"
-#include "reports/print_server.h"
-#include "reports/printers.h"
+#include "printing/conversation.h"
 
 #include <QLabel>
 #include <QPrintPreviewWidget>
@@ -57,7 +56,7 @@ frmPreview::frmPreview(QWidget* owner) : QDialog(owner)
 
     // The preview draws A4 pages whatever the print server does: its printer
     // is a PDF one that asks the server nothing.
-    KeepQtPrintSupportOffTheServer();
+    printing::KeepQtPrintSupportOffTheServer();
     previewPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     previewPrinter_->setOutputFormat(QPrinter::PdfFormat);
     VSPrinter1 = new QPrintPreviewWidget(previewPrinter_.get(), this);
@@ -252,37 +251,14 @@ void frmPreview::Form_Resize()
 
 // ---- Commands ----
 
-void PrintOnChosenPrinter(vbqt::PrintControl& document, const char* title, const char* failedText,
-                          const std::string& emptyText)
-{
-    if (document.PageCount() == 0) {
-        ui::Current().message(emptyText, title, ui::MessageKind::Information);
-        return;
-    }
-    try {
-        // Every print goes where the set-up chose, else to the system's
-        // default printer of the moment.
-        CurrentPrinterBackend().PrintDocumentOn(gSavedDeviceName, document);
-    } catch (const std::exception& e) {
-        using K = model::FailureKind;
-        const K kind = model::KindOf(e);
-        if (kind == K::PrintCancelled) {
-            // The user knows; the log keeps what the wait was for.
-            model::LogFailure(e);
-            return;
-        }
-        const std::string text = model::TellFailure(e, K::PrintFailed);
-        // Nothing to print on is no failure of a print.
-        if (kind == K::NoPrinterInstalled || kind == K::NoDefaultPrinter)
-            ui::Current().message(text, title, ui::MessageKind::Warning);
-        else
-            ui::Current().message(failedText + text, title, ui::MessageKind::Warning);
-    }
-}
-
 void frmPreview::cmdPrint_Click()
 {
-    if (whole_) PrintOnChosenPrinter(document_, kTitle, "印刷できませんでした。\r", emptyText_);
+    if (!whole_) return;
+    printing::PrintWords words;
+    words.title = kTitle;
+    words.emptyText = emptyText_;
+    words.reportName = printForm_ ? printForm_->ReportName(printMode_) : words.reportName;
+    printing::PrintOnChosenPrinter(document_, words);
 }
 
 void frmPreview::cmdEnd_Click()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/qt/print_control.h"
+#include "printing/print_command.h"
 
 #include <QDialog>
 
@@ -19,20 +20,6 @@ class QPushButton;
 namespace reports {
 
 class IPrintForm;
-
-// What is said of a document without pages where nothing more is known.
-inline constexpr const char* kNothingToPrintText = "印刷するページがありません。";
-
-// Prints a document, its pages with their own paper, on the printer chosen
-// in the set-up (the system's default printer of the moment while none was
-// chosen), and leaves the program's printer as it was. Every outcome but a
-// whole job on the print server is told in a message titled `title`: a
-// document without pages (`emptyText`), no printer, and a failure
-// (`failedText` and the reason). A print the user gave up with 中止 says
-// nothing more.
-void PrintOnChosenPrinter(vbqt::PrintControl& document, const char* title = "印刷プレビュー",
-                           const char* failedText = "印刷できませんでした。\r",
-                           const std::string& emptyText = kNothingToPrintText);
 
 class frmPreview : public QDialog {
     Q_OBJECT
@@ -93,7 +80,7 @@ private:
     QSize keptFrameSize_;
     int keptState_ = 0;
     bool placePending_ = false;
-    std::string emptyText_ = kNothingToPrintText;
+    std::string emptyText_ = printing::kNothingToPrintText;
     vbqt::PrintControl document_;
     // The preview's paper only: it prints nowhere.
     std::unique_ptr<QPrinter> previewPrinter_;

@@ -11,7 +11,8 @@
 #include "platform/text/fixed_text.h"
 #include "platform/ui/ui.h"
 #include "reports/frmPreview.h"
-#include "reports/printers.h"
+#include "printing/print_command.h"
+#include "printing/printers.h"
 #include "reports/report_common.h"
 #include "widgets/dialog_kit.h"
 
@@ -185,7 +186,7 @@ void frmPrint::Form_Load()
     LoadResStrings(this);
     dlgkit::WidenToTexts(*this);
     mblnOptionsOpen = false;
-    reports::RestorePrinterSettings();
+    printing::RestorePrinterSettings();
 
     SetHeight(kClosedHeight);
     dlgkit::RestorePlace(*this, "PrLeft", "PrTop", 2640, 2640);
@@ -378,6 +379,17 @@ bool frmPrint::psub_Print(vbqt::PageTarget& target, int mode)
     return reports::psub_Print(target, mode, Choices(mode));
 }
 
+std::string frmPrint::ReportName(int mode) const
+{
+    switch (mode) {
+    case 0: return "計算書";
+    case 1: return "柱脚断面算定表";
+    case 2: return "せん断検討";
+    case 3: return "柱リスト";
+    default: return "印刷";
+    }
+}
+
 std::string frmPrint::NothingToPrintText(int mode) const
 {
     const std::vector<bool> ticks = dlgkit::CheckStates(lvwColumn);
@@ -389,7 +401,7 @@ std::string frmPrint::NothingToPrintText(int mode) const
             text += "ｵﾌﾟｼｮﾝの「NGを印刷しない」「OK*を印刷しない」も確かめてください。";
         return text;
     }
-    return reports::kNothingToPrintText;
+    return printing::kNothingToPrintText;
 }
 
 void frmPrint::cmdPreview_Click()
@@ -410,12 +422,12 @@ void frmPrint::cmdPrint_Click()
     VSPrinter1.setOrientation(0);
     // A run that failed has said so; a part of the report is not printed.
     if (psub_Print(VSPrinter1, style))
-        reports::PrintOnChosenPrinter(VSPrinter1, "印刷", "印刷できませんでした。\r", NothingToPrintText(style));
+        printing::PrintOnChosenPrinter(VSPrinter1, {"印刷", "印刷できませんでした。\r", NothingToPrintText(style), ReportName(style)});
 }
 
 void frmPrint::cmdPrOption_Click()
 {
-    reports::ShowPrinterSetup(this);
+    printing::ShowPrinterSetup(this);
 }
 
 void frmPrint::cmdCancel_Click() { reject(); }

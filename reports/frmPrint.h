@@ -29,6 +29,7 @@ public:
     // False when the run failed (the user has been told); target then keeps
     // the pages drawn so far, which the preview shows.
     bool psub_Print(vbqt::PageTarget& target, int mode) override;
+    std::string ReportName(int mode) const override;
     // No column ticked, or no shear case to print.
     std::string NothingToPrintText(int mode) const override;
     // What a run reads of the controls.

@@ -4,7 +4,7 @@
 #include "mainwin/frmMain.h"
 #include "reports/calc_sheet.h"
 #include "reports/frmPrint.h"
-#include "reports/printers.h"
+#include "printing/printers.h"
 #include "reports/section_table.h"
 #include "reports/shear_page.h"
 
@@ -18,7 +18,7 @@ void InstallPrintCommands(frmMain& w)
     };
     w.mShowPrintDialog = show;
     w.mShowPrintDialogModal = show;
-    w.mShowPageSetup = [&w] { reports::ShowPrinterSetup(&w); };
+    w.mShowPageSetup = [&w] { printing::ShowPrinterSetup(&w); };
 }
 
 void InstallReportPages()

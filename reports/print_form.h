@@ -18,6 +18,12 @@ public:
     // False when a failure was told on the way: the target then holds only
     // the pages drawn before it.
     virtual bool psub_Print(vbqt::PageTarget& target, int mode) = 0;
+    // The report's name, for the job and the PDF file ("計算書").
+    virtual std::string ReportName(int mode) const
+    {
+        (void)mode;
+        return "印刷";
+    }
     // Why a document of that mode has no pages, for the user.
     virtual std::string NothingToPrintText(int mode) const
     {

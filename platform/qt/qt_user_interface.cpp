@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -231,6 +233,17 @@ WaitEnd QtUserInterface::wait(const WaitRequest& request)
     if (cancelled) return WaitEnd::Cancelled;
     // The event loop was told to stop: the program ends.
     return WaitEnd::Ended;
+}
+
+void QtUserInterface::notice(const std::string& text)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<QMainWindow*>(w);
+        if (!main || !main->statusBar()) continue;
+        main->statusBar()->showMessage(Q(text), 20000);
+        return;
+    }
+    UserInterface::notice(text);
 }
 
 }  // namespace ui

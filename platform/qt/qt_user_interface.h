@@ -29,6 +29,8 @@ public:
     Answer question(const std::string& text, const std::string& title, Buttons buttons,
                     std::optional<Answer> defaultButton = std::nullopt) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
+    // In the status bar of the program's main window.
+    void notice(const std::string& text) override;
     void waitUntil(const std::function<bool()>& finished, int intervalMs) override;
     // The wait window: what is waited for, a busy bar and, where the wait may
     // be given up, 中止 (also Escape). Its objects: "waitWindow",

@@ -12,6 +12,8 @@ void UserInterface::waitUntil(const std::function<bool()>& finished, int interva
     while (!finished()) std::this_thread::sleep_for(interval);
 }
 
+void UserInterface::notice(const std::string& text) { std::cerr << text << '\n'; }
+
 WaitEnd UserInterface::wait(const WaitRequest& request)
 {
     waitUntil(request.finished, request.intervalMs);

@@ -52,6 +52,9 @@ public:
                             std::optional<Answer> defaultButton = std::nullopt) = 0;
     // The chosen full path; nullopt when the user cancels.
     virtual std::optional<std::string> chooseFile(const FileRequest& request) = 0;
+    // A short word the user reads without answering it (what became of a
+    // print). The default writes it to standard error.
+    virtual void notice(const std::string& text);
 
     // Returns once finished() is true, asking it at once and then every
     // intervalMs; meanwhile the user cannot work in the program. The default

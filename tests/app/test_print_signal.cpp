@@ -5,8 +5,8 @@
 // ends within seconds as its close does, settings written, whatever the print
 // server does, and what it could cancel is cancelled.
 #include "tests/app/program_run.h"
-#include "tests/reports/print_proxy.h"
-#include "tests/reports/private_print_server.h"
+#include "tests/printing/print_proxy.h"
+#include "tests/printing/private_print_server.h"
 
 #include <QSettings>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "dialogs/dlgInput.h"
 #include "dialogs/frmShear.h"
-#include "tests/reports/fake_printers.h"
+#include "tests/printing/fake_printers.h"
 #include "dialogs/install.h"
 #include "model/column_check.h"
 #include "model/format.h"
@@ -490,7 +490,7 @@ TEST_F(Shear, PreviewShowsThePageAndPrintNeedsAPrinter)
     D<QPushButton>("cmdPreview")->click();
     EXPECT_EQ(pages, 1);
     {
-        const reports::testing::OnePrinter none;
+        const printing::testing::OnePrinter none;
         none.fake->printers.clear();
         none.fake->current = -1;
         D<QPushButton>("cmdPrint")->click();

@@ -7,9 +7,9 @@
 #include "platform/qt/twips.h"
 #include "reports/frmPreview.h"
 #include "reports/print_form.h"
-#include "reports/printers.h"
+#include "printing/printers.h"
 #include "tests/platform/ui/scripted_ui.h"
-#include "tests/reports/fake_printers.h"
+#include "tests/printing/fake_printers.h"
 
 #include <QApplication>
 #include <QPageLayout>
@@ -387,8 +387,8 @@ TEST_F(Preview, ShowingAgainBuildsTheDocumentAnew)
 // An owner that told a failure part way: its pages are shown, never printed.
 TEST_F(Preview, APartOfAFailedRunIsShownButNotPrinted)
 {
-    const reports::testing::OnePrinter printer;
-    reports::testing::FakePrinterBackend* fake = printer.fake;
+    const printing::testing::OnePrinter printer;
+    printing::testing::FakePrinterBackend* fake = printer.fake;
 
     owner.whole = false;
     Open(1);
@@ -408,7 +408,7 @@ TEST_F(Preview, APartOfAFailedRunIsShownButNotPrinted)
 
 TEST_F(Preview, PrintingWithoutAPrinterSaysSoAndKeepsTheWindow)
 {
-    const reports::testing::OnePrinter printer;
+    const printing::testing::OnePrinter printer;
     printer.fake->printers.clear();
     printer.fake->current = -1;
     Open(1);
@@ -425,7 +425,7 @@ TEST_F(Preview, PrintingWithoutAPrinterSaysSoAndKeepsTheWindow)
 // and its print says so instead of doing nothing.
 TEST_F(Preview, ADocumentWithoutPagesSaysWhyAndPrintsNothing)
 {
-    const reports::testing::OnePrinter printer;
+    const printing::testing::OnePrinter printer;
     owner.pagesFor = [](int) { return 0; };
     owner.nothingText = "選ばれた柱には印刷するものがありません。";
     Open(2);

@@ -15,11 +15,12 @@
 #include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
-#include "reports/printers.h"
+#include "printing/printer_setup_dialog.h"
+#include "printing/printers.h"
 #include "reports/report_common.h"
 #include "reports/report_drivers.h"
 #include "tests/platform/ui/scripted_ui.h"
-#include "tests/reports/fake_printers.h"
+#include "tests/printing/fake_printers.h"
 #include "tests/reports/report_fixture.h"
 #include "widgets/zDLGetSys_Vendra.h"
 
@@ -231,8 +232,8 @@ TEST_F(PrintDialog, ChoicesAndTheNMCheck)
 TEST_F(PrintDialog, AFailedRunSendsNothingToThePrinter)
 {
     Columns(4);
-    const reports::testing::OnePrinter printer;
-    reports::testing::FakePrinterBackend* fake = printer.fake;
+    const printing::testing::OnePrinter printer;
+    printing::testing::FakePrinterBackend* fake = printer.fake;
     drawing::StateGuard back;
     back.onExit([saved = reports::PageTable()] { reports::PageTable() = saved; });
 
@@ -452,11 +453,22 @@ TEST_F(PrintCommands, FileMenuAndToolbarOpenTheDialogModal)
         EXPECT_TRUE(modal) << way;
         EXPECT_EQ(title, "印刷設定") << way;
     }
-    // No printer here: the set-up says so, and nothing is remembered.
-    reports::gSavedDeviceName = "";
+    // No print server here: the set-up opens, says so, and what is given up
+    // is not remembered.
+    printing::gSavedDeviceName = "";
+    QString said;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<printing::PrinterSetupDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        for (int i = 0; i < 500 && d->Searching() && d->searchStatus->text().contains(QStringLiteral("プリンタを探しています")); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        said = d->searchStatus->text();
+        d->cmdCancel->click();
+    });
     w->mShowPageSetup();
-    EXPECT_EQ(reports::gSavedDeviceName, "");
-    EXPECT_FALSE(script.messages.empty());
+    EXPECT_EQ(printing::gSavedDeviceName, "");
+    EXPECT_TRUE(said.contains(QString::fromStdString(model::FailureText(model::FailureKind::PrintServerDown)))) << said.toStdString();
+    EXPECT_TRUE(script.messages.empty());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ public:
     std::deque<Answer> answers;                       // next answers; Cancel when empty
     std::deque<std::optional<std::string>> files;     // next chosen files; none when empty
     std::vector<FileRequest> fileRequests;
+    std::vector<std::string> notices;
     int waits = 0;  // waitUntil calls
     int polls = 0;  // finished() calls made by waitUntil
 
@@ -49,6 +50,7 @@ public:
         files.pop_front();
         return f;
     }
+    void notice(const std::string& text) override { notices.push_back(text); }
     void waitUntil(const std::function<bool()>& finished, int intervalMs) override
     {
         ++waits;

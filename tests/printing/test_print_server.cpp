@@ -8,10 +8,10 @@
 #include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
-#include "reports/printers.h"
+#include "printing/printers.h"
 #include "reports/shear_page.h"
-#include "tests/reports/print_commands.h"
-#include "tests/reports/private_print_server.h"
+#include "tests/printing/print_commands.h"
+#include "tests/printing/private_print_server.h"
 #include "tests/reports/report_fixture.h"
 
 #include <QApplication>
@@ -54,14 +54,14 @@ protected:
     {
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
         ReportProgram::SetUp();
-        reports::SetPrinterBackend(nullptr);
+        printing::SetPrinterBackend(nullptr);
         kept_ = reports::ShearPicture();
         InstallReportPages();
     }
     void TearDown() override
     {
         if (!gServer->Reason().empty()) return;
-        reports::gSavedDeviceName.clear();
+        printing::gSavedDeviceName.clear();
         reports::SetShearPictureSource(kept_);
         ReportProgram::TearDown();
     }
@@ -108,19 +108,19 @@ private:
 
 TEST_F(PrintServer, TheProgramsPrintersAreTheServers)
 {
-    const std::vector<std::string> names = reports::CurrentPrinterBackend().InstalledPrinters();
+    const std::vector<std::string> names = printing::CurrentPrinterBackend().InstalledPrinters();
     EXPECT_EQ(names, (std::vector<std::string>{kRefusing, kTaking}));
 }
 
 TEST_F(PrintServer, ThePrintingProcedureTellsARefusedJob)
 {
     for (const Queue& q : kQueues) {
-        reports::gSavedDeviceName = q.name;
+        printing::gSavedDeviceName = q.name;
         vbqt::PrintControl doc;
         doc.StartDoc();
         doc.DrawLine(1000, 1000, 5000, 5000);
         doc.EndDoc();
-        ExpectTold(q, PrintOn(q, [&] { reports::PrintOnChosenPrinter(doc, "印刷", "印刷できませんでした。\r"); }));
+        ExpectTold(q, PrintOn(q, [&] { printing::PrintOnChosenPrinter(doc, "印刷", "印刷できませんでした。\r"); }));
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(PrintServer, EveryStyleFromThePrintDialogAndThePreviewTellsARefusedJob)
     for (const Queue& q : kQueues) {
         for (int style = 0; style < 4; ++style) {
             SCOPED_TRACE("style " + std::to_string(style));
-            reports::gSavedDeviceName = q.name;
+            printing::gSavedDeviceName = q.name;
             frmPrint dlg;
             dlg.findChild<QRadioButton*>(("optStyle_" + std::to_string(style)).c_str())->setChecked(true);
             QTreeWidget* list = dlg.findChild<QTreeWidget*>("lvwColumn");

@@ -1,21 +1,25 @@
 // The printer choice and the remembered printer, on installed printers of
-// the tests' own and on the Qt printers of this machine.
-#include "reports/printers.h"
+// the tests' own and on the print server's library where no server runs.
+#include "printing/printers.h"
 
-#include "reports/print_server.h"
-#include "reports/printer_setup_dialog.h"
+#include "printing/conversation.h"
+#include "printing/pdf_file.h"
+#include "printing/printer_setup_dialog.h"
 
 #include "model/failure.h"
 #include "tests/platform/ui/scripted_ui.h"
-#include "tests/reports/fake_printers.h"
+#include "tests/printing/fake_printers.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,9 +29,9 @@
 
 namespace {
 
-using namespace reports;
-using reports::testing::FakePrinter;
-using reports::testing::FakePrinterBackend;
+using namespace printing;
+using printing::testing::FakePrinter;
+using printing::testing::FakePrinterBackend;
 using ui::testing::ScopedUi;
 using ui::testing::ScriptedUi;
 using V = PrinterValue;
@@ -445,13 +449,42 @@ private:
     std::optional<std::string> kept_;
 };
 
-TEST_F(CupsPrinters, WithoutAPrintServerTheSetupSaysSoAndTheRestGivesFalseOrNoPrinter)
+// Runs `drive` on the set-up dialog once it is open, then closes it.
+template <typename Drive>
+void WithSetupOpen(Drive drive)
 {
+    QTimer::singleShot(0, [drive] {
+        auto* dialog = qobject_cast<PrinterSetupDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        drive(*dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
+}
+
+template <typename Until>
+bool WaitFor(Until until, std::chrono::milliseconds bound = std::chrono::seconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!until()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+TEST_F(CupsPrinters, WithoutAPrintServerTheSetupOffersThePdfFileAndSaysWhyNothingElse)
+{
+    QStringList listed;
+    QString said;
+    WithSetupOpen([&](PrinterSetupDialog& d) {
+        ASSERT_TRUE(WaitFor([&] { return !d.searchStatus->text().contains(QStringLiteral("プリンタを探しています")); }));
+        for (int i = 0; i < d.printers->topLevelItemCount(); ++i) listed << d.printers->topLevelItem(i)->text(0);
+        said = d.searchStatus->text();
+    });
     EXPECT_FALSE(ShowPrinterDialog(PD_PRINTSETUP, nullptr));
-    ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(user.messages[0].text, "プリンタを使用できません。\r\n" + model::FailureText(model::FailureKind::PrintServerDown));
-    EXPECT_EQ(user.messages[0].title, kTitle);
-    user.messages.clear();
+    EXPECT_EQ(listed, QStringList{QString::fromUtf8(kPdfFileName)});
+    EXPECT_TRUE(said.contains(QString::fromStdString(model::FailureText(model::FailureKind::PrintServerDown)))) << said.toStdString();
+    EXPECT_TRUE(user.messages.empty());
 
     SavePrinterSettings();
     EXPECT_FALSE(RestorePrinterSettings());
@@ -465,15 +498,29 @@ TEST_F(CupsPrinters, WithoutAPrintServerTheSetupSaysSoAndTheRestGivesFalseOrNoPr
     EXPECT_EQ(s.dmDeviceName, std::string(32, ' '));
 }
 
+TEST_F(CupsPrinters, ThePdfFileChosenInTheSetupIsRemembered)
+{
+    WithSetupOpen([](PrinterSetupDialog& d) {
+        for (int i = 0; i < d.printers->topLevelItemCount(); ++i)
+            if (d.printers->topLevelItem(i)->text(0) == QString::fromUtf8(kPdfFileName))
+                d.printers->setCurrentItem(d.printers->topLevelItem(i));
+        d.accept();
+    });
+    ShowPrinterSetup(nullptr);
+    EXPECT_EQ(gSavedDeviceName, kPdfFileName);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_TRUE(RestorePrinterSettings());
+}
+
 // The set-up dialog with the longest names a print server gives: every
 // printer's name, model, place and description shown whole, in a window that
 // still fits a screen; the picture is for a person to look at.
-TEST(PrinterSetupDialog, LongNamesShowWholeInAWindowThatFitsTheScreen)
+TEST_F(CupsPrinters, LongNamesShowWholeInAWindowThatFitsTheScreen)
 {
-    PrinterList list;
-    PrinterInfo shortOne;
+    DestinationList list;
+    Destination shortOne;
     shortOne.name = shortOne.queue = "kv";
-    PrinterInfo longOne;
+    Destination longOne;
     longOne.queue = "Sekkei-bu_2F_kyoyo_laser_printer_A3_color_duplex_with_finisher_and_large_capacity_tray_no2";
     longOne.instance = "ryomen-nagahen-toji";
     longOne.name = longOne.queue + "/" + longOne.instance;
@@ -482,13 +529,12 @@ TEST(PrinterSetupDialog, LongNamesShowWholeInAWindowThatFitsTheScreen)
     longOne.info = "構造設計グループの共用カラーレーザープリンタ。A3 両面、ステープル付き。紙詰まりは総務へ連絡。";
     longOne.state = 5;
     longOne.accepting = false;
-    longOne.sides = {"one-sided", "two-sided-long-edge", "two-sided-short-edge"};
-    longOne.colourModes = {"monochrome", "color"};
     list.printers = {shortOne, longOne};
     list.defaultName = longOne.name;
     PrinterSetup setup;
     setup.deviceName = longOne.name;
-    PrinterSetupDialog dialog(list, setup, {}, PD_PRINTSETUP);
+    CupsPrinterBackend backend;
+    PrinterSetupDialog dialog(backend, list, setup, {});
     dialog.show();
     QApplication::processEvents();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

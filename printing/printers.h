@@ -1,8 +1,11 @@
 // The printer the print jobs go to: the user picks it and its paper once in
-// the platform's print-setup dialog, and the choice can be remembered in
-// memory and made current again. The platform's printer is reached through
-// PrinterBackend, so the procedures run the same on Qt and in tests.
+// the print-setup dialog, and the choice can be remembered in memory and
+// made current again. The printer is reached through PrinterBackend, so the
+// procedures run the same on the print server and in tests.
 #pragma once
+
+#include "printing/options.h"
+#include "printing/submission.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,7 +20,7 @@ namespace vbqt {
 class PrintControl;
 }
 
-namespace reports {
+namespace printing {
 
 // The message when no printer is installed.
 inline constexpr const char* kNoPrinterText = "プリンタがインストールされていません。";
@@ -43,8 +46,6 @@ constexpr uint32_t DM_COLOR = 0x800;
 constexpr uint32_t DM_DUPLEX = 0x1000;
 constexpr uint32_t DM_COLLATE = 0x8000;
 
-// Job attributes of the print server, name and value, in the order sent.
-using PrintOptions = std::vector<std::pair<std::string, std::string>>;
 
 // What the setup dialog is opened with and answers: the printer's values
 // (a value without its bit was not given and is 0) and the names of the
@@ -64,12 +65,25 @@ struct PrinterSetup {
     int16_t dmCopies = 0;
     int16_t dmCollate = 0;        // 1 collated, 0 not
     // What else the dialog chose for the jobs (pages per sheet, their order,
-    // the output order), as the print server's job attributes.
-    PrintOptions jobOptions;
+    // paper type, output tray, finishing, the printer's own options), as job
+    // options.
+    Options jobOptions;
     std::string driverName;
     std::string deviceName;  // the full name; the chosen printer after the dialog
     std::string port;
 };
+
+// The "sides" job option of a duplex code of PrinterSetup (1 one-sided, 2
+// long edge, 3 short edge); nullptr for another code.
+const char* SidesOfDuplex(int32_t duplex);
+
+// The platform's paper-bin code of a paper source among the printer's
+// sources, and back; nullopt or empty where there is none.
+std::optional<int16_t> BinOfSource(const std::string& source, const std::vector<std::string>& sources);
+std::string SourceOfBin(int32_t bin, const std::vector<std::string>& sources);
+// The platform's quality class of a print-quality value (3, 4, 5), and back.
+std::optional<int16_t> QualityClassOf(const std::string& quality);
+std::string QualityOfClass(int32_t quality);
 
 // The values of the current printer, in the codes of PrinterSetup.
 enum class PrinterValue {
@@ -102,14 +116,12 @@ public:
     virtual std::optional<std::string> DeviceName() = 0;
     // Makes the installed printer of exactly this device name current.
     virtual bool SelectPrinter(const std::string& deviceName) = 0;
-    // The system's default printer as it is now; nullopt when it has none.
-    virtual std::optional<std::string> DefaultPrinter() { return std::nullopt; }
     virtual std::optional<std::string> DriverName() = 0;
     virtual std::optional<std::string> Port() = 0;
     virtual std::optional<int32_t> Value(PrinterValue which) = 0;
     virtual bool setValue(PrinterValue which, int32_t value) = 0;
     // The set-up dialog's other job choices, for every later job.
-    virtual void setJobOptions(const PrintOptions& options) { (void)options; }
+    virtual void setJobOptions(const Options& options) { (void)options; }
 
     // The platform's print-setup dialog, modal to owner, opened on `setup`;
     // the user's choice, or nullopt when the user cancels. It leaves the
@@ -121,11 +133,12 @@ public:
     // printer; the printer keeps its own paper for later jobs. Throws when
     // the printer fails.
     virtual void PrintDocument(const vbqt::PrintControl& document) = 0;
-    // Sends it to the printer of that device name (empty: the system's
-    // default printer of the moment) and leaves the current printer as it
-    // was. Throws a model::Failure of kind NoPrinterInstalled when there is
-    // no printer to send it to.
-    virtual void PrintDocumentOn(const std::string& target, const vbqt::PrintControl& document);
+    // Sends it, under `jobName`, to the printer of that device name (empty:
+    // the system's default printer of the moment) and leaves the current
+    // printer as it was; what became of the job. Throws a model::Failure of
+    // kind NoPrinterInstalled when there is no printer to send it to.
+    virtual JobOutcome PrintDocumentOn(const std::string& target, const vbqt::PrintControl& document,
+                                       const std::string& jobName);
 };
 
 // The backend in use; the Qt one until another is set. nullptr goes back to
@@ -164,14 +177,18 @@ void SavePrinterSettings();
 void ShowPrinterSetup(QWidget* owner);
 // SelectPrinterByName with the remembered values.
 bool RestorePrinterSettings();
-// The print server's printers (print_server.h), asked on threads of their
-// own within the patience, never on the window's: the list when the set-up
-// dialog opens, the queue again when a job goes. The current printer and
-// what the set-up chose for it are kept here; the set-up dialog is the
-// program's own (printer_setup_dialog.h). Paper codes are those of the page
-// control (1 Letter, 5 Legal, 8 A3, 9 A4, 11 A5, 12 B4, 13 B5); colour and
-// duplex use the codes of PrinterSetup; bins, quality and scale are not
-// given.
+// The print server's printers as the library finds them (destinations.h):
+// the set-up dialog lists them as they are found, never holding the window,
+// and tells the backend; reading and setting the current printer's values
+// asks nothing of the server. What the set-up chose for the current printer
+// is kept in one list of job options, only what differs from what its jobs
+// get anyway. Paper codes are those of the page control (1 Letter, 5 Legal,
+// 8 A3, 9 A4, 11 A5, 12 B4, 13 B5), colour and duplex use the codes of
+// PrinterSetup, the paper bin the platform's bin codes (7 automatic, 4 manual,
+// 1 upper, 3 middle, 2 lower, 11 large capacity, 5 envelope; others 256 and
+// up by their place in the printer's list) for the printer's paper sources,
+// the quality the platform's classes (-1 draft, -3 normal, -4 high); scale
+// is not given. The PDF file is always among the printers.
 class CupsPrinterBackend final : public PrinterBackend {
 public:
     CupsPrinterBackend();
@@ -180,20 +197,26 @@ public:
     std::vector<std::string> KnownPrinters() override;
     std::optional<std::string> DeviceName() override;
     bool SelectPrinter(const std::string& deviceName) override;
-    std::optional<std::string> DefaultPrinter() override;
     std::optional<std::string> DriverName() override;
     std::optional<std::string> Port() override;
     std::optional<int32_t> Value(PrinterValue which) override;
     bool setValue(PrinterValue which, int32_t value) override;
-    void setJobOptions(const PrintOptions& options) override;
+    void setJobOptions(const Options& options) override;
     std::optional<PrinterSetup> ShowSetupDialog(const PrinterSetup& setup, uint32_t flags,
                                                 QWidget* owner) override;
     void PrintDocument(const vbqt::PrintControl& document) override;
-    void PrintDocumentOn(const std::string& target, const vbqt::PrintControl& document) override;
+    JobOutcome PrintDocumentOn(const std::string& target, const vbqt::PrintControl& document,
+                               const std::string& jobName) override;
+
+    // What the set-up found and loaded, for the reads and writes above.
+    void Listed(const DestinationList& list);
+    void Loaded(const PrinterDetails& details);
+    // The chosen options of the current printer.
+    Options ChosenOptions() const;
 
 private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };
 
-}  // namespace reports
+}  // namespace printing

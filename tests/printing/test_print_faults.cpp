@@ -15,13 +15,13 @@
 #include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
-#include "reports/print_server.h"
-#include "reports/printer_setup_dialog.h"
-#include "reports/printers.h"
+#include "printing/conversation.h"
+#include "printing/printer_setup_dialog.h"
+#include "printing/printers.h"
 #include "reports/shear_page.h"
-#include "tests/reports/print_commands.h"
-#include "tests/reports/print_proxy.h"
-#include "tests/reports/private_print_server.h"
+#include "tests/printing/print_commands.h"
+#include "tests/printing/print_proxy.h"
+#include "tests/printing/private_print_server.h"
 #include "tests/reports/report_fixture.h"
 
 #include <QApplication>
@@ -235,7 +235,7 @@ protected:
     {
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
         ReportProgram::SetUp();
-        reports::SetPrinterBackend(nullptr);
+        printing::SetPrinterBackend(nullptr);
         reports::SetPrintServerPatience(kPatience);
         kept_ = reports::ShearPicture();
         InstallReportPages();
@@ -252,7 +252,7 @@ protected:
         proxy_ = std::make_unique<PrintProxy>(gServer->Dir() / "proxy.sock", gServer->Socket());
         ASSERT_TRUE(proxy_->Running());
         UseServer(proxy_->Path());
-        reports::gSavedDeviceName = kQueue;
+        printing::gSavedDeviceName = kQueue;
         for (const Job& j : gServer->Jobs(kQueue)) before_.insert(j.id);
     }
     void TearDown() override
@@ -270,7 +270,7 @@ protected:
         std::error_code ec;
         fs::remove_all(tmp_, ec);
         reports::SetPrintServerPatience(10s);
-        reports::gSavedDeviceName.clear();
+        printing::gSavedDeviceName.clear();
         reports::SetShearPictureSource(kept_);
         ui::SetCurrent(&script);
         ReportProgram::TearDown();
@@ -289,7 +289,7 @@ protected:
         const auto start = Clock::now();
         {
             Watchdog watch("the print");
-            reports::PrintOnChosenPrinter(doc, "印刷", kNotPrinted.c_str());
+            printing::PrintOnChosenPrinter(doc, "印刷", kNotPrinted.c_str());
         }
         out.took = Clock::now() - start;
         for (const auto& m : script.messages) out.told.push_back(m.text);
@@ -386,7 +386,7 @@ TEST_F(PrintFaults, EveryStepOfAJobFailedIsToldInTimeAndNothingIsLeftOpen)
         ASSERT_EQ(out.told.size(), 1u);
         EXPECT_EQ(out.told[0], kNotPrinted + Text(c.told)) << err;
         // Never a success, never another cause.
-        EXPECT_EQ(out.told[0].find(reports::kNoPrinterText), std::string::npos);
+        EXPECT_EQ(out.told[0].find(printing::kNoPrinterText), std::string::npos);
         EXPECT_LT(out.took, kBound);
         // The system's own words for whoever reads the log.
         EXPECT_NE(err.find("SRC_Okv: print server"), std::string::npos) << err;
@@ -423,7 +423,7 @@ TEST_F(PrintFaults, AServerThatCannotTakeTheDocumentIsToldSo)
             continue;
         }
         ASSERT_EQ(std::system("cupsdisable kv-small"), 0);
-        reports::gSavedDeviceName = "kv-small";
+        printing::gSavedDeviceName = "kv-small";
         const Outcome out = Print(doc);
         ASSERT_EQ(out.told.size(), 1u);
         EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintTooLarge));
@@ -553,7 +553,7 @@ TEST_F(PrintFaults, APrinterDeletedAfterTheSetupIsToldByName)
 {
     ASSERT_EQ(std::system("lpadmin -p kv-gone -E -v file:///dev/null"), 0);
     ASSERT_EQ(std::system("lpadmin -x kv-gone"), 0);
-    reports::gSavedDeviceName = "kv-gone";
+    printing::gSavedDeviceName = "kv-gone";
     vbqt::PrintControl doc = SmallDocument();
     const Outcome out = Print(doc);
     ASSERT_EQ(out.told.size(), 1u);
@@ -672,10 +672,10 @@ TEST_F(PrintFaults, StopEndsTheWaitAndCancelsTheJob)
     pressed = {};
     press.start(50);
     bool opened = false;
-    QTimer::singleShot(0, [&] { opened = qobject_cast<reports::PrinterSetupDialog*>(QApplication::activeModalWidget()); });
+    QTimer::singleShot(0, [&] { opened = qobject_cast<printing::PrinterSetupDialog*>(QApplication::activeModalWidget()); });
     {
         Watchdog watch("the set-up");
-        reports::ShowPrinterSetup(nullptr);
+        printing::ShowPrinterSetup(nullptr);
     }
     ASSERT_NE(pressed, Clock::time_point{});
     EXPECT_LT(Clock::now() - pressed, 1s);

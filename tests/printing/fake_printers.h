@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/qt/print_control.h"
-#include "reports/printers.h"
+#include "printing/printers.h"
 
 #include <deque>
 #include <functional>
@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace reports::testing {
+namespace printing::testing {
 
 struct FakePrinter {
     std::string name;
@@ -146,4 +146,4 @@ public:
     FakePrinterBackend* fake = nullptr;
 };
 
-}  // namespace reports::testing
+}  // namespace printing::testing

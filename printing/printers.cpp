@@ -1,4 +1,4 @@
-#include "reports/printers.h"
+#include "printing/printers.h"
 
 #include "drawing/state_guard.h"
 #include "model/failure.h"
@@ -9,7 +9,7 @@
 #include <exception>
 #include <limits>
 
-namespace reports {
+namespace printing {
 
 std::string gSavedDeviceName;
 int16_t gSavedPaperSize = 0;
@@ -43,10 +43,7 @@ void ShowFailure(const std::exception& e)
     ShowMessage(kPrinterFailedText + std::string("\r\n") + model::TellFailure(e, model::FailureKind::PrintFailed));
 }
 
-bool SameDevice(const std::string& a, const std::string& b)
-{
-    return vb::UCase(a) == vb::UCase(b);
-}
+bool SameDevice(const std::string& a, const std::string& b) { return SamePrinterName(a, b); }
 
 // A value that fails to come, or does not fit the 16-bit field it goes to,
 // counts as one the printer cannot give.
@@ -118,17 +115,32 @@ void ApplyChosenSetup(PrinterBackend& printer, const PrinterSetup& chosen)
 
 }  // namespace
 
-void PrinterBackend::PrintDocumentOn(const std::string& target, const vbqt::PrintControl& document)
+const char* SidesOfDuplex(int32_t duplex)
 {
-    const std::string name = target.empty() ? DefaultPrinter().value_or("") : target;
+    switch (duplex) {
+    case 1: return "one-sided";
+    case 2: return "two-sided-long-edge";
+    case 3: return "two-sided-short-edge";
+    default: return nullptr;
+    }
+}
+
+JobOutcome PrinterBackend::PrintDocumentOn(const std::string& target, const vbqt::PrintControl& document,
+                                           const std::string& jobName)
+{
+    (void)jobName;
     const std::optional<std::string> before = DeviceName();
     drawing::StateGuard back;
-    if (!name.empty() && before != name && SelectPrinter(name) && before)
+    if (!target.empty() && before != target && SelectPrinter(target) && before)
         back.onExit([this, was = *before] { SelectPrinter(was); });
     // The rule of the printer choice: no device name, no printer.
-    if (!DeviceName()) throw model::Failure(model::FailureKind::NoPrinterInstalled, "print: no printer to print on");
+    const std::optional<std::string> printer = DeviceName();
+    if (!printer) throw model::Failure(model::FailureKind::NoPrinterInstalled, "print: no printer to print on");
     PrintDocument(document);
     back.restore();
+    JobOutcome out;
+    out.printer = *printer;
+    return out;
 }
 
 PrinterBackend& CurrentPrinterBackend()
@@ -264,4 +276,4 @@ bool RestorePrinterSettings()
     return SelectPrinterByName(gSavedDeviceName, gSavedPaperSize, gSavedOrientation, gSavedPaperBin);
 }
 
-}  // namespace reports
+}  // namespace printing

@@ -1,0 +1,391 @@
+#include "printing/conversation.h"
+
+#include "model/failure.h"
+#include "platform/ui/ui.h"
+#include "printing/password_dialog.h"
+#include "printing/requests.h"
+
+#include <cups/cups.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace printing {
+
+namespace {
+
+using std::chrono::milliseconds;
+using K = model::FailureKind;
+
+std::atomic<long long> gPatienceMs{10000};
+
+// A quick answer is waited for without the wait window, which would only
+// flash.
+constexpr milliseconds kQuietWait{300};
+// How often the worker's links ask whether to go on waiting.
+constexpr double kPollSeconds = 0.1;
+// The waiting thread's backstop past the patience: only a wait of the
+// library's outside the worker's poll reaches it.
+constexpr milliseconds kBackstop{5000};
+
+// The password the library is handed stays valid until the next question
+// on the same thread.
+thread_local std::string tPassword;
+
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+// The printer a request is for, from its resource ("/printers/NAME").
+std::string PrinterOfResource(const char* resource)
+{
+    if (!resource) return {};
+    for (const char* prefix : {"/printers/", "/classes/"}) {
+        const std::size_t n = std::strlen(prefix);
+        if (std::strncmp(resource, prefix, n) == 0) return std::string(resource + n);
+    }
+    return {};
+}
+
+const char* AskForPassword(const char*, http_t*, const char*, const char* resource, void* data)
+{
+    auto* talk = static_cast<Conversation*>(data);
+    PasswordQuestion q;
+    q.printer = PrinterOfResource(resource);
+    q.server = cupsServer();
+    q.user = cupsUser();
+    q.tries = talk->PasswordsGiven();
+    const std::optional<Credentials> answer = talk->AskPassword(q);
+    if (!answer) return nullptr;
+    // The name goes with the password: the library sends this thread's user.
+    if (!answer->user.empty()) cupsSetUser(answer->user.c_str());
+    tPassword = answer->password;
+    return tPassword.c_str();
+}
+
+int Poll(http_t*, void* data) { return static_cast<Conversation*>(data)->KeepWaiting() ? 1 : 0; }
+
+}  // namespace
+
+std::chrono::milliseconds Patience() { return milliseconds(gPatienceMs.load()); }
+
+void SetPatience(std::chrono::milliseconds patience) { gPatienceMs = std::max<long long>(patience.count(), 1); }
+
+// ---- Conversation ----
+
+Conversation::Conversation(std::chrono::milliseconds p) : patience(p) {}
+
+void Conversation::Say(std::string status)
+{
+    std::lock_guard lock(m_);
+    status_ = std::move(status);
+}
+
+void Conversation::Sign()
+{
+    std::lock_guard lock(m_);
+    lastSign_ = Clock::now();
+}
+
+bool Conversation::KeepWaiting()
+{
+    std::lock_guard lock(m_);
+    if (abandoned_) {
+        stop_ = Stop::Abandoned;
+        return false;
+    }
+    const auto now = Clock::now();
+    // The user's time to answer a question is no silence of the server.
+    if (question_) return true;
+    if (deadline_ && now >= *deadline_) {
+        stop_ = Stop::Deadline;
+        return false;
+    }
+    if (now - lastSign_ >= patience) {
+        stop_ = Stop::Silent;
+        return false;
+    }
+    return true;
+}
+
+Stop Conversation::StoppedBy() const
+{
+    std::lock_guard lock(m_);
+    return abandoned_ ? Stop::Abandoned : stop_;
+}
+
+bool Conversation::Abandoned() const
+{
+    std::lock_guard lock(m_);
+    return abandoned_;
+}
+
+void Conversation::SetDeadline(Clock::time_point deadline)
+{
+    std::lock_guard lock(m_);
+    deadline_ = deadline;
+}
+
+void Conversation::ClearDeadline()
+{
+    std::lock_guard lock(m_);
+    deadline_.reset();
+    if (stop_ == Stop::Deadline) stop_ = Stop::None;
+}
+
+std::optional<Credentials> Conversation::AskPassword(const PasswordQuestion& question)
+{
+    std::unique_lock lock(m_);
+    if (abandoned_ || refusedByUser_) return std::nullopt;
+    question_ = question;
+    questionTaken_ = false;
+    answered_ = false;
+    answer_.reset();
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return answered_ || abandoned_; });
+    std::optional<Credentials> answer = answered_ ? std::move(answer_) : std::nullopt;
+    question_.reset();
+    answer_.reset();
+    lastSign_ = Clock::now();
+    if (answer) ++given_;
+    else refusedByUser_ = true;
+    return answer;
+}
+
+int Conversation::PasswordsGiven() const
+{
+    std::lock_guard lock(m_);
+    return given_;
+}
+
+bool Conversation::PasswordRefusedByUser() const
+{
+    std::lock_guard lock(m_);
+    return refusedByUser_;
+}
+
+void Conversation::MarkCommitted()
+{
+    std::lock_guard lock(m_);
+    committed_ = true;
+}
+
+bool Conversation::Committed() const
+{
+    std::lock_guard lock(m_);
+    return committed_;
+}
+
+std::string Conversation::Status() const
+{
+    std::lock_guard lock(m_);
+    return status_;
+}
+
+Clock::time_point Conversation::LastSign() const
+{
+    std::lock_guard lock(m_);
+    return lastSign_;
+}
+
+bool Conversation::Done() const
+{
+    std::lock_guard lock(m_);
+    return done_;
+}
+
+void Conversation::SetDone()
+{
+    {
+        std::lock_guard lock(m_);
+        done_ = true;
+    }
+    cv_.notify_all();
+}
+
+void Conversation::Abandon()
+{
+    {
+        std::lock_guard lock(m_);
+        abandoned_ = true;
+        cancel_ = 1;
+    }
+    cv_.notify_all();
+}
+
+std::optional<PasswordQuestion> Conversation::TakeQuestion()
+{
+    std::lock_guard lock(m_);
+    if (!question_ || questionTaken_) return std::nullopt;
+    questionTaken_ = true;
+    return question_;
+}
+
+void Conversation::Answer(std::optional<Credentials> answer)
+{
+    {
+        std::lock_guard lock(m_);
+        answer_ = std::move(answer);
+        answered_ = true;
+    }
+    cv_.notify_all();
+}
+
+bool Conversation::QuestionPending() const
+{
+    std::lock_guard lock(m_);
+    return question_ && !questionTaken_;
+}
+
+void Conversation::WaitQuietly(std::chrono::milliseconds bound)
+{
+    std::unique_lock lock(m_);
+    cv_.wait_for(lock, bound, [&] { return done_ || (question_ && !questionTaken_); });
+}
+
+// ---- Threads ----
+
+void GuardThread(Conversation* conversation, const char* server)
+{
+    if (conversation) cupsSetPasswordCB2(AskForPassword, conversation);
+    else cupsSetPasswordCB2(NoPassword, nullptr);
+    if (server) cupsSetServer(server);
+}
+
+void KeepQtPrintSupportOffTheServer()
+{
+    // The library keeps its server per thread: only this thread's calls
+    // (Qt's) find nothing; the workers ask the real one. Nothing can listen
+    // under /proc.
+    GuardThread(nullptr, "/proc/self/no-print-server");
+}
+
+void StartWorker(const std::shared_ptr<Conversation>& c, std::function<void(Conversation&)> work)
+{
+    std::thread([c, work = std::move(work)] {
+        GuardThread(nullptr);
+        try {
+            work(*c);
+        } catch (const std::exception& e) {
+            model::LogFailure(e);
+        }
+        c->SetDone();
+    }).detach();
+}
+
+void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Conversation&)> work,
+              const std::function<void(Stop)>& onGiveUp)
+{
+    auto failure = std::make_shared<std::exception_ptr>();
+    std::thread([c, failure, work = std::move(work)] {
+        GuardThread(c.get());
+        try {
+            work(*c);
+        } catch (...) {
+            *failure = std::current_exception();
+        }
+        c->SetDone();
+    }).detach();
+
+    c->WaitQuietly(kQuietWait);
+    ui::WaitEnd end = ui::WaitEnd::Finished;
+    bool backstop = false;
+    if (!c->Done()) {
+        ui::WaitRequest request;
+        bool asking = false;
+        request.finished = [&] {
+            if (!asking) {
+                if (std::optional<PasswordQuestion> q = c->TakeQuestion()) {
+                    asking = true;
+                    c->Answer(AskUserForPassword(*q));
+                    asking = false;
+                }
+            }
+            if (c->Done()) return true;
+            // The worker decides silence at its patience; this only ends a
+            // library wait that does not poll it.
+            backstop = !c->QuestionPending() && !asking && Clock::now() - c->LastSign() > c->patience + kBackstop;
+            return backstop;
+        };
+        request.status = [&] {
+            std::string text = c->Status();
+            const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - c->LastSign());
+            if (!asking && quiet >= std::min<milliseconds>(std::chrono::seconds(2), c->patience / 3)) {
+                const auto left = std::chrono::duration_cast<std::chrono::seconds>(c->patience - (Clock::now() - c->LastSign()));
+                text += "\n応答を待っています（" + std::to_string(quiet.count()) + " 秒）。あと " +
+                        std::to_string(std::max<long long>(0, left.count())) + " 秒で応答がなければ中止します。";
+            }
+            return text;
+        };
+        request.cancellable = true;
+        request.intervalMs = 50;
+        try {
+            end = ui::Current().wait(request);
+        } catch (...) {
+            end = ui::WaitEnd::Ended;
+        }
+    }
+    if (c->Done()) {
+        if (*failure) std::rethrow_exception(*failure);
+        return;
+    }
+    c->Abandon();
+    const Stop how = end == ui::WaitEnd::Finished && backstop ? Stop::Silent : Stop::Abandoned;
+    const std::string status = c->Status();
+    if (onGiveUp) onGiveUp(how);
+    if (end == ui::WaitEnd::Cancelled)
+        throw model::Failure(K::PrintCancelled, "print server: the user gave the wait up while: " + status);
+    if (end == ui::WaitEnd::Ended)
+        throw model::Failure(K::PrintInterrupted, "print server: the program ends; the wait was given up while: " + status);
+    throw model::Failure(K::PrintServerSilent, "print server: the worker did not stop at its patience while: " + status);
+}
+
+// ---- Link ----
+
+void Bound(http_t* http, Conversation& talk) { httpSetTimeout(http, kPollSeconds, Poll, &talk); }
+
+Link::Link(Conversation& talk) : talk_(talk)
+{
+    if (talk_.Abandoned()) throw FailureOfStop(talk_, "connecting");
+    const auto start = Clock::now();
+    const http_encryption_t wanted = cupsEncryption();
+    for (;;) {
+        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+        errno = 0;
+        // The link is made plain and encrypted afterwards, where the time-out
+        // callback bounds the handshake too.
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+                             static_cast<int>(std::max<long long>(1, (talk_.patience - took).count())),
+                             talk_.CancelFlag());
+        if (http_) break;
+        const int err = errno;
+        if (talk_.Abandoned()) throw FailureOfStop(talk_, "connecting");
+        const auto now = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+        const int why = now + milliseconds(100) < talk_.patience ? ConnectError(cupsServer(), ippPort()) : 0;
+        // A server whose queue of links is full now may take one in a
+        // moment: it has the patience to.
+        if (why == EAGAIN || why == EWOULDBLOCK) {
+            std::this_thread::sleep_for(milliseconds(100));
+            continue;
+        }
+        throw ConnectFailure(why ? why : err, now, talk_.patience);
+    }
+    Bound(http_, talk_);
+    if (wanted == HTTP_ENCRYPTION_REQUIRED || wanted == HTTP_ENCRYPTION_ALWAYS) {
+        talk_.Say("プリントサーバーと暗号化した接続を作っています…");
+        if (httpEncryption(http_, wanted) != 0) {
+            const model::Failure f = EncryptionFailure(talk_, http_);
+            httpClose(http_);
+            http_ = nullptr;
+            throw f;
+        }
+    }
+    talk_.Sign();
+}
+
+Link::~Link()
+{
+    if (http_) httpClose(http_);
+}
+
+}  // namespace printing

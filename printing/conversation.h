@@ -1,0 +1,181 @@
+// A conversation with the print server: the work runs on a thread of its own
+// while the calling thread (the window's) waits through ui::Current().wait,
+// which says what is waited for and offers 中止, so the window stays alive.
+//
+// The worker owns every stop. Each of its links polls the conversation from
+// the library's time-out callback every tenth of a second and ends the
+// library's wait when the conversation was given up or when the server gave
+// no sign of life (an answer, a piece of a document taken) within the
+// patience. Nothing of the worker's links is touched from another thread;
+// the waiting thread only gives up, and then returns at once, leaving the
+// worker to stop at its next poll.
+//
+// The library asks for a password through a callback on the thread that
+// talks; every thread of the program that may talk to the server has one
+// (GuardThread), so the library's console prompt is never used. A
+// conversation's callback asks the user on the waiting thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+typedef struct _http_s http_t;
+
+namespace printing {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the print server may stay silent before the program gives up on
+// it; tests shorten it.
+std::chrono::milliseconds Patience();
+void SetPatience(std::chrono::milliseconds patience);
+
+// What the user answers when the server asks who prints.
+struct Credentials {
+    std::string user;
+    std::string password;
+};
+
+// What a password window is asked to show.
+struct PasswordQuestion {
+    std::string printer;  // empty: the print server itself
+    std::string server;   // where the server is, as the user knows it
+    std::string user;     // the name the server was last given
+    int tries = 0;        // answers given before in this conversation
+};
+
+// How a conversation ended for its worker, when it did not end by itself.
+enum class Stop { None, Silent, Deadline, Abandoned };
+
+class Conversation {
+public:
+    explicit Conversation(std::chrono::milliseconds patience);
+
+    // ---- The worker's side.
+
+    // What it waits for from now, in the user's words.
+    void Say(std::string status);
+    // The server showed it lives.
+    void Sign();
+    // From the library's time-out callback: true while the worker should go
+    // on waiting; false once given up, silent past the patience, or past
+    // the deadline. The reason is kept (StoppedBy).
+    bool KeepWaiting();
+    Stop StoppedBy() const;
+    bool Abandoned() const;
+    // A wait of its own within the conversation ends at `deadline` too.
+    void SetDeadline(Clock::time_point deadline);
+    void ClearDeadline();
+    // The library's own cancel variable for connects and enumerations; set
+    // once the conversation is given up.
+    int* CancelFlag() { return &cancel_; }
+    // Asks the user on the waiting thread and waits for the answer; the
+    // silence does not count meanwhile. nullopt when the user gave up or
+    // the conversation ended.
+    std::optional<Credentials> AskPassword(const PasswordQuestion& question);
+    // How many answers were given, and whether the user gave up asking.
+    int PasswordsGiven() const;
+    bool PasswordRefusedByUser() const;
+    // Marks a point after which giving up no longer means nothing happened
+    // (the last byte of a document went out).
+    void MarkCommitted();
+    bool Committed() const;
+
+    // ---- The waiting side.
+
+    std::string Status() const;
+    Clock::time_point LastSign() const;
+    bool Done() const;
+    void SetDone();
+    void Abandon();
+    // A question the worker waits on, taken once.
+    std::optional<PasswordQuestion> TakeQuestion();
+    void Answer(std::optional<Credentials> answer);
+    bool QuestionPending() const;
+    // Waits up to `bound` for the work to end or a question to come.
+    void WaitQuietly(std::chrono::milliseconds bound);
+
+    const std::chrono::milliseconds patience;
+
+private:
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    std::string status_;
+    Clock::time_point lastSign_ = Clock::now();
+    std::optional<Clock::time_point> deadline_;
+    bool done_ = false;
+    bool abandoned_ = false;
+    Stop stop_ = Stop::None;
+    bool committed_ = false;
+    int cancel_ = 0;
+    // The password question and its answer.
+    std::optional<PasswordQuestion> question_;
+    bool questionTaken_ = false;
+    bool answered_ = false;
+    std::optional<Credentials> answer_;
+    int given_ = 0;
+    bool refusedByUser_ = false;
+};
+
+// Sets the calling thread up for the library: the password callback of the
+// conversation (none: every question is refused) and, where `server` is
+// given, the print server it talks to.
+void GuardThread(Conversation* conversation, const char* server = nullptr);
+
+// Points the calling thread (the window's) at no print server: Qt's print
+// support on it finds no printers at once and is used to draw pages only;
+// the library on it never prompts.
+void KeepQtPrintSupportOffTheServer();
+
+// Runs `work` on a worker while this thread waits: quietly at first, then
+// through the user interface's wait with what the worker says and 中止.
+// Rethrows the worker's failure. A wait that ends otherwise gives the
+// conversation up and throws: PrintCancelled (中止), PrintInterrupted (the
+// program ends) or PrintServerSilent (the worker did not stop at its
+// patience: a library wait outside its poll); `onGiveUp`, where given,
+// throws instead (it learns how the wait ended).
+void Converse(const std::shared_ptr<Conversation>& conversation, std::function<void(Conversation&)> work,
+              const std::function<void(Stop)>& onGiveUp = {});
+
+// Starts `work` on a worker of its own and does not wait for it: for what
+// fills a window as it comes. Nobody is there to answer a password question,
+// so the library's are refused on that worker.
+void StartWorker(const std::shared_ptr<Conversation>& conversation, std::function<void(Conversation&)> work);
+
+template <typename Result, typename Work>
+Result Converse(std::string status, Work work)
+{
+    auto c = std::make_shared<Conversation>(Patience());
+    c->Say(std::move(status));
+    auto result = std::make_shared<std::optional<Result>>();
+    Converse(c, [result, work = std::move(work)](Conversation& talk) mutable { result->emplace(work(talk)); });
+    return std::move(**result);
+}
+
+// Puts the conversation's poll on a link the library made.
+void Bound(http_t* http, Conversation& talk);
+
+// One link to the print server, bounded in its connect and every wait, and
+// polled by the conversation.
+class Link {
+public:
+    explicit Link(Conversation& talk);
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    http_t* get() const { return http_; }
+    Conversation& talk() const { return talk_; }
+
+private:
+    Conversation& talk_;
+    http_t* http_ = nullptr;
+};
+
+}  // namespace printing

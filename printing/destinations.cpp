@@ -1,0 +1,266 @@
+#include "printing/destinations.h"
+
+#include "model/failure.h"
+#include "printing/requests.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace printing {
+
+namespace {
+
+std::string OptionOf(const cups_dest_t& d, const char* key)
+{
+    const char* v = cupsGetOption(key, d.num_options, d.options);
+    return v ? v : "";
+}
+
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= text.size() && !text.empty()) {
+        const std::size_t comma = text.find(',', at);
+        out.push_back(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return out;
+}
+
+Destination FromDest(const cups_dest_t& d)
+{
+    Destination out;
+    out.queue = d.name ? d.name : "";
+    out.instance = d.instance ? d.instance : "";
+    out.name = out.instance.empty() ? out.queue : out.queue + "/" + out.instance;
+    for (int i = 0; i < d.num_options; ++i) out.options.emplace_back(d.options[i].name, d.options[i].value);
+    out.info = OptionOf(d, "printer-info");
+    out.location = OptionOf(d, "printer-location");
+    out.makeAndModel = OptionOf(d, "printer-make-and-model");
+    const std::string state = OptionOf(d, "printer-state");
+    if (!state.empty()) out.state = std::atoi(state.c_str());
+    out.stateReasons = Split(OptionOf(d, "printer-state-reasons"));
+    std::erase(out.stateReasons, "none");
+    out.accepting = OptionOf(d, "printer-is-accepting-jobs") != "false";
+    out.isDefault = d.is_default != 0;
+    const std::string type = OptionOf(d, "printer-type");
+    out.discovered = (!type.empty() && (std::strtoul(type.c_str(), nullptr, 0) & CUPS_PRINTER_DISCOVERED) != 0) ||
+                     (OptionOf(d, "printer-uri-supported").empty() && OptionOf(d, "device-uri").rfind("dnssd://", 0) == 0);
+    return out;
+}
+
+const char* const kStateAttributes[] = {"printer-name", "printer-state-message", "requesting-user-name-allowed",
+                                        "requesting-user-name-denied"};
+
+// The server's own words for each queue's state, and who may not use it.
+void AddStateWords(Link& link, std::vector<Destination>& printers)
+{
+    ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, "");
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(kStateAttributes)), nullptr, kStateAttributes);
+    Ipp answer = Ask(link, request, "/", Step{"reading the printers' states", ""}, "プリンタの状態を問い合わせています…");
+    if (!Succeeded(ippGetStatusCode(answer.get()))) return;
+    const std::string user = cupsUser();
+    std::string name, message;
+    std::vector<std::string> allowed, denied;
+    const auto flush = [&] {
+        for (Destination& d : printers) {
+            if (!SamePrinterName(d.queue, name)) continue;
+            d.stateMessage = message;
+            const auto has = [&](const std::vector<std::string>& list) {
+                return std::any_of(list.begin(), list.end(), [&](const std::string& u) { return SamePrinterName(u, user); });
+            };
+            // Groups (@name) are the server's to judge; a list of names is plain.
+            const bool groups = std::any_of(allowed.begin(), allowed.end(), [](const std::string& u) { return !u.empty() && u[0] == '@'; });
+            if ((!allowed.empty() && !groups && !has(allowed)) || has(denied))
+                d.stateReasons.push_back("kv-user-not-allowed");
+        }
+        name.clear();
+        message.clear();
+        allowed.clear();
+        denied.clear();
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(answer.get()); a; a = ippNextAttribute(answer.get())) {
+        const char* attr = ippGetName(a);
+        if (!attr) {
+            flush();
+            continue;
+        }
+        const auto strings = [a] {
+            std::vector<std::string> out;
+            for (int i = 0; i < ippGetCount(a); ++i)
+                if (const char* s = ippGetString(a, i, nullptr)) out.push_back(s);
+            return out;
+        };
+        if (std::strcmp(attr, "printer-name") == 0) name = ippGetString(a, 0, nullptr);
+        else if (std::strcmp(attr, "printer-state-message") == 0) message = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
+        else if (std::strcmp(attr, "requesting-user-name-allowed") == 0) allowed = strings();
+        else if (std::strcmp(attr, "requesting-user-name-denied") == 0) denied = strings();
+    }
+    flush();
+}
+
+QString SortKey(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+std::string Destination::Option(const std::string& key) const
+{
+    for (const auto& [k, v] : options)
+        if (k == key) return v;
+    return {};
+}
+
+bool Destination::Raw() const { return makeAndModel == "Local Raw Printer"; }
+
+bool SamePrinterName(const std::string& a, const std::string& b)
+{
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+std::pair<std::string, std::string> SplitPrinterName(const std::string& name)
+{
+    const auto slash = name.find('/');
+    if (slash == std::string::npos) return {name, std::string()};
+    return {name.substr(0, slash), name.substr(slash + 1)};
+}
+
+bool ReadsBefore(const Destination& a, const Destination& b)
+{
+    static const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Japanese, QLocale::Japan));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+    const int order = collator.compare(SortKey(a.name), SortKey(b.name));
+    if (order != 0) return order < 0;
+    return a.name < b.name;
+}
+
+const Destination* DestinationList::Find(const std::string& name) const
+{
+    for (const Destination& d : printers)
+        if (SamePrinterName(d.name, name)) return &d;
+    return nullptr;
+}
+
+DestinationList ListServerDestinations(Link& link)
+{
+    Conversation& talk = link.talk();
+    talk.Say("プリンタの一覧を問い合わせています…");
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests2(link.get(), &dests);
+    const ipp_status_t last = cupsLastError();
+    DestinationList list;
+    for (int i = 0; i < n; ++i) {
+        Destination d = FromDest(dests[i]);
+        if (d.isDefault) list.defaultName = d.name;
+        list.printers.push_back(std::move(d));
+    }
+    cupsFreeDests(n, dests);
+    // No printers is an answer of its own; anything else that gave none is
+    // the link's or the server's failure.
+    if (n == 0 && (talk.StoppedBy() != Stop::None || (!Succeeded(last) && last != IPP_STATUS_ERROR_NOT_FOUND)))
+        throw NoAnswerFailure(Step{"listing the printers", ""}, link.get(), talk);
+    talk.Sign();
+    if (list.defaultName.empty()) {
+        // A default the user or the server names that is not in the list.
+        const char* named = cupsGetDefault2(link.get());
+        if (named) list.defaultName = named;
+    }
+    if (!list.printers.empty()) AddStateWords(link, list.printers);
+    std::sort(list.printers.begin(), list.printers.end(), ReadsBefore);
+    return list;
+}
+
+void DiscoverNetworkPrinters(std::chrono::milliseconds bound, int* cancel, const std::function<void(Destination)>& found)
+{
+    // The enumeration asks the default server of its thread for the
+    // default printer; the server's own printers come from its list.
+    GuardThread(nullptr, "/proc/self/no-print-server");
+    struct Context {
+        const std::function<void(Destination)>* found;
+    } context{&found};
+    cupsEnumDests(
+        CUPS_DEST_FLAGS_NONE, static_cast<int>(bound.count()), cancel, CUPS_PRINTER_DISCOVERED, CUPS_PRINTER_DISCOVERED,
+        [](void* data, unsigned flags, cups_dest_t* dest) -> int {
+            if (flags & (CUPS_DEST_FLAGS_REMOVED | CUPS_DEST_FLAGS_ERROR)) return 1;
+            Destination d = FromDest(*dest);
+            d.discovered = true;
+            (*static_cast<Context*>(data)->found)(std::move(d));
+            return 1;
+        },
+        &context);
+}
+
+// ---- The search of the set-up ----
+
+struct DestinationSearch::Shared {
+    std::mutex m;
+    bool stopped = false;
+    int cancel = 0;
+    std::shared_ptr<Conversation> talk;
+    Callbacks callbacks;
+
+    // Calls f with the callbacks unless the search was stopped.
+    template <typename F>
+    void Deliver(F f)
+    {
+        std::lock_guard lock(m);
+        if (!stopped) f(callbacks);
+    }
+};
+
+DestinationSearch::DestinationSearch(Callbacks callbacks, std::chrono::milliseconds networkBound)
+    : shared_(std::make_shared<Shared>())
+{
+    shared_->callbacks = std::move(callbacks);
+    shared_->talk = std::make_shared<Conversation>(Patience());
+    StartWorker(shared_->talk, [s = shared_](Conversation& talk) {
+        try {
+            Link link(talk);
+            DestinationList list = ListServerDestinations(link);
+            s->Deliver([&](Callbacks& c) {
+                if (c.server) c.server(std::move(list));
+            });
+        } catch (...) {
+            const std::exception_ptr e = std::current_exception();
+            s->Deliver([&](Callbacks& c) {
+                if (c.serverFailed) c.serverFailed(e);
+            });
+        }
+    });
+    std::thread([s = shared_, networkBound] {
+        DiscoverNetworkPrinters(networkBound, &s->cancel, [&s](Destination d) {
+            s->Deliver([&](Callbacks& c) {
+                if (c.network) c.network(std::move(d));
+            });
+        });
+        s->Deliver([](Callbacks& c) {
+            if (c.networkDone) c.networkDone();
+        });
+    }).detach();
+}
+
+DestinationSearch::~DestinationSearch() { Stop(); }
+
+void DestinationSearch::Stop()
+{
+    std::lock_guard lock(shared_->m);
+    shared_->stopped = true;
+    shared_->cancel = 1;
+    shared_->talk->Abandon();
+}
+
+}  // namespace printing

@@ -1,0 +1,92 @@
+// The printers the program offers, as the print server's library finds
+// them: the server's queues and classes, the user's instances of them
+// (lpoptions), and printers announced on the network that the server holds
+// no queue for. Each with what the list shows of it and the library's
+// options of it: the queue's defaults with the user's own over them.
+#pragma once
+
+#include "printing/conversation.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace printing {
+
+// Option names and values as the library and the job take them.
+using Options = std::vector<std::pair<std::string, std::string>>;
+
+struct Destination {
+    std::string name;  // "queue" or "queue/instance", as lp -d takes it
+    std::string queue;
+    std::string instance;
+    std::string info;  // the printer's description
+    std::string location;
+    std::string makeAndModel;
+    int state = 3;  // 3 idle, 4 printing, 5 stopped
+    std::string stateMessage;  // the server's own words for the state
+    std::vector<std::string> stateReasons;
+    bool accepting = true;
+    bool isDefault = false;
+    // Announced on the network, without a queue on the server now: one is
+    // made for it when it prints.
+    bool discovered = false;
+    Options options;
+
+    std::string Option(const std::string& key) const;
+    // A queue that passes documents on as they are: the server's filters,
+    // which lay out pages per sheet and reverse them, do not run.
+    bool Raw() const;
+};
+
+// Printer names as the print server compares them: letter case ignored.
+bool SamePrinterName(const std::string& a, const std::string& b);
+// "queue/instance" in its two parts.
+std::pair<std::string, std::string> SplitPrinterName(const std::string& name);
+// As people read a list: letter case and width ignored, then as written.
+bool ReadsBefore(const Destination& a, const Destination& b);
+
+struct DestinationList {
+    std::vector<Destination> printers;  // in reading order
+    std::string defaultName;  // as the user or the server names it; may be absent from the list
+    const Destination* Find(const std::string& name) const;
+};
+
+// The server's queues, classes and the user's instances, with the default
+// printer, on the conversation's link (one request, and the states' words
+// in a second).
+DestinationList ListServerDestinations(Link& link);
+
+// Printers announced on the network, as the library finds them, each given
+// to `found` on the searching thread as soon as it is complete. Ends when
+// `bound` has passed or *cancel is set. The thread asks no print server.
+void DiscoverNetworkPrinters(std::chrono::milliseconds bound, int* cancel,
+                             const std::function<void(Destination)>& found);
+
+// A search for the set-up: the server's list and the network's printers,
+// each on a worker of its own, handed to the callbacks on those workers.
+// Stopping it (or its end) gives both workers up; the callbacks are not
+// called after Stop() returns.
+class DestinationSearch {
+public:
+    struct Callbacks {
+        std::function<void(DestinationList)> server;
+        std::function<void(std::exception_ptr)> serverFailed;
+        std::function<void(Destination)> network;
+        std::function<void()> networkDone;
+    };
+    DestinationSearch(Callbacks callbacks, std::chrono::milliseconds networkBound);
+    ~DestinationSearch();
+    DestinationSearch(const DestinationSearch&) = delete;
+    DestinationSearch& operator=(const DestinationSearch&) = delete;
+    void Stop();
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace printing

@@ -1,0 +1,647 @@
+#include "printing/printer_setup_dialog.h"
+
+#include "model/failure.h"
+#include "platform/text/utf8.h"
+#include "printing/pdf_file.h"
+#include "printing/requests.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+namespace printing {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr const char* kCollated = "separate-documents-collated-copies";
+constexpr const char* kUncollated = "separate-documents-uncollated-copies";
+constexpr const char* kOneSided = "one-sided";
+constexpr const char* kLongEdge = "two-sided-long-edge";
+constexpr const char* kShortEdge = "two-sided-short-edge";
+// How long the network is searched while the dialog is open.
+constexpr std::chrono::seconds kNetworkSearch{10};
+
+bool Lists(const std::vector<std::string>& list, const char* value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool NotAllowed(const Destination& d)
+{
+    return std::find(d.stateReasons.begin(), d.stateReasons.end(), "kv-user-not-allowed") != d.stateReasons.end();
+}
+
+QString StateText(const Destination& d)
+{
+    if (d.discovered) return QStringLiteral("ネットワーク上のプリンタ");
+    QString s = d.state == 4 ? QStringLiteral("印刷中") : d.state == 5 ? QStringLiteral("停止中") : QStringLiteral("待機中");
+    if (!d.stateMessage.empty()) s += QStringLiteral("：") + Q(d.stateMessage);
+    if (!d.accepting) s += QStringLiteral("（ジョブを受け付けていません）");
+    if (NotAllowed(d)) s += QStringLiteral("（このユーザーは使えません）");
+    return s;
+}
+
+// What the jobs of the printer get for `name` with nothing chosen.
+std::string DefaultOf(const Destination& d, const PrinterDetails& details, const std::string& name)
+{
+    if (const Setting* s = details.Find(name)) return s->byDefault;
+    std::string v = details.Default(name);
+    if (v.empty()) v = d.Option(name);
+    return v.empty() ? ImpliedDefault(name) : v;
+}
+
+}  // namespace
+
+// Results of the workers, handed to the dialog's thread while it lives.
+struct PrinterSetupDialog::Mail {
+    std::mutex m;
+    PrinterSetupDialog* dialog = nullptr;
+    std::shared_ptr<Conversation> loading;
+
+    template <typename F>
+    void Post(F f)
+    {
+        std::lock_guard lock(m);
+        if (!dialog) return;
+        PrinterSetupDialog* d = dialog;
+        // Dropped with the dialog when it goes before the event comes.
+        QMetaObject::invokeMethod(d, [d, f = std::move(f)]() mutable { f(*d); }, Qt::QueuedConnection);
+    }
+};
+
+PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const DestinationList& known,
+                                       const PrinterSetup& setup, const Options& chosen, QWidget* owner)
+    : QDialog(owner), backend_(backend), mail_(std::make_shared<Mail>())
+{
+    setObjectName(QStringLiteral("printerSetup"));
+    setWindowTitle(QStringLiteral("プリンタの設定"));
+    mail_->dialog = this;
+    server_ = known.printers;
+    defaultName_ = known.defaultName;
+    openOn_ = setup.deviceName.substr(0, setup.deviceName.find('\0'));
+    openChosen_ = chosen;
+
+    auto* layout = new QVBoxLayout(this);
+    auto* printerBox = new QGroupBox(QStringLiteral("プリンタ"), this);
+    auto* printerLayout = new QVBoxLayout(printerBox);
+    printers = new QTreeWidget(printerBox);
+    printers->setObjectName(QStringLiteral("printers"));
+    printers->setRootIsDecorated(false);
+    printers->setUniformRowHeights(true);
+    printers->setHeaderLabels({QStringLiteral("プリンタ名"), QStringLiteral("状態"), QStringLiteral("場所"),
+                               QStringLiteral("説明")});
+    printers->header()->setStretchLastSection(true);
+    printers->setMinimumHeight(printers->fontMetrics().height() * 8);
+    printerLayout->addWidget(printers);
+    searchStatus = new QLabel(printerBox);
+    searchStatus->setObjectName(QStringLiteral("searchStatus"));
+    searchStatus->setWordWrap(true);
+    printerLayout->addWidget(searchStatus);
+    auto* printerForm = new QFormLayout;
+    const auto label = [printerBox](const char* name) {
+        auto* l = new QLabel(printerBox);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // What the print server says of a printer may be long.
+        l->setWordWrap(true);
+        return l;
+    };
+    status = label("status");
+    type = label("type");
+    location = label("location");
+    comment = label("comment");
+    printerForm->addRow(QStringLiteral("状態:"), status);
+    printerForm->addRow(QStringLiteral("機種:"), type);
+    printerForm->addRow(QStringLiteral("場所:"), location);
+    printerForm->addRow(QStringLiteral("説明:"), comment);
+    printerLayout->addLayout(printerForm);
+    layout->addWidget(printerBox);
+
+    // The choices in rows of their own, without frames: the window stays
+    // short enough for a small screen when a printer's texts take lines.
+    auto* jobBox = new QGroupBox(QStringLiteral("印刷のしかた"), this);
+    auto* jobForm = new QFormLayout(jobBox);
+    paper = new QLabel(QStringLiteral("A4（210 × 297 mm）　縦"), jobBox);
+    paper->setObjectName(QStringLiteral("paper"));
+    jobForm->addRow(QStringLiteral("用紙:"), paper);
+    paperNote = new QLabel(jobBox);
+    paperNote->setObjectName(QStringLiteral("paperNote"));
+    paperNote->setWordWrap(true);
+    jobForm->addRow(QString(), paperNote);
+    copies = new QSpinBox(jobBox);
+    copies->setObjectName(QStringLiteral("copies"));
+    collate = new QCheckBox(QStringLiteral("丁合い"), jobBox);
+    collate->setObjectName(QStringLiteral("collate"));
+    auto* copiesRow = new QHBoxLayout;
+    copiesRow->addWidget(copies);
+    copiesRow->addWidget(collate);
+    copiesRow->addStretch();
+    jobForm->addRow(QStringLiteral("部数:"), copiesRow);
+    const auto row = [jobBox](const char* name) {
+        auto* w = new QWidget(jobBox);
+        w->setObjectName(QString::fromLatin1(name));
+        auto* line = new QHBoxLayout(w);
+        line->setContentsMargins(0, 0, 0, 0);
+        return w;
+    };
+    const auto radio = [](QWidget* parent, const char* name, const char* text) {
+        auto* r = new QRadioButton(QString::fromUtf8(text), parent);
+        r->setObjectName(QString::fromLatin1(name));
+        parent->layout()->addWidget(r);
+        return r;
+    };
+    duplex = row("duplex");
+    noDuplex = radio(duplex, "noDuplex", "片面");
+    duplexLong = radio(duplex, "duplexLong", "両面（長辺綴じ）");
+    duplexShort = radio(duplex, "duplexShort", "両面（短辺綴じ）");
+    static_cast<QHBoxLayout*>(duplex->layout())->addStretch();
+    jobForm->addRow(QStringLiteral("両面印刷:"), duplex);
+    colorMode = row("colorMode");
+    color = radio(colorMode, "color", "カラー");
+    grayscale = radio(colorMode, "grayscale", "グレースケール");
+    static_cast<QHBoxLayout*>(colorMode->layout())->addStretch();
+    jobForm->addRow(QStringLiteral("色:"), colorMode);
+    pagesPerSheet = new QComboBox(jobBox);
+    pagesPerSheet->setObjectName(QStringLiteral("pagesPerSheet"));
+    jobForm->addRow(QStringLiteral("1 枚に印刷するページ数:"), pagesPerSheet);
+    reverse = new QCheckBox(QStringLiteral("最後のページから印刷する"), jobBox);
+    reverse->setObjectName(QStringLiteral("reverse"));
+    jobForm->addRow(reverse);
+    layout->addWidget(jobBox);
+
+    auto* ownBox = new QGroupBox(QStringLiteral("プリンタの設定"), this);
+    auto* ownLayout = new QVBoxLayout(ownBox);
+    detailsStatus = new QLabel(ownBox);
+    detailsStatus->setObjectName(QStringLiteral("detailsStatus"));
+    detailsStatus->setWordWrap(true);
+    ownLayout->addWidget(detailsStatus);
+    auto* scroll = new QScrollArea(ownBox);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    settingsBox = new QWidget(scroll);
+    settingsBox->setObjectName(QStringLiteral("settingsBox"));
+    settingsForm_ = new QFormLayout(settingsBox);
+    scroll->setWidget(settingsBox);
+    scroll->setMinimumHeight(printers->fontMetrics().height() * 4);
+    ownLayout->addWidget(scroll);
+    layout->addWidget(ownBox, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    cmdOK = new QPushButton(QStringLiteral("決定"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    layout->addLayout(buttons);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(printers, &QTreeWidget::itemSelectionChanged, this, [this] {
+        openDone_ = true;
+        ShowChosen();
+    });
+
+    Rebuild();
+    // The PDF file needs no search.
+    if (IsPdfFile(openOn_)) {
+        openDone_ = true;
+        Show(nullptr);
+    }
+    EnableJobControls(false);
+    SaySearch();
+
+    DestinationSearch::Callbacks callbacks;
+    std::weak_ptr<Mail> weak = mail_;
+    callbacks.server = [weak](DestinationList list) {
+        if (auto m = weak.lock()) m->Post([list = std::move(list)](PrinterSetupDialog& d) mutable { d.ServerListed(std::move(list)); });
+    };
+    callbacks.serverFailed = [weak](std::exception_ptr e) {
+        std::string text;
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& f) {
+            text = model::TellFailure(f);
+        }
+        if (auto m = weak.lock()) m->Post([text](PrinterSetupDialog& d) { d.ServerFailed(text); });
+    };
+    callbacks.network = [weak](Destination found) {
+        if (auto m = weak.lock()) m->Post([found = std::move(found)](PrinterSetupDialog& d) mutable { d.NetworkFound(std::move(found)); });
+    };
+    callbacks.networkDone = [weak] {
+        if (auto m = weak.lock()) m->Post([](PrinterSetupDialog& d) { d.NetworkDone(); });
+    };
+    search_ = std::make_unique<DestinationSearch>(std::move(callbacks), kNetworkSearch);
+}
+
+PrinterSetupDialog::~PrinterSetupDialog()
+{
+    std::shared_ptr<Conversation> loading;
+    {
+        std::lock_guard lock(mail_->m);
+        mail_->dialog = nullptr;
+        loading = mail_->loading;
+    }
+    if (loading) loading->Abandon();
+    search_->Stop();
+}
+
+bool PrinterSetupDialog::Searching() const { return serverSearching_ || networkSearching_; }
+
+bool PrinterSetupDialog::Loading() const { return !loading_.empty(); }
+
+std::string PrinterSetupDialog::ShownPrinter() const { return shown_; }
+
+const Destination* PrinterSetupDialog::Find(const std::string& name) const
+{
+    for (const Destination& d : server_)
+        if (SamePrinterName(d.name, name)) return &d;
+    for (const Destination& d : network_)
+        if (SamePrinterName(d.name, name)) return &d;
+    return nullptr;
+}
+
+const PrinterDetails* PrinterSetupDialog::DetailsOf(const std::string& name) const
+{
+    const auto it = details_.find(name);
+    return it == details_.end() ? nullptr : &it->second;
+}
+
+// ---- The list ----
+
+void PrinterSetupDialog::ServerListed(DestinationList list)
+{
+    serverSearching_ = false;
+    serverFailure_.clear();
+    server_ = std::move(list.printers);
+    defaultName_ = list.defaultName;
+    Rebuild();
+    SaySearch();
+}
+
+void PrinterSetupDialog::ServerFailed(const std::string& text)
+{
+    serverSearching_ = false;
+    serverFailure_ = text;
+    SaySearch();
+}
+
+void PrinterSetupDialog::NetworkFound(Destination d)
+{
+    for (const Destination& o : network_)
+        if (SamePrinterName(o.name, d.name)) return;
+    network_.push_back(std::move(d));
+    Rebuild();
+}
+
+void PrinterSetupDialog::NetworkDone()
+{
+    networkSearching_ = false;
+    SaySearch();
+}
+
+void PrinterSetupDialog::Rebuild()
+{
+    std::vector<Destination> all = server_;
+    for (const Destination& n : network_) {
+        // A printer the server holds a queue for shows as that queue.
+        const bool held = std::any_of(server_.begin(), server_.end(), [&n](const Destination& s) {
+            return SamePrinterName(s.queue, n.queue) ||
+                   (!n.Option("device-uri").empty() && s.Option("device-uri") == n.Option("device-uri"));
+        });
+        if (!held) all.push_back(n);
+    }
+    std::sort(all.begin(), all.end(), ReadsBefore);
+    DestinationList listed;
+    listed.printers = all;
+    listed.defaultName = defaultName_;
+    backend_.Listed(listed);
+
+    const std::string keep = shown_;
+    {
+        const QSignalBlocker block(printers);
+        printers->clear();
+        for (const Destination& d : all) {
+            QString name = Q(d.name);
+            if (SamePrinterName(d.name, defaultName_)) name += QStringLiteral("（既定のプリンタ）");
+            auto* item = new QTreeWidgetItem(printers, {name, StateText(d), Q(d.location), Q(d.info)});
+            item->setData(0, Qt::UserRole, Q(d.name));
+            item->setToolTip(0, Q(d.name));
+        }
+        auto* pdf = new QTreeWidgetItem(printers, {QString::fromUtf8(kPdfFileName), QStringLiteral("印刷のときに保存先を尋ねます"),
+                                                   QString(), QStringLiteral("ページを PDF ファイルに保存します")});
+        pdf->setData(0, Qt::UserRole, QString::fromUtf8(kPdfFileName));
+        for (int c = 0; c < printers->columnCount() - 1; ++c) printers->resizeColumnToContents(c);
+    }
+    // The printer it opens on: the one set up, else the default one, else
+    // the first; until the user chose, a later find may still bring it.
+    std::string select = keep;
+    if (!openDone_) {
+        if (Find(openOn_)) select = openOn_;
+        else if (!serverSearching_ && Find(defaultName_)) select = defaultName_;
+        else if (!serverSearching_ && !all.empty()) select = all.front().name;
+    }
+    for (int i = 0; i < printers->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = printers->topLevelItem(i);
+        if (!select.empty() && SamePrinterName(item->data(0, Qt::UserRole).toString().toStdString(), select)) {
+            const QSignalBlocker block(printers);
+            printers->setCurrentItem(item);
+            break;
+        }
+    }
+    if (!openDone_ && Find(openOn_)) openDone_ = true;
+    ShowChosen();
+}
+
+void PrinterSetupDialog::SaySearch()
+{
+    QStringList lines;
+    if (serverSearching_) lines << QStringLiteral("プリンタを探しています…");
+    else if (!serverFailure_.empty())
+        lines << Q(serverFailure_) << QStringLiteral("PDF ファイルには保存できます。");
+    else if (server_.empty() && network_.empty() && !networkSearching_)
+        lines << QStringLiteral("プリンタが見つかりません。PDF ファイルには保存できます。");
+    if (networkSearching_) lines << QStringLiteral("ネットワーク上のプリンタを探しています…");
+    if (!serverSearching_ && !defaultName_.empty()) {
+        const Destination* d = Find(defaultName_);
+        const QString name = Q(defaultName_);
+        if (!d)
+            lines << QStringLiteral("既定のプリンタ「%1」が見つかりません。印刷するプリンタを選んでください。").arg(name);
+        else if (NotAllowed(*d))
+            lines << QStringLiteral("既定のプリンタ「%1」は、このユーザーには使えません。印刷するプリンタを選んでください。").arg(name);
+        else if (!d->accepting)
+            lines << QStringLiteral("既定のプリンタ「%1」は今は印刷を受け付けていません。").arg(name);
+    }
+    searchStatus->setText(lines.join(u'\n'));
+    searchStatus->setVisible(!lines.isEmpty());
+}
+
+// ---- The printer shown ----
+
+void PrinterSetupDialog::ShowChosen()
+{
+    QTreeWidgetItem* item = printers->currentItem();
+    if (!item) {
+        shown_.clear();
+        Show(nullptr);
+        cmdOK->setEnabled(false);
+        return;
+    }
+    const std::string name = item->data(0, Qt::UserRole).toString().toStdString();
+    if (name == shown_ && (IsPdfFile(name) || DetailsOf(name) || Loading())) return;
+    shown_ = name;
+    cmdOK->setEnabled(true);
+    if (IsPdfFile(name)) {
+        Show(nullptr);
+        return;
+    }
+    Show(Find(name));
+}
+
+void PrinterSetupDialog::Show(const Destination* d)
+{
+    ClearSettings();
+    if (!d) {
+        const bool pdf = IsPdfFile(shown_);
+        status->setText(pdf ? QStringLiteral("保存先は印刷のときに尋ねます。") : QString());
+        type->setText(pdf ? QStringLiteral("PDF ファイル") : QString());
+        location->clear();
+        comment->clear();
+        paperNote->setText(QStringLiteral("帳票はすべて A4 縦で作られます。"));
+        detailsStatus->clear();
+        EnableJobControls(false);
+        return;
+    }
+    printers->setToolTip(Q(d->name));
+    status->setText(StateText(*d));
+    type->setText(Q(d->makeAndModel));
+    location->setText(Q(d->location));
+    comment->setText(Q(d->info));
+    // The printer's texts wrap to as many lines as they take.
+    GrowToContents();
+    if (const PrinterDetails* details = DetailsOf(d->name)) {
+        Fill(*d, *details, SamePrinterName(d->name, openOn_) ? openChosen_ : Options{});
+        return;
+    }
+    EnableJobControls(false);
+    detailsStatus->setText(QStringLiteral("プリンタ「%1」の設定を問い合わせています…").arg(Q(d->name)));
+    loading_ = d->name;
+    auto talk = std::make_shared<Conversation>(Patience());
+    std::shared_ptr<Conversation> before;
+    {
+        std::lock_guard lock(mail_->m);
+        before = mail_->loading;
+        mail_->loading = talk;
+    }
+    if (before) before->Abandon();
+    std::weak_ptr<Mail> weak = mail_;
+    StartWorker(talk, [weak, printer = *d](Conversation& c) {
+        try {
+            Link link(c);
+            PrinterDetails details = LoadPrinterDetails(link, printer);
+            if (auto m = weak.lock())
+                m->Post([details = std::move(details)](PrinterSetupDialog& dlg) mutable { dlg.DetailsLoaded(std::move(details)); });
+        } catch (const std::exception& e) {
+            if (model::KindOf(e) == model::FailureKind::PrintCancelled) return;  // another printer was chosen
+            const std::string text = model::TellFailure(e);
+            if (auto m = weak.lock())
+                m->Post([name = printer.name, text](PrinterSetupDialog& dlg) { dlg.DetailsFailed(name, text); });
+        }
+    });
+}
+
+void PrinterSetupDialog::GrowToContents()
+{
+    if (QLayout* l = layout()) l->activate();
+    const QSize want = sizeHint();
+    if (want.height() > height() || want.width() > width()) resize(std::max(width(), want.width()), std::max(height(), want.height()));
+}
+
+void PrinterSetupDialog::DetailsLoaded(PrinterDetails details)
+{
+    backend_.Loaded(details);
+    const std::string name = details.printer;
+    details_[name] = std::move(details);
+    if (loading_ == name) loading_.clear();
+    if (SamePrinterName(name, shown_))
+        if (const Destination* d = Find(name)) Fill(*d, details_[name], SamePrinterName(name, openOn_) ? openChosen_ : Options{});
+}
+
+void PrinterSetupDialog::DetailsFailed(const std::string& printer, const std::string& text)
+{
+    if (loading_ == printer) loading_.clear();
+    if (!SamePrinterName(printer, shown_)) return;
+    detailsStatus->setText(Q(text));
+}
+
+void PrinterSetupDialog::ClearSettings()
+{
+    while (settingsForm_->rowCount() > 0) settingsForm_->removeRow(0);
+}
+
+void PrinterSetupDialog::EnableJobControls(bool on)
+{
+    for (QWidget* w : {static_cast<QWidget*>(copies), static_cast<QWidget*>(collate), duplex, colorMode,
+                       static_cast<QWidget*>(pagesPerSheet), static_cast<QWidget*>(reverse)})
+        w->setEnabled(on);
+}
+
+void PrinterSetupDialog::Fill(const Destination& d, const PrinterDetails& p, const Options& over)
+{
+    const auto effective = [&](const std::string& name) {
+        const std::string v = OptionValue(over, name);
+        return v.empty() ? DefaultOf(d, p, name) : v;
+    };
+    detailsStatus->clear();
+    paperNote->setText(p.takesA4 ? QStringLiteral("帳票はすべて A4 縦で印刷されます。")
+                                 : QStringLiteral("このプリンタの用紙に A4 がありません。帳票は A4 縦で印刷されます。"));
+    copies->setEnabled(true);
+    copies->setRange(1, std::max(1, p.copiesMax));
+    copies->setValue(std::clamp(std::atoi(effective("copies").c_str()), 1, std::max(1, p.copiesMax)));
+    collate->setEnabled(p.documentHandling.empty() ||
+                        (Lists(p.documentHandling, kCollated) && Lists(p.documentHandling, kUncollated)));
+    collate->setChecked(effective("multiple-document-handling") == kCollated);
+
+    const bool twoSided = Lists(p.sides, kLongEdge) || Lists(p.sides, kShortEdge);
+    duplex->setEnabled(twoSided);
+    noDuplex->setEnabled(twoSided);
+    duplexLong->setEnabled(Lists(p.sides, kLongEdge));
+    duplexShort->setEnabled(Lists(p.sides, kShortEdge));
+    const std::string sides = effective("sides");
+    (sides == kLongEdge ? duplexLong : sides == kShortEdge ? duplexShort : noDuplex)->setChecked(true);
+
+    colorMode->setEnabled(Lists(p.colourModes, "color") && Lists(p.colourModes, "monochrome"));
+    const std::string mode = effective("print-color-mode");
+    const bool inColour = mode.empty() ? Lists(p.colourModes, "color") : mode == "color";
+    (inColour ? color : grayscale)->setChecked(true);
+
+    pagesPerSheet->clear();
+    std::vector<int> ups = p.numberUp;
+    if (std::find(ups.begin(), ups.end(), 1) == ups.end()) ups.insert(ups.begin(), 1);
+    for (const int n : ups) pagesPerSheet->addItem(QString::number(n), n);
+    const int up = pagesPerSheet->findData(std::max(1, std::atoi(effective("number-up").c_str())));
+    pagesPerSheet->setCurrentIndex(up < 0 ? 0 : up);
+    // Only the server's filters lay pages out; a raw queue runs none.
+    pagesPerSheet->setEnabled(p.layoutApplies && ups.size() > 1);
+    reverse->setEnabled(p.layoutApplies);
+    reverse->setChecked(p.layoutApplies && effective("outputorder") == "reverse");
+
+    ClearSettings();
+    for (const Setting& s : p.settings) {
+        auto* box = new QComboBox(settingsBox);
+        box->setObjectName(Q("setting:" + s.name));
+        if (s.byDefault.empty()) box->addItem(QStringLiteral("プリンタの既定"), QString());
+        for (const Choice& c : s.choices) box->addItem(Q(c.label), Q(c.value));
+        const std::string want = OptionValue(over, s.name).empty() ? s.byDefault : OptionValue(over, s.name);
+        const int at = box->findData(Q(want));
+        box->setCurrentIndex(at < 0 ? 0 : at);
+        settingsForm_->addRow(Q(s.label + ":"), box);
+    }
+    GrowToContents();
+    if (p.settings.empty()) detailsStatus->setText(QStringLiteral("このプリンタに選べる設定はありません。"));
+}
+
+// ---- The answer ----
+
+Options PrinterSetupDialog::JobOptions() const
+{
+    Options options;
+    const Destination* d = Find(shown_);
+    const PrinterDetails* p = DetailsOf(shown_);
+    if (!d || !p) return options;
+    const auto differs = [&](const std::string& name, const std::string& value, const std::string& byDefault) {
+        if (value != byDefault) options.emplace_back(name, value);
+    };
+    differs("copies", std::to_string(copies->value()), std::to_string(std::max(1, std::atoi(DefaultOf(*d, *p, "copies").c_str()))));
+    if (collate->isEnabled()) {
+        const bool byDefault = DefaultOf(*d, *p, "multiple-document-handling") == kCollated;
+        if (collate->isChecked() != byDefault)
+            options.emplace_back("multiple-document-handling", collate->isChecked() ? kCollated : kUncollated);
+    }
+    if (duplex->isEnabled()) {
+        const std::string byDefault = DefaultOf(*d, *p, "sides");
+        differs("sides", duplexLong->isChecked() ? kLongEdge : duplexShort->isChecked() ? kShortEdge : kOneSided,
+                byDefault.empty() ? std::string(kOneSided) : byDefault);
+    }
+    if (colorMode->isEnabled()) {
+        const std::string byDefault = DefaultOf(*d, *p, "print-color-mode");
+        differs("print-color-mode", color->isChecked() ? "color" : "monochrome", byDefault.empty() ? "color" : byDefault);
+    }
+    if (pagesPerSheet->isEnabled())
+        differs("number-up", std::to_string(pagesPerSheet->currentData().toInt()),
+                std::to_string(std::max(1, std::atoi(DefaultOf(*d, *p, "number-up").c_str()))));
+    if (reverse->isEnabled())
+        if (reverse->isChecked() != (DefaultOf(*d, *p, "outputorder") == "reverse"))
+            options.emplace_back("outputorder", reverse->isChecked() ? "reverse" : "normal");
+    for (const Setting& s : p->settings) {
+        const auto* box = settingsBox->findChild<QComboBox*>(Q("setting:" + s.name));
+        if (!box) continue;
+        const std::string value = box->currentData().toString().toStdString();
+        if (!value.empty() && value != s.byDefault) options.emplace_back(s.name, value);
+    }
+    return options;
+}
+
+PrinterSetup PrinterSetupDialog::Result() const
+{
+    PrinterSetup r;
+    if (shown_.empty()) return r;
+    r.deviceName = shown_;
+    r.dmDeviceName = text::FitChars(shown_, kDeviceNameChars);
+    // Every report is laid out on A4 portrait, and every job asks for it.
+    r.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
+    r.dmPaperSize = 9;
+    r.dmOrientation = 1;
+    const Destination* d = Find(shown_);
+    const PrinterDetails* p = DetailsOf(shown_);
+    if (!d || !p) return r;
+    r.driverName = d->makeAndModel;
+    r.dmFields |= DM_COPIES | DM_COLLATE;
+    r.dmCopies = static_cast<int16_t>(copies->value());
+    r.dmCollate = collate->isChecked() ? 1 : 0;
+    if (duplex->isEnabled()) {
+        r.dmFields |= DM_DUPLEX;
+        r.dmDuplex = duplexLong->isChecked() ? 2 : duplexShort->isChecked() ? 3 : 1;
+    }
+    if (colorMode->isEnabled()) {
+        r.dmFields |= DM_COLOR;
+        r.dmColor = color->isChecked() ? 2 : 1;
+    }
+    const auto chosenOf = [this](const char* name) -> std::string {
+        const auto* box = settingsBox->findChild<QComboBox*>(Q(std::string("setting:") + name));
+        return box ? box->currentData().toString().toStdString() : std::string();
+    };
+    if (const Setting* s = p->Find("media-source")) {
+        std::vector<std::string> sources;
+        for (const Choice& c : s->choices) sources.push_back(c.value);
+        if (const auto bin = BinOfSource(chosenOf("media-source"), sources)) {
+            r.dmFields |= DM_DEFAULTSOURCE;
+            r.dmDefaultSource = *bin;
+        }
+    }
+    if (const auto quality = QualityClassOf(chosenOf("print-quality")); p->Find("print-quality") && quality) {
+        r.dmFields |= DM_PRINTQUALITY;
+        r.dmPrintQuality = *quality;
+    }
+    r.jobOptions = JobOptions();
+    return r;
+}
+
+}  // namespace printing

@@ -1,0 +1,66 @@
+// Requests to the print server and the one mapping from what it answered, or
+// did not, to a failure the user is told.
+#pragma once
+
+#include "model/failure.h"
+#include "printing/conversation.h"
+
+#include <cups/cups.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace printing {
+
+struct IppFree {
+    void operator()(ipp_t* p) const { ippDelete(p); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppFree>;
+
+// A request with the printer (a printer-uri, empty for the server) and the
+// requesting user of the calling thread.
+ipp_t* NewRequest(ipp_op_t op, const std::string& printerUri);
+// The printer-uri of a queue of the server as the library makes it.
+std::string QueueUri(const std::string& queue);
+// The resource of a printer-uri ("/printers/NAME").
+std::string ResourceOf(const std::string& printerUri);
+
+// What a request is, for standard error, and whom it is for, for the user.
+struct Step {
+    std::string what;
+    std::string printer;
+};
+
+// Sends `request` (taken) and reads the answer; the answer is a sign of
+// life. Throws the failure of a request that got none; a refusal in the
+// answer is the caller's to read (RefusalOf).
+Ipp Ask(Link& link, ipp_t* request, const std::string& resource, const Step& step, std::string say);
+
+bool Succeeded(ipp_status_t status);
+// The status of an answer with its message.
+std::string StatusText(ipp_t* answer);
+
+// ---- The mapping ----
+
+// An answer that refuses, by its IPP status.
+model::Failure RefusalOf(const Step& step, ipp_t* answer);
+// A request that got no answer, by what stopped the worker, the HTTP status
+// of the link, the library's last error and the system's.
+model::Failure NoAnswerFailure(const Step& step, http_t* http, Conversation& talk);
+// An HTTP status that refuses (401, 403, 413, 426, ...).
+model::Failure FailureOfHttpStatus(const Step& step, int status, const std::string& technical);
+// The worker stopped by its conversation (given up, silent, past a deadline).
+model::Failure FailureOfStop(Conversation& talk, const std::string& what);
+// A connect that failed: the system's reason and how long it took.
+model::Failure ConnectFailure(int err, std::chrono::milliseconds took, std::chrono::milliseconds patience);
+// An encrypted link that could not be made.
+model::Failure EncryptionFailure(Conversation& talk, http_t* http);
+// Why nothing takes a link where the server should be, asked of the system
+// directly: the library does not keep the reason. 0 when a link is taken.
+int ConnectError(const char* server, int port);
+// The HTTP status of an answer the server sent while a request was still
+// being written, before it closed the link; 0 when there is none.
+int EarlyAnswer(http_t* http);
+
+}  // namespace printing

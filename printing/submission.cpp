@@ -1,0 +1,387 @@
+#include "printing/submission.h"
+
+#include "model/failure.h"
+#include "printing/options.h"
+#include "printing/requests.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace printing {
+
+namespace {
+
+using std::chrono::milliseconds;
+using K = model::FailureKind;
+
+// The document goes in pieces, each a sign that the server takes it.
+constexpr std::size_t kPiece = 64 * 1024;
+// How long the program looks at a job it handed over.
+constexpr milliseconds kLook{1500};
+
+struct Uncertain {
+    std::string printer;
+    std::string printerUri;
+    std::string jobName;
+    std::time_t sent = 0;
+};
+
+std::mutex gUncertainMutex;
+std::vector<Uncertain>& UncertainList()
+{
+    // Kept to the end of the process: a worker may outlive everything else.
+    static auto* list = new std::vector<Uncertain>;
+    return *list;
+}
+
+void NoteUncertain(const Uncertain& u)
+{
+    std::lock_guard lock(gUncertainMutex);
+    auto& list = UncertainList();
+    for (const Uncertain& o : list)
+        if (o.printerUri == u.printerUri && o.jobName == u.jobName && o.sent == u.sent) return;
+    list.push_back(u);
+}
+
+struct DestFree {
+    void operator()(cups_dest_t* d) const { cupsFreeDests(1, d); }
+};
+
+struct OptionsFree {
+    int count = 0;
+    cups_option_t* options = nullptr;
+    ~OptionsFree() { cupsFreeOptions(count, options); }
+};
+
+std::string AttributeText(ipp_t* answer, const char* name)
+{
+    ipp_attribute_t* a = ippFindAttribute(answer, name, IPP_TAG_ZERO);
+    if (!a) return {};
+    if (ippGetValueTag(a) == IPP_TAG_ENUM || ippGetValueTag(a) == IPP_TAG_INTEGER) return std::to_string(ippGetInteger(a, 0));
+    std::string out;
+    for (int i = 0; i < ippGetCount(a); ++i) {
+        const char* s = ippGetString(a, i, nullptr);
+        if (!s || !*s) continue;
+        if (!out.empty()) out += ",";
+        out += s;
+    }
+    return out;
+}
+
+bool Has(const std::string& list, const char* word)
+{
+    std::size_t at = 0;
+    const std::size_t n = std::strlen(word);
+    while ((at = list.find(word, at)) != std::string::npos) {
+        if ((at == 0 || list[at - 1] == ',') && (at + n == list.size() || list[at + n] == ',')) return true;
+        at += n;
+    }
+    return false;
+}
+
+// Why a job that waits does not print, in the server's words where it gave
+// some, else in the program's.
+std::string HeldReason(ipp_t* job)
+{
+    const std::string reasons = AttributeText(job, "job-state-reasons");
+    std::string text;
+    if (Has(reasons, "job-hold-until-specified")) text = "保留が指定されています（job-hold-until）";
+    else if (Has(reasons, "cups-held-for-authentication") || Has(reasons, "job-held-for-authentication"))
+        text = "認証を待っています";
+    else if (Has(reasons, "job-held-for-review")) text = "確認を待っています";
+    else text = "保留されています";
+    if (const std::string m = AttributeText(job, "job-state-message"); !m.empty()) text += "：" + m;
+    return text;
+}
+
+// The short look at an accepted job: whether it prints, or what holds it.
+// Nothing it fails to learn undoes the acceptance.
+JobOutcome Look(Link& link, const std::string& printerUri, JobOutcome out)
+{
+    Conversation& talk = link.talk();
+    const auto lookEnd = Clock::now() + kLook;
+    talk.SetDeadline(lookEnd);
+    try {
+        for (;;) {
+            ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, printerUri);
+            ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", out.job);
+            static const char* const wanted[] = {"job-state", "job-state-reasons", "job-state-message",
+                                                 "job-printer-state-message"};
+            ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+            Ipp job = Ask(link, request, ResourceOf(printerUri), Step{"looking at job " + std::to_string(out.job), out.printer},
+                          "プリンタ「" + out.printer + "」がジョブを受け付けました。印刷の様子を見ています…");
+            const ipp_status_t status = ippGetStatusCode(job.get());
+            // A server that keeps no finished jobs has let it go.
+            if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+                out.state = JobOutcome::State::Printed;
+                break;
+            }
+            if (!Succeeded(status)) break;
+            const int state = std::atoi(AttributeText(job.get(), "job-state").c_str());
+            if (state == IPP_JSTATE_COMPLETED) {
+                out.state = JobOutcome::State::Printed;
+                break;
+            }
+            if (state == IPP_JSTATE_PROCESSING) {
+                out.state = JobOutcome::State::Printing;
+                break;
+            }
+            if (state == IPP_JSTATE_HELD) {
+                out.state = JobOutcome::State::Waiting;
+                out.reason = HeldReason(job.get());
+                break;
+            }
+            if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_STOPPED) {
+                out.state = state == IPP_JSTATE_STOPPED ? JobOutcome::State::Waiting : JobOutcome::State::Stopped;
+                out.reason = AttributeText(job.get(), "job-printer-state-message");
+                if (out.reason.empty()) out.reason = JobStateText(state);
+                break;
+            }
+            // Pending: the printer tells whether it will come.
+            ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printerUri);
+            static const char* const printerWanted[] = {"printer-state", "printer-state-message"};
+            ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, printerWanted);
+            Ipp printer = Ask(link, ask, ResourceOf(printerUri), Step{"looking at the printer", out.printer},
+                              "プリンタ「" + out.printer + "」の状態を見ています…");
+            if (Succeeded(ippGetStatusCode(printer.get())) &&
+                std::atoi(AttributeText(printer.get(), "printer-state").c_str()) == IPP_PSTATE_STOPPED) {
+                out.state = JobOutcome::State::Waiting;
+                const std::string message = AttributeText(printer.get(), "printer-state-message");
+                out.reason = "プリンタが停止しています" + (message.empty() ? std::string() : "：" + message);
+                break;
+            }
+            out.state = JobOutcome::State::Queued;
+            if (Clock::now() + milliseconds(250) >= lookEnd) break;
+            std::this_thread::sleep_for(milliseconds(200));
+            if (talk.StoppedBy() != Stop::None) break;
+        }
+    } catch (const model::Failure& f) {
+        // The job is the server's; what it did not say in time is unknown.
+        if (f.kind() != K::PrintServerSilent && f.kind() != K::PrintCancelled) model::LogFailure(f);
+    }
+    talk.ClearDeadline();
+    return out;
+}
+
+JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Uncertain> pending)
+{
+    Link link(talk);
+    http_t* http = link.get();
+    const auto [queue, instance] = SplitPrinterName(r.printer);
+    const std::string shown = r.printer.empty() ? "既定のプリンタ" : r.printer;
+    talk.Say("プリンタ「" + shown + "」を問い合わせています…");
+    // The printer as lp finds it: the server's queue, or one found on the
+    // network, with the user's own options for it.
+    std::unique_ptr<cups_dest_t, DestFree> dest(
+        cupsGetNamedDest(http, queue.empty() ? nullptr : queue.c_str(), instance.empty() ? nullptr : instance.c_str()));
+    const Step find{"finding printer \"" + shown + "\"", r.printer};
+    if (!dest) {
+        if (talk.StoppedBy() != Stop::None) throw FailureOfStop(talk, find.what);
+        const ipp_status_t last = cupsLastError();
+        if (last != IPP_STATUS_ERROR_NOT_FOUND && last != IPP_STATUS_ERROR_INTERNAL)
+            throw NoAnswerFailure(find, http, talk);
+        if (!r.printer.empty())
+            throw model::Failure(K::PrinterGone, "print server, " + find.what + ": " + cupsLastErrorString(),
+                                 model::FailureValues::Printer(r.printer));
+        cups_dest_t* all = nullptr;
+        const int n = cupsGetDests2(http, &all);
+        cupsFreeDests(n, all);
+        if (n == 0) throw model::Failure(K::NoPrinterInstalled, "print server: no printer installed");
+        throw model::Failure(K::NoDefaultPrinter, "print server: no default printer and none chosen");
+    }
+    talk.Sign();
+    const std::string name = dest->instance ? std::string(dest->name) + "/" + dest->instance : std::string(dest->name);
+    const Step step{"printing on \"" + name + "\"", name};
+    // A printer found on the network gets the server's queue it needs now.
+    if (!cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
+        talk.Say("プリンタ「" + name + "」の印刷の準備をしています…");
+        cups_dinfo_t* info = cupsCopyDestInfo(http, dest.get());
+        if (info) cupsFreeDestInfo(info);
+        if (!cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
+            if (talk.StoppedBy() != Stop::None) throw FailureOfStop(talk, step.what);
+            throw model::Failure(K::PrinterGone, "print server: no queue for \"" + name + "\": " + cupsLastErrorString(),
+                                 model::FailureValues::Printer(name));
+        }
+    }
+    const std::string uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+    const std::string resource = ResourceOf(uri);
+
+    // What lp sends: the printer's options as the library has them, then
+    // the set-up's choices on A4 portrait.
+    Options options;
+    for (int i = 0; i < dest->num_options; ++i) options.emplace_back(dest->options[i].name, dest->options[i].value);
+    for (const char* paper : {"media", "media-col", "orientation-requested", "PageSize", "PageRegion"})
+        RemoveOption(options, paper);
+    for (const auto& [k, v] : JobOptionsOnA4(r.chosen)) SetOption(options, k, v);
+    SetOption(options, "document-format", CUPS_FORMAT_PDF);
+    OptionsFree opts;
+    for (const auto& [k, v] : options) opts.count = cupsAddOption(k.c_str(), v.c_str(), opts.count, &opts.options);
+
+    ipp_t* request = NewRequest(IPP_OP_PRINT_JOB, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, r.jobName.c_str());
+    cupsEncodeOptions2(request, opts.count, opts.options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, opts.count, opts.options, IPP_TAG_JOB);
+    const Ipp own(request);
+
+    const std::string kb = std::to_string((r.document.size() + 1023) / 1024);
+    talk.Say("プリンタ「" + name + "」に印刷データを送っています…（0 / " + kb + " KB）");
+    if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
+    // The length is the whole body's: the request and the document after it.
+    const http_status_t started = cupsSendRequest(http, request, resource.c_str(), ippLength(request) + r.document.size());
+    if (started != HTTP_STATUS_CONTINUE) {
+        // Answered before the document: the answer says why.
+        if (started == HTTP_STATUS_OK)
+            if (ipp_t* early = cupsGetResponse(http, resource.c_str())) {
+                const Ipp answered(early);
+                throw RefusalOf(step, early);
+            }
+        throw NoAnswerFailure(step, http, talk);
+    }
+    for (std::size_t at = 0; at < r.document.size(); at += kPiece) {
+        const std::size_t n = std::min(kPiece, r.document.size() - at);
+        if (cupsWriteRequestData(http, r.document.data() + at, n) != HTTP_STATUS_CONTINUE) {
+            if (talk.StoppedBy() == Stop::None)
+                // A server that will not take the rest answers before it closes.
+                if (const int code = EarlyAnswer(http); code >= 300)
+                    throw FailureOfHttpStatus(step, code, "print server, " + step.what + ": HTTP " + std::to_string(code) +
+                                                              " before byte " + std::to_string(at));
+            throw NoAnswerFailure(Step{step.what + " at byte " + std::to_string(at), name}, http, talk);
+        }
+        talk.Sign();
+        talk.Say("プリンタ「" + name + "」に印刷データを送っています…（" + std::to_string((at + n + 1023) / 1024) + " / " +
+                 kb + " KB）");
+    }
+    // From here the server may have the job.
+    pending->printer = name;
+    pending->printerUri = uri;
+    talk.MarkCommitted();
+    talk.Say("プリンタ「" + name + "」への印刷データをすべて送りました。受け取りの返事を待っています…");
+    ipp_t* answer = cupsGetResponse(http, resource.c_str());
+    if (!answer) {
+        // A refusal the server sent before it closed is no arrival.
+        const int status = httpGetStatus(http);
+        if (talk.StoppedBy() == Stop::None && status >= HTTP_STATUS_BAD_REQUEST) throw NoAnswerFailure(step, http, talk);
+        NoteUncertain(*pending);
+        throw model::Failure(K::PrintMayHaveArrived,
+                             "print server, " + step.what + ": no answer after the whole document (" +
+                                 cupsLastErrorString() + ")",
+                             model::FailureValues::Printer(name));
+    }
+    const Ipp answered(answer);
+    talk.Sign();
+    if (!Succeeded(ippGetStatusCode(answer))) throw RefusalOf(step, answer);
+    JobOutcome out;
+    out.printer = name;
+    if (ipp_attribute_t* id = ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER)) out.job = ippGetInteger(id, 0);
+    return Look(link, uri, out);
+}
+
+}  // namespace
+
+std::string JobStateText(int state)
+{
+    switch (state) {
+    case IPP_JSTATE_PENDING: return "印刷待ち";
+    case IPP_JSTATE_HELD: return "保留中";
+    case IPP_JSTATE_PROCESSING: return "印刷中";
+    case IPP_JSTATE_STOPPED: return "停止中";
+    case IPP_JSTATE_CANCELED: return "取り消し済み";
+    case IPP_JSTATE_ABORTED: return "中断";
+    case IPP_JSTATE_COMPLETED: return "印刷済み";
+    default: return "不明";
+    }
+}
+
+JobOutcome SubmitPrintJob(const PrintRequest& request)
+{
+    auto talk = std::make_shared<Conversation>(Patience());
+    talk->Say("プリントサーバーに接続しています…");
+    auto pending = std::make_shared<Uncertain>();
+    pending->jobName = request.jobName;
+    pending->sent = std::time(nullptr);
+    auto result = std::make_shared<JobOutcome>();
+    // The worker keeps its own copies: it may outlive this call.
+    Converse(
+        talk, [request, pending, result](Conversation& c) { *result = Submit(c, request, pending); },
+        [talk, pending](Stop) {
+            if (!talk->Committed()) return;
+            NoteUncertain(*pending);
+            throw model::Failure(K::PrintMayHaveArrived, "print server: the wait was given up after the whole document",
+                                 model::FailureValues::Printer(pending->printer));
+        });
+    return *result;
+}
+
+std::size_t UncertainJobs()
+{
+    std::lock_guard lock(gUncertainMutex);
+    return UncertainList().size();
+}
+
+std::vector<EarlierJob> LookForUncertainJobs()
+{
+    std::vector<Uncertain> jobs;
+    {
+        std::lock_guard lock(gUncertainMutex);
+        jobs = UncertainList();
+    }
+    if (jobs.empty()) return {};
+    return Converse<std::vector<EarlierJob>>("前回の印刷を探しています…", [jobs](Conversation& talk) {
+        std::vector<EarlierJob> settled;
+        Link link(talk);
+        for (const Uncertain& u : jobs) {
+            ipp_t* request = NewRequest(IPP_OP_GET_JOBS, u.printerUri);
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+            static const char* const wanted[] = {"job-id", "job-name", "job-state", "time-at-creation"};
+            ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
+            Ipp answer = Ask(link, request, ResourceOf(u.printerUri), Step{"looking for job \"" + u.jobName + "\"", u.printer},
+                             "前回の印刷「" + u.jobName + "」を探しています…");
+            EarlierJob e{u.printer, u.jobName, u.sent, false, 0, {}};
+            int id = 0, state = 0;
+            std::string name;
+            long created = 0;
+            const auto flush = [&] {
+                // The newest of that name made since it was sent.
+                if (id > 0 && name == u.jobName && created + 2 >= static_cast<long>(u.sent) && id > e.job) {
+                    e.found = true;
+                    e.job = id;
+                    e.state = JobStateText(state);
+                }
+                id = state = 0;
+                created = 0;
+                name.clear();
+            };
+            if (Succeeded(ippGetStatusCode(answer.get())) || ippGetStatusCode(answer.get()) == IPP_STATUS_ERROR_NOT_FOUND) {
+                for (ipp_attribute_t* a = ippFirstAttribute(answer.get()); a; a = ippNextAttribute(answer.get())) {
+                    const char* attr = ippGetName(a);
+                    if (!attr) {
+                        flush();
+                        continue;
+                    }
+                    if (std::strcmp(attr, "job-id") == 0) id = ippGetInteger(a, 0);
+                    else if (std::strcmp(attr, "job-state") == 0) state = ippGetInteger(a, 0);
+                    else if (std::strcmp(attr, "time-at-creation") == 0) created = ippGetInteger(a, 0);
+                    else if (std::strcmp(attr, "job-name") == 0 && ippGetString(a, 0, nullptr)) name = ippGetString(a, 0, nullptr);
+                }
+                flush();
+            } else {
+                continue;  // asked again at the next print
+            }
+            {
+                std::lock_guard lock(gUncertainMutex);
+                std::erase_if(UncertainList(), [&](const Uncertain& o) {
+                    return o.printerUri == u.printerUri && o.jobName == u.jobName && o.sent == u.sent;
+                });
+            }
+            settled.push_back(e);
+        }
+        return settled;
+    });
+}
+
+}  // namespace printing
