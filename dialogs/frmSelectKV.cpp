@@ -213,7 +213,7 @@ void frmSelectKV::BuildControls()
     cmbLenB = list(Frame7, "cmbLenB", 2880, 300, 1100);
     label(Frame7, "lblRBar", "鉄筋径・種類", 0, 120, 690, 1300);
     cmbRBar = list(Frame7, "cmbRBar", 1440, 660, 2540);
-    lblNoPedestal = label(Frame7, "lblNoPedestal", "配筋表にこの柱脚とFcの柱形がありません。", 0, 4200, 330, 4200);
+    lblNoPedestal = label(Frame7, "lblNoPedestal", "", 0, 4200, 330, 4200);
     lblNoPedestal->setWordWrap(true);
     lblNoPedestal->resize(PxX(4200), PxY(600));
     lblNoPedestal->hide();

@@ -119,7 +119,8 @@ public:
     QComboBox* cmbLenA = nullptr;
     QComboBox* cmbLenB = nullptr;
     QComboBox* cmbRBar = nullptr;
-    // Why the pedestal lists are empty: the tables have no rows for the model.
+    // Shown while the tables have no rows for the model and Fc: which
+    // pedestal the lists and the figure show instead.
     QLabel* lblNoPedestal = nullptr;
     vbqt::PictureBox* pctRCCol = nullptr;
     QPushButton* cmdClose = nullptr;
@@ -168,6 +169,9 @@ private:
     void ShowStoredPedestal(const model::ColumnDataTbl& stored);
     // No model is offered: nothing of the last one stays on screen.
     void ClearModelChoice();
+    // The note beside the pedestal lists, from the rows found and where the
+    // working pedestal came from.
+    void ShowPedestalNote();
     // A pedestal list rebuilt for the working column: the working value, or
     // when the list has none at all, that value added so that what is shown
     // is what is stored.
@@ -195,6 +199,11 @@ private:
     std::array<QString, 5> loadedSpecTexts_;
     // A user action rebuilt or chose the pedestal since the load.
     bool pedestalTouched_ = false;
+    // The tables had no rows for the model and Fc at the last rebuild, and
+    // where the working pedestal then came from: the stored column (the
+    // load) or the model's standard set in the catalogue (a later rebuild).
+    bool noPedestalRows_ = false;
+    bool pedestalFromCatalogue_ = false;
 
     vbqt::PictureTarget* kvTarget_ = nullptr;
     vbqt::PictureTarget* rcTarget_ = nullptr;

@@ -289,7 +289,9 @@ void frmSelectKV::FillPedestalLists(bool keepBarList)
     for (int32_t i = 1; i <= c.rcxCount; ++i) a << Q(vb::CStr(c.rcxList[static_cast<std::size_t>(i)]));
     for (int32_t i = 1; i <= c.rcyCount; ++i) b << Q(vb::CStr(c.rcyList[static_cast<std::size_t>(i)]));
     if (work_.KvRotate == 1) std::swap(a, b);
-    lblNoPedestal->setVisible(a.isEmpty() && b.isEmpty());
+    noPedestalRows_ = a.isEmpty() && b.isEmpty();
+    if (loading_) pedestalFromCatalogue_ = false;
+    ShowPedestalNote();
     dlgkit::Refill(cmbLenA, a);
     dlgkit::Refill(cmbLenB, b);
     if (!keepBarList) {
@@ -302,7 +304,12 @@ void frmSelectKV::FillPedestalLists(bool keepBarList)
         cmbRBar->setCurrentIndex(-1);
     }
     if (loading_) return;  // the load selects the stored pedestal itself
-    if (!keepBarList) LoadSrcRebarDefaults(work_, workBase_, 0);
+    if (!keepBarList) {
+        LoadSrcRebarDefaults(work_, workBase_, 0);
+        // Series 0 has no standard set: the defaults leave the pedestal as it was.
+        if (workBase_.KvV != 0) pedestalFromCatalogue_ = true;
+        ShowPedestalNote();
+    }
     SelectPedestalItem(cmbLenA, Q(vb::CStr(work_.cD(0))), {}, work_.cD(0) != 0);
     SelectPedestalItem(cmbLenB, Q(vb::CStr(work_.cD(1))), {}, work_.cD(1) != 0);
     const std::string bar = MainBarKey(text::FieldText(work_.RBarVal), text::FieldText(work_.RBarMat));
@@ -326,6 +333,23 @@ void frmSelectKV::SelectPedestalItem(QComboBox* list, const QString& text, const
     list->setCurrentIndex(0);
 }
 
+void frmSelectKV::ShowPedestalNote()
+{
+    lblNoPedestal->setVisible(noPedestalRows_);
+    if (!noPedestalRows_) {
+        lblNoPedestal->clear();
+        return;
+    }
+    // The lists then hold the working pedestal alone, and the figure draws
+    // it; a base of series 0 has no pedestal figure.
+    const char* text = "配筋表にこの柱脚とFcの配筋がないため、この柱に保存されている柱形を表示しています。";
+    if (workBase_.KvV == 0)
+        text = "配筋表にこの柱脚とFcの配筋がありません。この形式の柱脚には柱形の図はありません。";
+    else if (pedestalFromCatalogue_)
+        text = "配筋表にこの柱脚とFcの配筋がないため、カタログの標準の柱形を表示しています。";
+    lblNoPedestal->setText(QString::fromUtf8(text));
+}
+
 void frmSelectKV::ClearModelChoice()
 {
     modelLoaded_ = false;
@@ -333,7 +357,8 @@ void frmSelectKV::ClearModelChoice()
     dlgkit::Refill(cmbLenA, {});
     dlgkit::Refill(cmbLenB, {});
     dlgkit::Refill(cmbRBar, {});
-    lblNoPedestal->hide();
+    noPedestalRows_ = false;
+    ShowPedestalNote();
     chkCenCol->hide();
     HideWarning();
     SetBaseDirectionOptions(std::string(), work_.KvDir);
@@ -384,6 +409,9 @@ void frmSelectKV::DrawBasePreview()
         drawOn(kvTarget_, [&](int16_t& iCol, int16_t& dir) { drawing::DrawKvFigureTube(po, frame, iCol, dir); });
     else if (kind == selkv::kH)
         drawOn(kvTarget_, [&](int16_t& iCol, int16_t& dir) { drawing::DrawKvFigureH(po, frame, iCol, dir); });
+    // Series 0 has no pedestal figure, and the figure routine leaves the
+    // picture as it was: the last model's pedestal must not stay beside it.
+    if (gKvBase(gCurCol).KvV == 0) rcTarget_->Cls();
     drawOn(rcTarget_, [&](int16_t& iCol, int16_t& dir) { drawing::DrawRcColumnSection(po, frame, iCol, dir); });
     restore.restore();
 }

@@ -255,6 +255,36 @@ void DrawMarker(clsPrintOut& po, Marker kind, double u, int32_t c) {
     }
 }
 
+// A stress point (M, v = -N) outside the chart's extent (|M| > MaxM, v
+// outside MinN..MaxN; a point on the frame is inside) is drawn as an open
+// arrow in colour c whose tip lies where the ray from the origin through the
+// point leaves the frame, pointing outward along the ray: a shaft of 3u and
+// two barbs 1.5u back and u to either side. False, and nothing drawn, for a
+// point inside or one that is not a number.
+bool DrawBeyondFrame(clsPrintOut& po, const FigureFrameTbl& f, double M, double v, double u,
+                     int32_t c) {
+    if (!std::isfinite(M) || !std::isfinite(v)) return false;
+    // The part of the ray from the origin that stays inside; the origin
+    // itself always lies strictly inside (MinN < 0 < MaxN).
+    double t = 1;
+    if (std::fabs(M) > f.MaxM) t = std::min(t, f.MaxM / std::fabs(M));
+    if (v < f.MinN) t = std::min(t, f.MinN / v);
+    if (v > f.MaxN) t = std::min(t, f.MaxN / v);
+    if (t >= 1) return false;
+    const double tipX = f.X0 + t * M * f.ScaleX;
+    const double tipY = f.Y0 + t * v * f.ScaleY;
+    // The ray's direction on the surface, outward.
+    const double dx = M * f.ScaleX;
+    const double dy = v * f.ScaleY;
+    const double len = std::hypot(dx, dy);
+    const double ox = dx / len;
+    const double oy = dy / len;
+    po.Draw_Line(tipX - 3 * u * ox, tipY - 3 * u * oy, tipX, tipY, c);
+    po.Draw_Line(tipX - 1.5 * u * ox - u * oy, tipY - 1.5 * u * oy + u * ox, tipX, tipY, c);
+    po.Draw_Line(tipX - 1.5 * u * ox + u * oy, tipY - 1.5 * u * oy - u * ox, tipX, tipY, c);
+    return true;
+}
+
 // The step of a table: the first with fewer than `fewer` steps over `extent`.
 double FirstStep(const vb::Array<double, 1, 10>& steps, double extent, double fewer,
                  const char* axis) {
@@ -428,8 +458,14 @@ void DrawNMDiagram(NMEngine& kv, clsPrintOut& po, int16_t& iCol, int16_t& dir) {
     const double uf = model::gUnitFactor;
     const auto stressMarkers = [&](long d, const std::vector<long>& cases, Marker m, int32_t cj) {
         for (const long k : cases) {
-            po.setCurrentX(X(res.DesignStress(3 * d + 2, k) * uf));
-            po.setCurrentY(Y(-res.DesignStress(3 * d + 1, k) * uf));
+            const double M = res.DesignStress(3 * d + 2, k) * uf;
+            const double v = -res.DesignStress(3 * d + 1, k) * uf;
+            // A point beyond the frame would be cut away, and it is the one
+            // that matters most: it is shown on the frame where its ray from
+            // the origin leaves the chart.
+            if (DrawBeyondFrame(po, f, M, v, u, cj)) continue;
+            po.setCurrentX(X(M));
+            po.setCurrentY(Y(v));
             if (res.JadgeM(d, k) != 0) {
                 po.Draw_PsetStep(0, 0, cj);
                 DrawMarker(po, m, u, cj);

@@ -30,6 +30,10 @@ constexpr int32_t kBlack = 0;
 constexpr double kRowStep = 3.65;
 constexpr double kFirstGroupY = 46;
 
+// The check reports a shear it could not evaluate (the base fails in bending
+// first) as -9999.99, or -99999.99 in SI units; no capacity comes near it.
+bool ShearNotEvaluated(double qu) { return !(qu > -9999.9); }
+
 void FillRows(SectionGroupTbl& g, const DesignTable& des, const ColumnResultTbl& res, int16_t k)
 {
     const double f = gUnitFactor;
@@ -55,6 +59,9 @@ void FillRows(SectionGroupTbl& g, const DesignTable& des, const ColumnResultTbl&
             capacity = !ultJadge || jm != 0;
             ratio = true;
         }
+        // A shear the check could not evaluate has no ratio: a quotient over
+        // the check's marker would read as no shear at all.
+        if (ShearNotEvaluated(res.Qu(d, k))) ratio = false;
         t[8] = capacity ? NumberCell(res.Qu(d, k)) : kSkippedCell;
         t[9] = ratio ? NumberCell(RatioOrZero(f * q, res.Qu(d, k))) : kSkippedCell;
         t[10] = capacity ? VerdictCell(res.JadgeQ(d, k)) : kSkippedCell;

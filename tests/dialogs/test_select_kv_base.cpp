@@ -9,6 +9,7 @@
 #include "drawing/print_out.h"
 #include "drawing/rc_section.h"
 #include "drawing/recording.h"
+#include "platform/qt/picture_box.h"
 #include "platform/text/vb.h"
 
 #include <QApplication>
@@ -20,7 +21,9 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -34,6 +37,15 @@ const std::string kFitWarning = "このコルヴァンに指定された柱は�
 const std::string kLumoWarning =
     "コルヴァン・ルモシリーズのベース板厚が40mmを超える形式は\n　　F値325N/mm2の柱に適用できません。";
 
+
+// The note beside the pedestal lists when the tables have no row for the
+// model and Fc, by where the pedestal in the lists and the figure comes from.
+const QString kNoteStored =
+    QString::fromUtf8("配筋表にこの柱脚とFcの配筋がないため、この柱に保存されている柱形を表示しています。");
+const QString kNoteCatalogue =
+    QString::fromUtf8("配筋表にこの柱脚とFcの配筋がないため、カタログの標準の柱形を表示しています。");
+const QString kNoteNoFigure =
+    QString::fromUtf8("配筋表にこの柱脚とFcの配筋がありません。この形式の柱脚には柱形の図はありません。");
 
 class SelectKvBase : public selkvtest::SelectKvTest {
 protected:
@@ -429,7 +441,7 @@ TEST_F(SelectKvBase, NoArrangementRowsEmptyTheListsAndTheCheckChangesNothing)
     Open();
     QLabel* why = C<QLabel>("lblNoPedestal");
     EXPECT_FALSE(why->isHidden());
-    EXPECT_EQ(why->text(), "配筋表にこの柱脚とFcの柱形がありません。");
+    EXPECT_EQ(why->text(), kNoteStored);
     Pick("KN400-2");
     ExpectNoMessage("KN400-2");
     // The tables offer nothing: the lists show the model's own default
@@ -449,6 +461,101 @@ TEST_F(SelectKvBase, NoArrangementRowsEmptyTheListsAndTheCheckChangesNothing)
     Open();
     Pick("KS300A");
     EXPECT_TRUE(C<QLabel>("lblNoPedestal")->isHidden());
+}
+
+// What the note says is what the figure beside it draws: the stored pedestal
+// on opening, the model's standard set of the catalogue (KvData, by the rebar
+// zone and the bolt diameter) after a model or Fc without rows, the table's
+// own arrangement (no note) where there are rows, and no figure at all for a
+// base of series 0, whose picture no longer keeps the last model's pedestal.
+TEST_F(SelectKvBase, PedestalNoteSaysWhatTheFigureDraws)
+{
+    Store(0, 0, 300, 12, "WR300-8");  // series 4, bolts M24: no rows
+    ColumnDataTbl& c = gColumns(1);
+    StorePedestal(700, 650, "19");
+    c.RmN(0) = 4;
+    c.RmN(1) = 3;
+    c.HoopSize = "D10";
+    c.HoopMat = "SD295";
+    c.HoopN.fill(1);
+    c.HoopPitch = 150;
+    c.rD(0) = 500;
+    c.RebarZone.fill(0);
+    c.RebarZone(0, 1) = 1;  // zone I: the catalogue's set 1
+    Open();
+    drawing::RecordingPicture kv, rc;
+    dlg->SetPreviewTargets(&kv, &rc);
+    QLabel* note = C<QLabel>("lblNoPedestal");
+    const auto figureTexts = [&rc] {
+        std::vector<std::string> out;
+        for (const auto& op : rc.ops)
+            if (op.kind == "Print") out.push_back(op.text);
+        return out;
+    };
+    const auto has = [](const std::vector<std::string>& v, const std::string& t) {
+        return std::find(v.begin(), v.end(), t) != v.end();
+    };
+    enum class Figure { Alone, FromTable, None };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString note;  // empty: no note
+        Figure figure;
+        // Captions and sizes the figure draws, by hand from the records.
+        std::vector<std::string> texts;
+    } steps[] = {
+        {"opened on the stored pedestal", [&] { dlg->DrawBasePreview(); }, kNoteStored, Figure::Alone,
+         {"主筋 : 10(4x3)-D19(SD345)", "HOOP : 　 -D10(SD295)@150", "主筋定着長さ : 500mm", "700", "650"}},
+        // KN400-2 with M30: KvData set 1 is 900 x 900, 8(3x3)-D22, D13@100, 880 mm.
+        {"another model without rows", [&] { Pick("KN400-2"); }, kNoteCatalogue, Figure::Alone,
+         {"主筋 : 8(3x3)-D22(SD345)", "HOOP : 　 -D13(SD295)@100", "主筋定着長さ : 880mm", "900"}},
+        {"a model with rows", [&] { Pick("KS300A"); }, QString(), Figure::FromTable, {}},
+        // KS300A has rows for its M27 bolts only; with M30 set 1 is 800 x 800, 8(3x3)-D22, D13@100, 880 mm.
+        {"a bolt without rows", [&] { Choose("cmbAb", "M30"); }, kNoteCatalogue, Figure::Alone,
+         {"主筋 : 8(3x3)-D22(SD345)", "HOOP : 　 -D13(SD295)@100", "主筋定着長さ : 880mm", "800"}},
+        {"a base of series 0", [&] { Pick("QX300B"); }, kNoteNoFigure, Figure::None, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        rc.ops.clear();
+        step.act();
+        ExpectNoMessage(step.what);
+        EXPECT_EQ(note->isHidden(), step.note.isEmpty());
+        if (!step.note.isEmpty()) {
+            EXPECT_EQ(note->text(), step.note);
+        }
+        const std::vector<std::string> drawn = figureTexts();
+        for (const std::string& t : step.texts) EXPECT_TRUE(has(drawn, t)) << t;
+        switch (step.figure) {
+        case Figure::Alone:
+            // The lists hold that pedestal alone, as the figure draws it.
+            for (const char* list : {"cmbLenA", "cmbLenB", "cmbRBar"})
+                EXPECT_EQ(C<QComboBox>(list)->count(), 1) << list;
+            EXPECT_TRUE(has(drawn, C<QComboBox>("cmbLenA")->currentText().toStdString()));
+            EXPECT_TRUE(has(drawn, C<QComboBox>("cmbLenB")->currentText().toStdString()));
+            break;
+        case Figure::FromTable:
+            EXPECT_GT(C<QComboBox>("cmbLenA")->count(), 1);
+            EXPECT_TRUE(has(drawn, C<QComboBox>("cmbLenA")->currentText().toStdString()));
+            EXPECT_TRUE(has(drawn, C<QComboBox>("cmbLenB")->currentText().toStdString()));
+            break;
+        case Figure::None:
+            // The picture is cleared (once a redraw) and nothing of a pedestal drawn.
+            EXPECT_FALSE(rc.ops.empty());
+            for (const auto& op : rc.ops) EXPECT_EQ(op.kind, "Cls") << op.str();
+            break;
+        }
+    }
+    // The three notes as the dialog shows them.
+    dlg->SetPreviewTargets(C<vbqt::PictureBox>("pctKV"), C<vbqt::PictureBox>("pctRCCol"));
+    Pick("KN400-2");
+    selkvtest::SaveShot(*dlg, "select_kv_pedestal_note_catalogue.png");
+    Pick("QX300B");
+    selkvtest::SaveShot(*dlg, "select_kv_pedestal_note_series0.png");
+    Store(0, 0, 300, 12, "WR300-8");
+    Open();
+    selkvtest::SaveShot(*dlg, "select_kv_pedestal_note_stored.png");
+    ExpectNoMessage("screenshots");
 }
 
 // ---- Preview ----
@@ -503,12 +610,13 @@ TEST_F(SelectKvBase, PreviewDrawsTheWorkingCopiesInItsFrameAndLeavesTheProject)
     EXPECT_EQ(Texts(kv.ops), Texts(kvWant.ops));
     EXPECT_EQ(Texts(rc.ops), Texts(rcWant.ops));
 
-    // A base of series 0 leaves the pedestal picture as it was.
+    // A base of series 0 has no pedestal figure: the picture is cleared.
     rc.ops.clear();
     kv.ops.clear();
     Pick("QX300B");
     EXPECT_FALSE(kv.ops.empty());
-    EXPECT_TRUE(rc.ops.empty());
+    EXPECT_FALSE(rc.ops.empty());
+    for (const auto& op : rc.ops) EXPECT_EQ(op.kind, "Cls") << op.str();
     EXPECT_EQ(gColumns(1), stored);
 }
 

@@ -366,6 +366,119 @@ TEST_F(Diagram, MarkersByStateAndVerdict) {
     EXPECT_NEAR(box.args[3], Y(-(0.95 - 0.21) * gNMChart.MinN), 0.01);
 }
 
+// A stress point beyond the frame (the worked example: M from -240 to 240,
+// N from -170 to 1100) is shown on the frame, where its ray from the origin
+// (M 0, N 0) leaves it: an open arrow in the state's colour, tip on the
+// frame, shaft 3u and barbs 1.5u back and u aside, pointing outward; no
+// ordinary mark of it is drawn. The tips are worked out by hand from the
+// frame and the ray. A point exactly on the frame counts as inside: it gets
+// its ordinary mark centred on the edge and no arrow. Screen and paper.
+TEST_F(Diagram, StressBeyondTheFrameIsShownOnItsEdge) {
+    struct Case {
+        const char* what;
+        long k;
+        double N, M;
+        int16_t verdict;
+        bool beyond;
+        double tipM, tipN;  // where the ray leaves the frame
+        int32_t colour;
+    } cases[] = {
+        {"right", 6, 400, 480, 0, true, 240, 200, kRed},           // t = 240 / 480
+        {"top", 7, 2200, 100, 0, true, 50, 1100, kRed},            // t = 1100 / 2200
+        {"right before top", 6, 2200, 960, 0, true, 240, 550, kRed},  // M leaves first: t = 1/4
+        {"bottom", 6, -340, 20, 0, true, 10, -170, kRed},          // t = 170 / 340
+        {"left", 7, 100, -600, -1, true, -240, 40, kRed},          // passed, still beyond
+        {"short-term, right", 4, 100, 480, 0, true, 240, 50, kBlue},
+        {"inside", 6, 400, 100, 0, false, 0, 0, kRed},
+        {"on the right edge", 6, 100, 240, -1, false, 0, 0, kRed},
+        {"on the top edge", 7, 1100, 30, 0, false, 0, 0, kRed},
+    };
+    show(true, true, false);
+    FigureFrameTbl& f = gNMChart;
+    for (const bool paper : {false, true}) {
+        if (paper) {
+            po.setprpMode(1);
+            po.setprpVsPrinter(&page);
+            f.AreaLeft = 15;
+            f.AreaTop = 30;
+            f.AreaWidth = 82.5;
+            f.AreaHeight = 138;
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (paper ? " on paper" : " on screen"));
+            model::gResults(1) = model::ColumnResultTbl{};
+            for (long d = 0; d <= 1; ++d)
+                for (long k = 1; k <= 8; ++k) model::gResults(1).JadgeM(d, k) = -1;
+            stress(0, c.k, c.N, c.M, c.verdict);
+            pic.ops.clear();
+            page.ops.clear();
+            draw();
+            std::vector<DrawOp> ops = paper ? page.ops : pic.ops;
+            if (paper)
+                for (DrawOp& o : ops) {
+                    // Back to the diagram's own y.
+                    if (o.args.size() >= 2) o.args[1] -= 4.5;
+                    if ((o.kind == "Line" || o.kind == "Rectangle") && o.args.size() >= 4) o.args[3] -= 4.5;
+                }
+            const double l = X(-240), r = X(240), t = Y(1100), b = Y(-170);
+            if (paper) {
+                EXPECT_NEAR(l, 15, 1e-9);
+                EXPECT_NEAR(b, 168, 1e-9);
+            } else {
+                EXPECT_NEAR(r, 4800, 1e-9);
+                EXPECT_NEAR(t, 0, 1e-9);
+            }
+            const double u = paper ? 1 : gNMChart.MaxM / 45 * gNMChart.ScaleX;
+            const double px = X(c.M), py = Y(c.N);
+            // The arrow of the case: three lines ending at the tip.
+            const double tx = X(c.tipM), ty = Y(c.tipN);
+            const double dx = c.M * f.ScaleX, dy = -c.N * f.ScaleY;
+            const double ox = dx / std::hypot(dx, dy), oy = dy / std::hypot(dx, dy);
+            const bool shaft = HasLine(ops, tx - 3 * u * ox, ty - 3 * u * oy, tx, ty, c.colour);
+            const bool barb1 = HasLine(ops, tx - 1.5 * u * ox - u * oy, ty - 1.5 * u * oy + u * ox, tx, ty, c.colour);
+            const bool barb2 = HasLine(ops, tx - 1.5 * u * ox + u * oy, ty - 1.5 * u * oy - u * ox, tx, ty, c.colour);
+            // Lines of an arrow's lengths (3u, and 1.80u of a barb) anywhere:
+            // no marker has them.
+            int arrowLines = 0;
+            for (const DrawOp& o : ops)
+                if (o.kind == "Line" && o.color == c.colour) {
+                    const double len = std::hypot(o.args[2] - o.args[0], o.args[3] - o.args[1]);
+                    arrowLines += Near(len, 3 * u) || Near(len, std::hypot(1.5, 1.0) * u);
+                }
+            if (c.beyond) {
+                EXPECT_TRUE(shaft && barb1 && barb2) << "no arrow at " << tx << ", " << ty;
+                EXPECT_EQ(arrowLines, 3);
+                // The tip lies on the frame.
+                EXPECT_TRUE(Near(tx, l) || Near(tx, r) || Near(ty, t) || Near(ty, b));
+                // Nothing of the state's colour beyond the frame, and no mark at the point.
+                for (const DrawOp& o : ops) {
+                    if (o.color != c.colour) continue;
+                    const auto out = [&](double x, double y) {
+                        return x < l - 1e-6 || x > r + 1e-6 || y < t - 1e-6 || y > b + 1e-6;
+                    };
+                    if (o.kind == "Line") {
+                        EXPECT_FALSE(out(o.args[0], o.args[1]) || out(o.args[2], o.args[3])) << o.str();
+                    } else if (o.kind == "PSet" || o.kind == "Circle") {
+                        EXPECT_FALSE(out(o.args[0], o.args[1])) << o.str();
+                    }
+                }
+            } else {
+                // Its ordinary mark: the cross or the triangle at the point, no arrow.
+                const double h = 1.5 * u * std::sqrt(3.0) / 2;
+                const bool mark = c.verdict == 0
+                                      ? HasLine(ops, px - 1.5 * u, py + 1.5 * u, px + 1.5 * u, py - 1.5 * u, c.colour)
+                                      : HasLine(ops, px, py - 1.5 * u, px - h, py + 0.75 * u, c.colour);
+                // On paper the frame cuts a mark centred on it; the screen's
+                // recording keeps it whole.
+                if (!paper || c.what == std::string("inside")) {
+                    EXPECT_TRUE(mark);
+                }
+                EXPECT_EQ(arrowLines, 0);
+            }
+        }
+    }
+}
+
 TEST_F(Diagram, SymmetricBaseShowsBothDirections) {
     show(false, true, false);
     stress(0, 4, 200, 60, -1);

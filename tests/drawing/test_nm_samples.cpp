@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cmath>
+#include <cstdlib>
+
 using namespace drawing;
 using nmtest::NMGlobals;
 using namespace samplecheck;
@@ -152,6 +155,104 @@ TEST(NMSamples, BothDiagramsOnPaperPdf) {
         EXPECT_EQ(Strings(own.pages().front().ops), Strings(ops, from, to)) << what;
         ExpectShown(img, PageProbes(ops, from, to, 200), 50, what);
     }
+}
+
+// Whether a pixel within `radius` of p is the pure colour c, as a line of it
+// leaves it (anti-aliasing aside).
+bool ColourNear(const QImage& img, QPointF p, int radius, const QColor& c) {
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int x = static_cast<int>(std::floor(p.x())) + dx, y = static_cast<int>(std::floor(p.y())) + dy;
+            if (!img.valid(x, y)) continue;
+            const QColor q = img.pixelColor(x, y);
+            if (std::abs(q.red() - c.red()) < 40 && std::abs(q.green() - c.green()) < 40 &&
+                std::abs(q.blue() - c.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
+// The steel sample with its ultimate X-L stress far beyond the chart (NG) and
+// X-R inside it (passed): the first is shown by an arrow on the frame where
+// its ray from the origin leaves the chart, the second by its triangle.
+// samples/nm_beyond_frame.png (picture box) and nm_beyond_frame_page.png
+// (the page, 82.5 x 138 mm area at 15, 30 mm).
+TEST(NMSamples, StressBeyondTheFramePngs) {
+    NMGlobals globals;
+    NMEngineKv kv(nmtest::SampleEngine());
+    // The frame does not depend on the stresses: one draw gives it.
+    SetUpColumn(true);
+    {
+        RecordingPicture probe;
+        clsPrintOut po;
+        po.setprpMode(2);
+        po.setprpPicture(&probe);
+        int16_t iCol = 1, dir = 999;
+        DrawNMDiagram(kv, po, iCol, dir);
+    }
+    const double maxM = gNMChart.MaxM, minN = gNMChart.MinN;
+    // Display units; the table holds tf.
+    const double beyondM = 1.6 * maxM, beyondN = -0.5 * minN;
+    const auto place = [&] {
+        model::ColumnResultTbl& res = model::gResults(1);
+        res.DesignStress(1, 6) = beyondN / model::gUnitFactor;
+        res.DesignStress(2, 6) = beyondM / model::gUnitFactor;
+        res.JadgeM(0, 6) = 0;
+        res.DesignStress(1, 7) = -0.2 * minN / model::gUnitFactor;
+        res.DesignStress(2, 7) = 0.4 * maxM / model::gUnitFactor;
+        res.JadgeM(0, 7) = -1;
+    };
+    // The ray leaves through the side at M = MaxM, at N = beyondN / 1.6.
+    const double tipM = maxM, tipN = beyondN / 1.6;
+    ASSERT_LT(tipN, -minN);
+    const QColor red(255, 0, 0);
+
+    vbqt::PictureBox box;
+    box.resize(640, 480);
+    box.setTwipsPerPixel(15, 15);
+    {
+        SetUpColumn(true);
+        place();
+        clsPrintOut po;
+        po.setprpMode(2);
+        po.setprpPicture(&box);
+        po.setFontName("ＭＳ 明朝");
+        po.setFontSize(11);
+        int16_t iCol = 1, dir = 999;
+        DrawNMDiagram(kv, po, iCol, dir);
+    }
+    const FigureFrameTbl screen = gNMChart;
+    QDir().mkpath(KV_TEST_OUT_DIR);
+    ASSERT_TRUE(box.image().save(QStringLiteral(KV_TEST_OUT_DIR "/nm_beyond_frame.png")));
+    const QPointF tip((screen.X0 + tipM * screen.ScaleX) / 15, (screen.Y0 - tipN * screen.ScaleY) / 15);
+    EXPECT_NEAR(tip.x(), 640, 1e-6);  // the right edge of the box
+    EXPECT_TRUE(ColourNear(box.image(), tip - QPointF(2, 0), 2, red)) << tip.x() << ", " << tip.y();
+
+    vbqt::PrintControl pc;
+    pc.StartDoc();
+    {
+        SetUpColumn(true);
+        place();
+        clsPrintOut po;
+        po.setprpMode(1);
+        po.setprpVsPrinter(&pc);
+        po.setFontName("ＭＳ 明朝");
+        po.setFontSize(6);
+        gNMChart.AreaLeft = 15;
+        gNMChart.AreaTop = 30;
+        gNMChart.AreaWidth = 82.5;
+        gNMChart.AreaHeight = 138;
+        int16_t iCol = 1, dir = 999;
+        DrawNMDiagram(kv, po, iCol, dir);
+    }
+    pc.EndDoc();
+    const FigureFrameTbl paper = gNMChart;
+    const QImage page = pc.renderPage(0, 200);
+    EXPECT_TRUE(page.save(QStringLiteral(KV_TEST_OUT_DIR "/nm_beyond_frame_page.png")));
+    const double dpmm = 200 / 25.4;
+    const QPointF tipOnPage((paper.X0 + tipM * paper.ScaleX) * dpmm, (paper.Y0 - tipN * paper.ScaleY + 4.5) * dpmm);
+    EXPECT_NEAR(paper.X0 + tipM * paper.ScaleX, 97.5, 1e-9);  // the right edge of the area
+    EXPECT_TRUE(ColourNear(page, tipOnPage - QPointF(3, 0), 3, red)) << tipOnPage.x() << ", " << tipOnPage.y();
 }
 
 }  // namespace

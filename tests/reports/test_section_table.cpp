@@ -207,6 +207,71 @@ TEST_F(SectionTable, RowTextsAndTheShearRowRules)
     EXPECT_EQ(rows(1, 0), values(0, 1, "    NG ", skip, skip, skip));
 }
 
+// A shear the check could not evaluate (its capacity is the check's marker,
+// -9999.99 in tf or -99999.99 in SI, because the base fails in bending) has
+// no ratio: row 9 reads as the rows beside it, not as a ratio of 0.00. The
+// other direction of the same group, with a real capacity, keeps its ratio.
+TEST_F(SectionTable, UnevaluatedShearHasNoRatio)
+{
+    struct Case {
+        const char* units;
+        double f, marker, qu;
+        const char* ratio;  // 1.5 × f / qu, by hand
+    } cases[] = {{"tf", 1, -9999.99, 3.7, "     0.41"}, {"SI", 9.80665, -99999.99, 37, "     0.40"}};
+    const std::string skip = "    -  *";
+    gPrintShortKind = 0;
+    for (const Case& c : cases) {
+        gUnitFactor = c.f;
+        Source src;
+        src.des(3, 6) = 1.5;  // Q of X, ultimate L
+        src.des(6, 6) = 1.5;  // Q of Y, ultimate L
+        src.res.JadgeM(0, 6) = 0;
+        src.res.Qu(0, 6) = c.marker;
+        src.res.JadgeM(1, 6) = -1;
+        src.res.Qu(1, 6) = c.qu;
+        for (const int16_t judged : {kTrue, kFalse}) {
+            SCOPED_TRACE(std::string(c.units) + (judged ? " judged" : " unjudged"));
+            gCond.UltJadge = judged;
+            const SectionGroups g = BuildSectionGroups(src.des, src.res);
+            ASSERT_EQ(g[4].Title, "終局時Ｌ");
+            EXPECT_EQ(g[4].Text1[9], skip);
+            EXPECT_NE(g[4].Text1[9], "     0.00");
+            EXPECT_EQ(g[4].Text2[9], c.ratio);
+            EXPECT_EQ(g[4].Text2[8], NumberCell(c.qu));
+            // Judged, the unchecked capacity and verdict read as before.
+            if (judged) {
+                EXPECT_EQ(g[4].Text1[8], skip);
+                EXPECT_EQ(g[4].Text1[10], skip);
+            }
+        }
+    }
+}
+
+// The same on the printed block, with the engine's own verdicts: a moment in
+// X far beyond the base's capacity in every case, a small one in Y.
+TEST_F(SectionTable, PrintedBlockShowsNoRatioForAnUnevaluatedShear)
+{
+    for (const bool si : {true, false}) {  // the program starts in SI
+        SCOPED_TRACE(si ? "SI" : "tf");
+        SProject(1);
+        if (!si) OldUnits();
+        for (long k = 1; k <= 20; ++k) gColumns(1).LoadTbl(2, k) = 300;
+        gPrintShortKind = 0;
+        PrintBlock(1, 1);
+        const ColumnResultTbl& res = gResults(1);
+        ASSERT_EQ(res.JadgeM(0, 6), 0);
+        ASSERT_EQ(res.Qu(0, 6), si ? -99999.99 : -9999.99);
+        ASSERT_NE(res.JadgeM(1, 6), 0);
+        ASSERT_GT(res.Qu(1, 6), 0);
+        const double y = 46 + (3 * 11 + 9) * 3.65;  // row 9 of the fourth group, 終局時Ｌ
+        ASSERT_EQ(One(10, 46 + 3 * 11 * 3.65), "終局時Ｌ");
+        EXPECT_EQ(One(33, y), "    -  *");
+        const double q = gUnitFactor * res.DesignStress(6, 6);
+        EXPECT_EQ(One(46.5, y), NumberCell(std::fabs(q / res.Qu(1, 6))));
+        EXPECT_NE(One(46.5, y), "    -  *");
+    }
+}
+
 TEST_F(SectionTable, CellForms)
 {
     gUnitFactor = 1;
