@@ -167,12 +167,15 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 // its editor last. The table keeps Tab for its own cells.
 void frmMain::ChainTabOrder()
 {
-    QWidget* const order[] = {txtBukken,     cmdBDetail,          optStruc[0],         optStruc[1],
-                              chkSymmetry,   cmbDRoot,            chkDRoot,            txtGamma,
-                              optCalcShortMode[0], optCalcShortMode[1], optCalcShortMode[2], cmbSCondition,
-                              txtAlpha1,     txtAlpha2,           grdList,             pctNM,
-                              txtColName,    cmdFlgReflesh,       cmdInput,            grdView1,
-                              txtInput1};
+    QWidget* const order[] = {
+        txtBukken, cmdBDetail,                                                // 物件名
+        optStruc[0], optStruc[1],                                             // 構造種別
+        chkSymmetry,                                                          // 建物形状
+        cmbDRoot, chkDRoot, txtGamma,                                         // 計算ルート
+        optCalcShortMode[0], optCalcShortMode[1], optCalcShortMode[2],        // 短期計算荷重
+        cmbSCondition, txtAlpha1, txtAlpha2,                                  // 積雪荷重の扱い
+        grdList, pctNM, txtColName, cmdFlgReflesh, cmdInput, grdView1, txtInput1,
+    };
     QWidget* before = nullptr;
     for (QWidget* w : order) {
         if (w->focusPolicy() == Qt::NoFocus) continue;
