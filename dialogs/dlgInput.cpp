@@ -195,6 +195,10 @@ void dlgInput::Form_Load()
     connect(mobjFlexInput1.get(), &zDLFlex8_Vendra::Validate, this, &dlgInput::mobjFlexInput1_Validate);
     // The cell current from the load on takes a click or a key as any other.
     connect(mobjFlexInput1.get(), &zDLFlex8_Vendra::InputWanted, this, &dlgInput::grdInput_EnterCell);
+    // Tab goes from one stress cell to the next, past the titles and the
+    // locked cell.
+    connect(mobjFlexInput1.get(), &zDLFlex8_Vendra::BeforeTabMove, this,
+            [this](int Row, int Col, bool* TakesEntry) { *TakesEntry = CellTakesEntry(Row, Col); });
     optFlexMoveMode[0]->setChecked(true);
 
     cells_ = StressCellMap();
@@ -321,13 +325,15 @@ void dlgInput::grdInput_EnterCell()
 {
     if (mblnLoading || !mobjFlexInput1) return;
     mobjFlexInput1->Input_Reset(true);
-    const int row = grdInput->Row();
-    const int col = grdInput->Col();
-    if (row < 0 || row > kRows - 1) return;
+    if (CellTakesEntry(grdInput->Row(), grdInput->Col())) mobjFlexInput1->Input_Text(mobjEditBox.get());
+}
+
+bool dlgInput::CellTakesEntry(int row, int col) const
+{
+    if (row < 0 || row > kRows - 1) return false;
     StressCellTbl cell;
-    if (cells_.LookupStressCell(row, col, cell) == 0) return;
-    if (grdInput->CellBackColor(row, col) == kLockedColor) return;
-    mobjFlexInput1->Input_Text(mobjEditBox.get());
+    if (cells_.LookupStressCell(row, col, cell) == 0) return false;
+    return grdInput->CellBackColor(row, col) != kLockedColor;
 }
 
 void dlgInput::optFlexMoveMode_Click(int Index)

@@ -101,6 +101,8 @@ protected:
 private:
     void BuildControls();
     void ApplyOuterSize();
+    // A mapped stress cell that is not locked: the editor opens on it.
+    bool CellTakesEntry(int row, int col) const;
 
     model::ColumnDataTbl work_;
     StressCellMap cells_;

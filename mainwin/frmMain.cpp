@@ -28,7 +28,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFont>
 #include <QFrame>
 #include <QGroupBox>
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QSettings>
 #include <QShowEvent>
@@ -155,6 +158,30 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     BuildDetailPanel();
     BuildMenus();
     BuildCommands();
+    ChainTabOrder();
+}
+
+// Tab follows the screen, top to bottom and left to right, rather than the
+// order the controls were made in: the condition frames left to right, the
+// column list, the column panel, the buttons above the table, the table and
+// its editor last. The table keeps Tab for its own cells.
+void frmMain::ChainTabOrder()
+{
+    QWidget* const order[] = {
+        txtBukken, cmdBDetail,                                                // 物件名
+        optStruc[0], optStruc[1],                                             // 構造種別
+        chkSymmetry,                                                          // 建物形状
+        cmbDRoot, chkDRoot, txtGamma,                                         // 計算ルート
+        optCalcShortMode[0], optCalcShortMode[1], optCalcShortMode[2],        // 短期計算荷重
+        cmbSCondition, txtAlpha1, txtAlpha2,                                  // 積雪荷重の扱い
+        grdList, pctNM, txtColName, cmdFlgReflesh, cmdInput, grdView1, txtInput1,
+    };
+    QWidget* before = nullptr;
+    for (QWidget* w : order) {
+        if (w->focusPolicy() == Qt::NoFocus) continue;
+        if (before) QWidget::setTabOrder(before, w);
+        before = w;
+    }
 }
 
 // ---- Twips ----
@@ -406,6 +433,9 @@ void frmMain::msub_SetUpTable()
     // that kept the cell) takes a click or a key as any other.
     connect(mobjFlexInput1.get(), &zDLFlex8_Vendra::InputWanted, this,
             [this] { UserOperation([this] { grdView1_RowColChange(); }); });
+    // Tab goes from one stress cell to the next, past the result rows.
+    connect(mobjFlexInput1.get(), &zDLFlex8_Vendra::BeforeTabMove, this,
+            [this](int Row, int Col, bool* TakesEntry) { *TakesEntry = CellTakesEntry(Row, Col); });
 
     msub_InitResultTable();
     msub_InitCellMaps();

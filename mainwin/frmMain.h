@@ -411,6 +411,7 @@ private:
     void BuildDetailPanel();
     void BuildMenus();
     void BuildCommands();
+    void ChainTabOrder();
     void ConnectConditionHandlers();
     void SetCurveButtons(bool sMode);
     void ShowGammaForRoute(bool sMode);

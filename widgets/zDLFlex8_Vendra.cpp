@@ -557,7 +557,7 @@ void zDLFlex8_Vendra::OnGridKeyDown(int* KeyCode, int* Shift)
     HandleEditorKey(*KeyCode, *Shift);
 }
 
-bool zDLFlex8_Vendra::findCell(int dir, int& r, int& c) const
+bool zDLFlex8_Vendra::findCell(int dir, bool wrap, int& r, int& c) const
 {
     const FlexGrid* g = mobjFlexGrid;
     const int fr = g->FixedRows(), fc = g->FixedCols(), rows = g->Rows(), cols = g->Cols();
@@ -589,7 +589,7 @@ bool zDLFlex8_Vendra::findCell(int dir, int& r, int& c) const
     case kRight: nc = colRight(c + 1, cols - 1); nr = r; break;
     default: return false;
     }
-    if ((nr < 0 || nc < 0) && (moveMode_ == 3 || moveMode_ == 4)) {
+    if ((nr < 0 || nc < 0) && wrap) {
         nr = nc = -1;
         switch (dir) {
         case kUp:
@@ -639,14 +639,26 @@ void zDLFlex8_Vendra::HandleEditorKey(int& KeyCode, int& Shift)
             if (moveMode_ == 2 || moveMode_ == 4) dir = kLeft;
         }
     }
+    // Tab and Shift+Tab work as in a spreadsheet whatever the move mode:
+    // across the row, then on in the next or previous row. Without this the
+    // focus would leave the grid for the next control of the window, and
+    // the keys typed next would land there.
+    const bool tab = KeyCode == qtgrid::vbKeyTab && (Shift == 0 || Shift == qtgrid::vbShiftMask);
+    if (tab) dir = Shift == 0 ? kRight : kLeft;
     if (multiSelect_ && (dir == kLeft || dir == kRight)) ApplySelectMode(1);
     if (dir == 0) return;
 
+    const bool wrap = tab || moveMode_ == 3 || moveMode_ == 4;
     int r = mlngRow, c = mlngCol;
     while (true) {
         bool found = false;
-        Quietly([&] { found = findCell(dir, r, c); });
+        Quietly([&] { found = findCell(dir, wrap, r, c); });
         if (!found) break;
+        if (tab) {
+            bool takesEntry = true;
+            Quietly([&] { emit BeforeTabMove(r, c, &takesEntry); });
+            if (!takesEntry) continue;
+        }
         bool allow = true;
         Quietly([&] { emit BeforeKeyMove(r, c, &allow); });
         if (!allow) continue;

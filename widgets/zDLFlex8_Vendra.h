@@ -3,7 +3,10 @@
 // input filter; the entry is committed when the focus leaves the box, when a
 // movement key leaves the cell or the cell scrolls out of view, and the new
 // value is handed to the owner through Validate. Movement keys follow the
-// move mode; the grid can switch between cell and list-box row selection.
+// move mode; Tab and Shift+Tab go across the row and on to the next or
+// previous row in every mode, to the cells the owner names as taking entry,
+// and keep the focus in the grid. The grid can switch between cell and
+// list-box row selection.
 //
 // Lengths are twips of the grid's client area, flags are bool. Errors of
 // focus moves and placing are ignored, as a control that cannot take the
@@ -80,6 +83,10 @@ signals:
     void Validate(int Row, int Col, const QVariant& Ans, bool Check);
     void AfterKeyMove(int Row, int Col, int KeyCode, int Shift);
     void BeforeKeyMove(int Row, int Col, bool* Allow);
+    // Asked for each cell a Tab or Shift+Tab comes to, before BeforeKeyMove:
+    // an owner clears TakesEntry for a cell it opens no editor on, and Tab
+    // goes on past it. Unanswered, every cell takes entry.
+    void BeforeTabMove(int Row, int Col, bool* TakesEntry);
     // SelectRow holds 0 in element 0 and the selected rows in 1..SelectRowCt.
     void DeleteSelectRows(QVector<int>* SelectRow, int SelectRowCt, bool* Reflect);
     // The user clicked the grid's current cell, or typed on the grid, while
@@ -120,7 +127,7 @@ private:
     void moveEditor(int left, int top, int width, int height);
     void FitInputFont();
     void HandleEditorKey(int& KeyCode, int& Shift);
-    bool findCell(int dir, int& r, int& c) const;
+    bool findCell(int dir, bool wrap, int& r, int& c) const;
     void ApplySelectMode(int mode);
     void attachFrame();
 

@@ -425,6 +425,73 @@ TEST_F(StressInput, MoveModeButtons)
     EXPECT_EQ(in->FlexInput()->prpMoveMode(), 4);
 }
 
+TEST_F(StressInput, TabCommitsAndMovesAcrossTheRowThenToTheNextRow)
+{
+    // Asymmetric seismic load with both modes by hand: rows 2-10 and 20-31
+    // shown, 11-19 hidden; (2,3) is the locked long-term N of Y.
+    struct Case {
+        const char* name;
+        bool downMode;  // the column-wise move mode: Tab still goes across
+        int r, c;
+        bool back;
+        int endR, endC;
+    } cases[] = {
+        {"across the row", false, 3, 2, false, 3, 3},
+        {"row end", false, 3, 3, false, 4, 2},
+        {"row end past the locked cell", false, 2, 2, false, 3, 2},
+        {"row end past the hidden rows", false, 10, 3, false, 20, 2},
+        {"last cell stays", false, 31, 3, false, 31, 3},
+        {"back across the row", false, 4, 3, true, 4, 2},
+        {"back over the row end", false, 4, 2, true, 3, 3},
+        {"back past the locked cell", false, 3, 2, true, 2, 2},
+        {"back past the hidden rows", false, 20, 2, true, 10, 3},
+        {"first cell stays", false, 2, 2, true, 2, 2},
+        {"column-wise mode, row end", true, 6, 3, false, 7, 2},
+        {"column-wise mode, back", true, 7, 2, true, 6, 3},
+    };
+    ShowInput();
+    double typed = 20.5;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QTest::mouseClick(in->optFlexMoveMode[k.downMode ? 1 : 0], Qt::LeftButton);
+        ASSERT_EQ(in->FlexInput()->prpMoveMode(), k.downMode ? 3 : 4);
+        // The cell opened by a click, the value typed and Tab pressed where
+        // the focus is.
+        go(k.r == 3 ? 4 : 3, 2);
+        grid->ShowCell(k.r, k.c);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          QPoint(grid->TwipsToPixelsX(grid->CellLeft(k.r, k.c)) + 4,
+                                 grid->TwipsToPixelsY(grid->CellTop(k.r, k.c)) + 4));
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), in->txtInput1);
+        typed += 1;
+        in->txtInput1->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QString::number(typed));
+        if (k.back)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+
+        StressCellTbl cell;
+        ASSERT_NE(in->CellMap().LookupStressCell(k.r, k.c, cell), 0);
+        EXPECT_EQ(in->WorkColumn().LoadTbl(static_cast<int16_t>(cell.Component), static_cast<int16_t>(cell.LoadCase)),
+                  typed / kFactor);
+        EXPECT_EQ(grid->TextMatrix(k.r, k.c), QString::number(typed));
+        EXPECT_EQ((std::pair{grid->Row(), grid->Col()}), (std::pair{k.endR, k.endC}));
+        EXPECT_TRUE(editorOpen());
+        EXPECT_EQ(QApplication::focusWidget(), in->txtInput1);
+        EXPECT_EQ(in->txtInput1->selectedText(), in->txtInput1->text());
+    }
+    // What Tab committed is what OK writes back.
+    const ColumnDataTbl typedIn = in->WorkColumn();
+    QTest::mouseClick(in->cmdOK, Qt::LeftButton);
+    EXPECT_TRUE(in->prpEdit());
+    EXPECT_EQ(gColumns(gCurCol).LoadTbl(5, 2), typedIn.LoadTbl(5, 2));    // (3,3)
+    EXPECT_EQ(gColumns(gCurCol).LoadTbl(6, 18), typedIn.LoadTbl(6, 18));  // (31,3)
+    EXPECT_EQ(gColumns(gCurCol).LoadTbl(6, 18), 25.5 / kFactor);
+}
+
 TEST_F(StressInput, AFactorThatCannotDivideStoresNothing)
 {
     for (double f : {0.0, std::numeric_limits<double>::quiet_NaN(), -1.0,

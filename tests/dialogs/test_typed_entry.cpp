@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 #include <ostream>
@@ -153,6 +154,9 @@ TEST_P(TypedEntry, TheTypedNumberIsStored)
         if (k.start == Start::Tab || k.start == Start::Type) {
             if (k.before == Before::AsShown) ClickCell(list, 1, 1, 0.5);  // the list's current row again
             QTest::keyClick(&list, Qt::Key_Tab);
+            // The column name below the list comes first, then the table.
+            ASSERT_EQ(QApplication::focusWidget(), w->txtColName);
+            QTest::keyClick(w->txtColName, Qt::Key_Tab);
         }
     } else {
         OpenDialog();
@@ -163,7 +167,9 @@ TEST_P(TypedEntry, TheTypedNumberIsStored)
             loadCase = 3;
             ClickCell(*in->grdInput, r, c, 0.5);
             ASSERT_EQ(QApplication::focusWidget(), Box());
-            QTest::keyClick(Box(), Qt::Key_Tab);  // on to the next control
+            // The focus on the move buttons, the editor left over its cell
+            // (Tab keeps to the grid's cells).
+            in->optFlexMoveMode[0]->setFocus(Qt::TabFocusReason);
             QApplication::processEvents();
             ASSERT_NE(QApplication::focusWidget(), Box());
             ASSERT_TRUE(Frame()->isVisible());
@@ -205,12 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
             Before::AsShown, Start::Drag, 0.3},
         Row{"main table after a display: Tab from the list, typed at once", Where::MainTable, Before::AsShown,
             Start::Type, 0},
-        Row{"stress dialog: a pick, Tab away, one click near the editor's left edge", Where::StressDialog,
-            Before::Picked, Start::Click, 0.1},
-        Row{"stress dialog: a pick, Tab away, a press in the editor moved a few pixels", Where::StressDialog,
-            Before::Picked, Start::Drag, 0.3},
-        Row{"stress dialog: a pick, Tab away, Shift+Tab back into the editor", Where::StressDialog, Before::Picked,
-            Start::Tab, 0},
+        Row{"stress dialog: a pick, the focus on the move buttons, one click near the editor's left edge",
+            Where::StressDialog, Before::Picked, Start::Click, 0.1},
+        Row{"stress dialog: a pick, the focus on the move buttons, a press in the editor moved a few pixels",
+            Where::StressDialog, Before::Picked, Start::Drag, 0.3},
+        Row{"stress dialog: a pick, the focus on the move buttons, Shift+Tab back into the editor", Where::StressDialog,
+            Before::Picked, Start::Tab, 0},
         Row{"stress dialog just opened: one click on the current cell", Where::StressDialog, Before::AsShown,
             Start::Click, 0.3},
         Row{"stress dialog just opened: a press on the current cell moved a few pixels", Where::StressDialog,

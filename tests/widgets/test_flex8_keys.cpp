@@ -65,7 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"m0_enter_no_move", 0, 2, 2, Qt::Key_Return, None, -1, -1, 2, 2, -1},
         MoveCase{"m0_arrows_move", 0, 2, 2, Qt::Key_Down, None, -1, -1, 3, 2, -1},
         MoveCase{"shift_arrow_never_moves", 4, 2, 2, Qt::Key_Right, Qt::ShiftModifier, -1, -1, 2, 2, -1},
-        MoveCase{"ctrl_enter_never_moves", 4, 2, 2, Qt::Key_Return, Qt::ControlModifier, -1, -1, 2, 2, -1}),
+        MoveCase{"ctrl_enter_never_moves", 4, 2, 2, Qt::Key_Return, Qt::ControlModifier, -1, -1, 2, 2, -1},
+        // Tab goes across the row and on to the next row in every mode.
+        MoveCase{"m1_tab_right", 1, 1, 1, Qt::Key_Tab, None, -1, -1, 1, 2, -1},
+        MoveCase{"m3_tab_wraps_to_next_row", 3, 1, 5, Qt::Key_Tab, None, -1, -1, 2, 1, -1},
+        MoveCase{"m0_tab_wrap_skips_hidden_row", 0, 1, 5, Qt::Key_Tab, None, 2, -1, 3, 1, -1},
+        MoveCase{"m4_tab_skips_hidden_column", 4, 1, 2, Qt::Key_Tab, None, -1, 3, 1, 4, -1},
+        MoveCase{"m2_backtab_wraps_to_previous_row", 2, 2, 1, Qt::Key_Backtab, Qt::ShiftModifier, -1, -1, 1, 5, -1},
+        MoveCase{"m4_shift_tab_left", 4, 2, 3, Qt::Key_Tab, Qt::ShiftModifier, -1, -1, 2, 2, -1},
+        MoveCase{"m1_tab_last_cell_stays", 1, 5, 5, Qt::Key_Tab, None, -1, -1, 5, 5, 9},
+        MoveCase{"ctrl_tab_never_moves", 4, 2, 2, Qt::Key_Tab, Qt::ControlModifier, -1, -1, 2, 2, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct KeysMore : EditorFixture {};
@@ -122,6 +131,75 @@ TEST_F(KeysMore, OwnerRefusingEverythingEndsAtTheEdge)
     EXPECT_EQ(after.count(), 1);
     EXPECT_EQ(grid->Row(), 1);
     EXPECT_EQ(grid->Col(), 1);
+}
+
+TEST_F(KeysMore, TabPassesOverCellsTheOwnerOpensNoEditorOn)
+{
+    plainGrid(6, 6);
+    editor->setprpMoveMode(4);
+    editable = [](int r, int c) { return c != 2 && r != 2; };
+    QList<QPoint> asked;
+    QObject::connect(editor.get(), &zDLFlex8_Vendra::BeforeTabMove, [&](int r, int c, bool* takesEntry) {
+        asked << QPoint(c, r);
+        *takesEntry = editable(r, c);
+    });
+    showWindow();
+    open(1, 1);
+    QTest::keyClicks(txtInput1, "7");
+    QTest::keyClick(txtInput1, Qt::Key_Tab);
+    EXPECT_EQ(asked, (QList<QPoint>{{2, 1}, {3, 1}}));
+    EXPECT_EQ(grid->TextMatrix(1, 1), "7");
+    EXPECT_EQ(grid->Col(), 3);
+    // Past a whole row that takes none, and back.
+    open(1, 5);
+    QTest::keyClick(txtInput1, Qt::Key_Tab);
+    EXPECT_EQ((QPoint{grid->Col(), grid->Row()}), QPoint(1, 3));
+    QTest::keyClick(txtInput1, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ((QPoint{grid->Col(), grid->Row()}), QPoint(5, 1));
+    EXPECT_TRUE(editorFocused());
+    // Enter and the arrows keep their own walk: no tab stops asked.
+    asked.clear();
+    open(1, 1);
+    QTest::keyClick(txtInput1, Qt::Key_Return);
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(KeysMore, TabOnTheGridItselfGoesToTheNextCellThatTakesEntry)
+{
+    plainGrid(6, 6);
+    editor->setprpMoveMode(4);
+    editable = [](int, int c) { return c == 3; };
+    QObject::connect(editor.get(), &zDLFlex8_Vendra::BeforeTabMove,
+                     [&](int r, int c, bool* takesEntry) { *takesEntry = editable(r, c); });
+    showWindow();
+    open(1, 1);
+    ASSERT_FALSE(editorShown());
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ((QPoint{grid->Col(), grid->Row()}), QPoint(3, 1));
+    EXPECT_TRUE(editorFocused());
+    // With no cell left to go to, the focus stays on the grid.
+    open(5, 4);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ((QPoint{grid->Col(), grid->Row()}), QPoint(4, 5));
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+}
+
+TEST_F(KeysMore, AGridWithoutAnEditorPassesTabOn)
+{
+    plainGrid(6, 6);
+    editor->setprpFlex(nullptr);  // the grid on its own
+    showWindow();
+    grid->setFocus();
+    grid->Select(2, 2);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    QTest::keyClick(other, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ((QPoint{grid->Col(), grid->Row()}), QPoint(2, 2));
 }
 
 TEST_F(KeysMore, InsertTogglesCaretModeForLeftAndRight)

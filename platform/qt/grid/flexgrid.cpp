@@ -934,6 +934,24 @@ void FlexGrid::moveByKey(int key)
     setCurrent(r, c, true);
 }
 
+bool FlexGrid::event(QEvent* e)
+{
+    // The widget moves the focus on Tab before keyPressEvent would see it.
+    if (e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
+        if (tab && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            int code = vbKeyTab;
+            int shift = VbShiftState(*ke);
+            emit KeyDown(&code, &shift);
+            if (code != 0) focusNextPrevChild(!(VbShiftState(*ke) & vbShiftMask));
+            e->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
 void FlexGrid::keyPressEvent(QKeyEvent* e)
 {
     const int original = VbKeyCode(*e);

@@ -194,7 +194,9 @@ signals:
     void Click();
     void DblClick();
     // Key codes as in vbkeys.h; a handler that clears *keyCode keeps the grid
-    // from acting on the key.
+    // from acting on the key. Tab and Shift+Tab come here too, before they
+    // move the focus to the next control: a handler that clears them keeps
+    // the focus on the grid.
     void KeyDown(int* keyCode, int* shift);
     // The character a key types on the grid (KeyAscii, vbkeys.h), after
     // KeyDown left the key to the grid and it is no movement key; a handler
@@ -210,6 +212,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;

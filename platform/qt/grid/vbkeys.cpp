@@ -46,6 +46,7 @@ int VbShiftState(const QKeyEvent& e)
     if (m & Qt::ShiftModifier) s |= vbShiftMask;
     if (m & Qt::ControlModifier) s |= vbCtrlMask;
     if (m & Qt::AltModifier) s |= vbAltMask;
+    if (e.key() == Qt::Key_Backtab) s |= vbShiftMask;  // Shift+Tab, whatever the platform reports
     return s;
 }
 

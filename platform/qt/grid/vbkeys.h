@@ -35,7 +35,7 @@ enum VbShift : int { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
 
 // The key code of a Qt key (Qt::Key), 0 when the key has none.
 int VbKeyCodeOf(int qtKey);
-// KeyDown arguments of a key event.
+// KeyDown arguments of a key event; Backtab is Tab with Shift.
 int VbKeyCode(const QKeyEvent& e);
 int VbShiftState(const QKeyEvent& e);
 // The character code of a key press: Backspace 8, Enter 13 (Return and the

@@ -29,6 +29,12 @@ TEST(VbKeys, ShiftMaskAndKeypadEnter)
     EXPECT_EQ(VbShiftState(shiftEnter), 1);
     QKeyEvent ctrlAlt(QEvent::KeyPress, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(VbShiftState(ctrlAlt), 6);
+    // Shift+Tab arrives as Backtab, with or without the Shift modifier.
+    for (auto mods : {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::NoModifier)}) {
+        QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, mods);
+        EXPECT_EQ(VbKeyCode(backtab), 9);
+        EXPECT_EQ(VbShiftState(backtab), 1);
+    }
 }
 
 TEST(VbKeys, KeyAscii)
