@@ -176,15 +176,21 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     const std::string shown = r.printer.empty() ? "既定のプリンタ" : r.printer;
     talk.Say("プリンタ「" + shown + "」を問い合わせています…");
     // The printer as lp finds it: the server's queue, or one found on the
-    // network, with the user's own options for it.
+    // network, with the user's own options for it. A name the server did not
+    // give is looked for on the network, where the library also asks the
+    // server again on a link of its own that nothing bounds: that link finds
+    // no server.
+    const std::string server = cupsServer();
+    cupsSetServer("/proc/self/no-print-server");
     std::unique_ptr<cups_dest_t, DestFree> dest(
         cupsGetNamedDest(http, queue.empty() ? nullptr : queue.c_str(), instance.empty() ? nullptr : instance.c_str()));
+    cupsSetServer(server.c_str());
     const Step find{"finding printer \"" + shown + "\"", r.printer};
     if (!dest) {
         if (talk.StoppedBy() != Stop::None) throw FailureOfStop(talk, find.what);
-        const ipp_status_t last = cupsLastError();
-        if (last != IPP_STATUS_ERROR_NOT_FOUND && last != IPP_STATUS_ERROR_INTERNAL)
-            throw NoAnswerFailure(find, http, talk);
+        // The library says "not found" whatever happened: the link tells
+        // whether the server answered at all.
+        if (httpGetStatus(http) != HTTP_STATUS_OK) throw NoAnswerFailure(find, http, talk);
         if (!r.printer.empty())
             throw model::Failure(K::PrinterGone, "print server, " + find.what + ": " + cupsLastErrorString(),
                                  model::FailureValues::Printer(r.printer));
