@@ -250,7 +250,10 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     }
     for (std::size_t at = 0; at < r.document.size(); at += kPiece) {
         const std::size_t n = std::min(kPiece, r.document.size() - at);
-        if (cupsWriteRequestData(http, r.document.data() + at, n) != HTTP_STATUS_CONTINUE) {
+        const http_status_t wrote = cupsWriteRequestData(http, r.document.data() + at, n);
+        // The server answered as the last byte went: its answer is read below.
+        if (wrote == HTTP_STATUS_OK && at + n == r.document.size()) break;
+        if (wrote != HTTP_STATUS_CONTINUE) {
             if (talk.StoppedBy() == Stop::None)
                 // A server that will not take the rest answers before it closes.
                 if (const int code = EarlyAnswer(http); code >= 300)
