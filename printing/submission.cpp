@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace printing {
@@ -170,7 +171,15 @@ JobOutcome Look(Link& link, const std::string& printerUri, JobOutcome out)
 
 JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Uncertain> pending)
 {
-    Link link(talk);
+    std::optional<Link> made;
+    try {
+        made.emplace(talk);
+    } catch (const model::Failure& f) {
+        // The encrypted link was for the chosen printer: it is named.
+        if (f.kind() != K::PrintEncryptionFailed || r.printer.empty()) throw;
+        throw model::Failure(f.kind(), f.what(), model::FailureValues::Printer(r.printer));
+    }
+    Link& link = *made;
     http_t* http = link.get();
     const auto [queue, instance] = SplitPrinterName(r.printer);
     const std::string shown = r.printer.empty() ? "既定のプリンタ" : r.printer;
