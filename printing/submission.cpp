@@ -259,6 +259,15 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     }
     for (std::size_t at = 0; at < r.document.size(); at += kPiece) {
         const std::size_t n = std::min(kPiece, r.document.size() - at);
+        // From the last piece the server may have the job: the waiting side
+        // knows it before that piece goes, and nothing more goes once it
+        // gave up.
+        if (at + n == r.document.size()) {
+            pending->printer = name;
+            pending->printerUri = uri;
+            talk.MarkCommitted();
+        }
+        if (talk.Abandoned()) throw FailureOfStop(talk, step.what + " at byte " + std::to_string(at));
         const http_status_t wrote = cupsWriteRequestData(http, r.document.data() + at, n);
         // The server answered as the last byte went: its answer is read below.
         if (wrote == HTTP_STATUS_OK && at + n == r.document.size()) break;
@@ -274,10 +283,6 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
         talk.Say("プリンタ「" + name + "」に印刷データを送っています…（" + std::to_string((at + n + 1023) / 1024) + " / " +
                  kb + " KB）");
     }
-    // From here the server may have the job.
-    pending->printer = name;
-    pending->printerUri = uri;
-    talk.MarkCommitted();
     talk.Say("プリンタ「" + name + "」への印刷データをすべて送りました。受け取りの返事を待っています…");
     ipp_t* answer = cupsGetResponse(http, resource.c_str());
     if (!answer) {
