@@ -21,7 +21,10 @@
 //   print-wait           accept the terms, open File > 印刷 and press 印刷
 //                        there, then tell what the wait window says;
 //   setup-wait           accept the terms, open File > ﾌﾟﾘﾝﾀ設定, then tell
-//                        what the wait window says.
+//                        what the wait window says;
+//   setup-search         accept the terms, open File > ﾌﾟﾘﾝﾀ設定, then tell
+//                        what the set-up's list says while it looks for
+//                        printers ("setup: ...").
 // After the main window closes, a message box is told and answered OK.
 // Steps wait for what they work on; where it never comes, the program runs
 // on and the test sees that.
@@ -94,6 +97,7 @@ public:
         if (scenario == "close-question") CloseQuestion();
         if (scenario == "print-wait") PrintWait();
         if (scenario == "setup-wait") SetupWait();
+        if (scenario == "setup-search") SetupSearch();
         // What the close has to tell.
         steps_.push_back([] {
             QWidget* box = Visible("QMessageBox");
@@ -311,6 +315,22 @@ private:
         AcceptTerms();
         steps_.push_back([] { return Trigger("mnuFilePageSetup"); });
         TellTheWait();
+    }
+
+    void SetupSearch()
+    {
+        AcceptTerms();
+        steps_.push_back([] { return Trigger("mnuFilePageSetup"); });
+        steps_.push_back([] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || w->objectName() != u"printerSetup") continue;
+                auto* status = w->findChild<QLabel*>(QStringLiteral("searchStatus"));
+                if (!status || status->text().isEmpty()) return false;
+                Say(QStringLiteral("setup: ") + QString(status->text()).replace(u'\n', u' '));
+                return true;
+            }
+            return false;
+        });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override

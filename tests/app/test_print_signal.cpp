@@ -1,10 +1,14 @@
 // The built program ended by a real end signal while it waits on a print
-// server that misbehaves: at each wait of a print (the queue asked, the job's
-// answer lost, the document held part way, the document's answer lost, the
-// job read back, every new link silent too) and of the printer set-up. It
-// ends within seconds as its close does, settings written, whatever the print
-// server does, and what it could cancel is cancelled.
+// server that misbehaves: at each wait of a print (the default printer asked,
+// the document held part way, the document whole and its answer held, the
+// job looked at) and while the printer set-up looks for printers on a silent
+// server. It ends within seconds as its close does, settings written,
+// whatever the print server does. What the server holds is looked at the
+// moment the program has gone: nothing of a print given up before its last
+// byte; a job whose whole request reached the server is whole and left to
+// print; the program cancels nothing.
 #include "tests/app/program_run.h"
+#include "tests/printing/print_checks.h"
 #include "tests/printing/print_proxy.h"
 #include "tests/printing/private_print_server.h"
 
@@ -14,8 +18,8 @@
 #include <chrono>
 #include <fstream>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -26,37 +30,30 @@ using printtest::PrintProxy;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// Prints at once, into nothing; the server keeps the document of each job.
 constexpr const char* kQueue = "kv-signal";
 
 printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(
     ::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer({printtest::QueueSpec{kQueue, "-v file:///dev/null"}})));
 
-// What the program may take from the signal to its end: its close, and the
-// short try at cancelling a job it gave up on.
-constexpr auto kEndBound = 8s;
+// What the program may take from the signal to its end: its close.
+constexpr auto kEndBound = 5s;
 
 struct Moment {
     const char* name;
     const char* drive;
+    const char* said;  // the driver's line that tells the wait is on
     PrintProxy::Fault fault;
-    bool jobClosed;  // what it made is cancelled before it ends
+    bool jobOnServer;  // the whole request reached the server
 };
-
-PrintProxy::Fault At(PrintProxy::Action action, ipp_op_t op, std::size_t afterBytes = 0, bool thenHoldNewLinks = false)
-{
-    PrintProxy::Fault f = PrintProxy::At(action, op, afterBytes);
-    f.thenHoldNewLinks = thenHoldNewLinks;
-    return f;
-}
 
 class PrintSignal : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
-        static const bool ready = std::system(("lpadmin -d " + std::string(kQueue)).c_str()) == 0 &&
-                                  std::system(("cupsdisable " + std::string(kQueue)).c_str()) == 0;
-        ASSERT_TRUE(ready) << "the queue cannot be made the default and stopped";
+        static const bool ready = std::system(("lpadmin -d " + std::string(kQueue)).c_str()) == 0;
+        ASSERT_TRUE(ready) << "the queue cannot be made the default";
         home = fs::path(KV_TEST_WORK_DIR) / ("print signal " + std::to_string(::getpid()));
         fs::remove_all(home);
         for (const char* sub : {"config", "cache", "runtime", "tmp"}) fs::create_directories(home / sub);
@@ -86,37 +83,39 @@ protected:
     std::unique_ptr<PrintProxy> proxy;
 };
 
+PrintProxy::Fault At(PrintProxy::Action action, ipp_op_t op, std::size_t afterBytes = 0)
+{
+    return PrintProxy::At(action, op, afterBytes);
+}
+
 TEST_F(PrintSignal, AnEndSignalInAnyWaitOnThePrintServerEndsTheProgramAsItsCloseDoes)
 {
     using A = PrintProxy::Action;
-    const PrintProxy::Fault silent = PrintProxy::Silent();
     const Moment moments[] = {
-        {"the printer set-up asking for the printers", "setup-wait", silent, true},
-        {"the print asking for the queue", "print-wait", At(A::HoldRequest, IPP_OP_GET_PRINTER_ATTRIBUTES), true},
-        {"the print's job made and its answer lost", "print-wait", At(A::HoldAnswer, IPP_OP_CREATE_JOB), true},
-        {"the print's document held part way", "print-wait", At(A::HoldRequest, IPP_OP_SEND_DOCUMENT, 2000), true},
-        {"the print's document whole and its answer lost", "print-wait", At(A::HoldAnswer, IPP_OP_SEND_DOCUMENT), true},
-        {"the print's job read back", "print-wait", At(A::HoldRequest, IPP_OP_GET_JOB_ATTRIBUTES), true},
-        {"the print's document held and every new link silent too", "print-wait",
-         At(A::HoldRequest, IPP_OP_SEND_DOCUMENT, 2000, true), false},
+        {"the set-up looking for printers on a silent server", "setup-search", "setup: ", PrintProxy::Silent(), false},
+        {"the print asking for the default printer", "print-wait", "waiting: ", At(A::HoldRequest, IPP_OP_CUPS_GET_DEFAULT),
+         false},
+        {"the print's document held part way", "print-wait", "waiting: ", At(A::HoldRequest, IPP_OP_PRINT_JOB, 2000), false},
+        {"the print's document whole and its answer held", "print-wait", "waiting: ", At(A::HoldAnswer, IPP_OP_PRINT_JOB),
+         true},
+        {"the print's job looked at", "print-wait", "waiting: ", At(A::HoldRequest, IPP_OP_GET_JOB_ATTRIBUTES), true},
     };
     const std::string kept = "[Settings]\nOther=kept\nKvV=4\n";
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
-        std::set<int> before;
-        for (const auto& j : gServer->Jobs(kQueue)) before.insert(j.id);
+        const std::set<int> before = printtest::JobIds(*gServer, kQueue);
         fs::remove_all(home / "config");
         fs::create_directories(SettingsFile().parent_path());
         std::ofstream(SettingsFile()) << kept;
-        proxy->HoldNewLinks(false);
         proxy->Set(m.fault);
 
         auto run = std::make_unique<ProgramRun>(kProgram, QStringList{}, home, QString::fromLatin1(m.drive));
         ASSERT_TRUE(run->started());
+        const QString said = QString::fromLatin1(m.said);
         const bool waiting = run->readUntil(
             [&] {
                 for (const QString& l : run->driverLines())
-                    if (l.startsWith(QStringLiteral("waiting: "))) return proxy->Met() > 0;
+                    if (l.startsWith(said)) return proxy->Met() > 0;
                 return false;
             },
             kStartMs);
@@ -127,6 +126,10 @@ TEST_F(PrintSignal, AnEndSignalInAnyWaitOnThePrintServerEndsTheProgramAsItsClose
         run->signal(SIGTERM);
         ASSERT_TRUE(run->endsWithin(60'000)) << "it did not end; standard error:\n" << run->errText().toStdString();
         const auto took = Clock::now() - signalled;
+        // The server as the program left it, before anything the proxy held
+        // goes on.
+        const auto jobs = printtest::JobsSince(*gServer, kQueue, before);
+
         EXPECT_LT(took, kEndBound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         EXPECT_EQ(run->exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
         EXPECT_EQ(run->exitCode(), 0) << run->errText().toStdString();
@@ -134,19 +137,19 @@ TEST_F(PrintSignal, AnEndSignalInAnyWaitOnThePrintServerEndsTheProgramAsItsClose
         EXPECT_EQ(keys.count("Settings/MainLeft"), 1u) << "the close did not write its settings";
         EXPECT_EQ(keys.count("Settings/Other") ? keys.at("Settings/Other") : "", "kept");
 
-        // What the server holds of it.
-        proxy->Set({});
-        proxy->HoldNewLinks(false);
-        for (const auto& j : gServer->Jobs(kQueue)) {
-            if (before.count(j.id)) continue;
-            const bool open = j.state != IPP_JSTATE_CANCELED && j.state != IPP_JSTATE_ABORTED &&
-                              j.state != IPP_JSTATE_COMPLETED;
-            if (m.jobClosed) {
-                EXPECT_FALSE(open) << "job " << j.id << " left in state " << j.state;
-            }
-            // No link answered it: the job stays with the server.
-            if (open) gServer->Cancel(kQueue, j.id);
+        if (!m.jobOnServer) {
+            for (const auto& j : jobs) ADD_FAILURE() << "job " << j.id << " \"" << j.name << "\" in state " << j.state;
+        } else {
+            ASSERT_EQ(jobs.size(), 1u);
+            EXPECT_FALSE(printtest::Cancelled(jobs[0])) << "the program cancelled job " << jobs[0].id;
+            const std::string document = printtest::ReadAll(gServer->Spooled(jobs[0].id));
+            EXPECT_TRUE(printtest::WholePdf(document)) << document.size() << " bytes";
+            // Left to print, it prints.
+            EXPECT_EQ(printtest::SettledState(*gServer, kQueue, jobs[0].id), IPP_JSTATE_COMPLETED);
         }
+        // What the proxy held reaches neither side.
+        proxy->DropHeld();
+        proxy->Set({});
     }
 }
 

@@ -3,10 +3,12 @@
 // requests far enough to know each one's IPP operation, and, when told,
 // misbehaves at one of them: it holds the request part way (the server falls
 // silent in the middle of it), holds the answer (the server did the work and
-// its answer is lost), drops the link, or gives the answer another IPP
-// status. It can also hold every answer a while (a slow server) and stop
-// taking links (a full queue of links). Point the program's print server at
-// Path().
+// its answer is lost), drops the link, gives the answer another IPP status,
+// or refuses the request itself with an IPP status (the server never gets
+// the rest of it). It can also hold every answer a while (a slow server),
+// stop taking links (a full queue of links), and answer an encrypted link's
+// first words (a TLS hello) with plain HTTP or by dropping the link (a
+// server that cannot encrypt). Point the program's print server at Path().
 #pragma once
 
 #include <cups/ipp.h>
@@ -43,6 +45,13 @@ public:
         Drop,         // pass `afterBytes` of the request's body, then close both ends
         FailAnswer,   // pass the request; its answer carries `status`
         Notify,       // pass everything; call `notify` once `afterBytes` of the body have passed
+        Refuse,       // the server gets none of the body (its link closes); the proxy answers `status`
+    };
+    // What a link that begins with a TLS hello gets.
+    enum class Tls {
+        Pass,       // passed to the server like anything else
+        PlainHttp,  // an HTTP error in plain text, and the link closed
+        Drop,       // the link closed
     };
     struct Fault {
         Action action = Action::None;
@@ -121,6 +130,15 @@ public:
         }
         Wake();
     }
+    // Every link held now is closed at both ends: what it held reaches
+    // neither side. Returns once done.
+    void DropHeld()
+    {
+        std::unique_lock lock(m_);
+        const int asked = ++dropAsked_;
+        Wake();
+        changed_.wait(lock, [&] { return dropDone_ >= asked || !thread_.joinable(); });
+    }
     // Every answer reaches the program this long after the server gave it.
     void DelayAnswers(std::chrono::milliseconds delay)
     {
@@ -152,6 +170,17 @@ public:
     {
         std::lock_guard lock(m_);
         holdNew_ = hold;
+    }
+    void AnswerTls(Tls tls)
+    {
+        std::lock_guard lock(m_);
+        tls_ = tls;
+    }
+    // How many links began with a TLS hello.
+    int TlsHellos() const
+    {
+        std::lock_guard lock(m_);
+        return hellos_;
     }
     // How many requests have met the fault.
     int Met() const
@@ -186,7 +215,8 @@ private:
         bool inBody = false;
         std::size_t length = 0;     // its body's length
         std::size_t body = 0;       // bytes of it passed
-        std::string opBytes;        // its first bytes, for the operation
+        std::string opBytes;        // its first bytes, for the operation and the request's number
+        bool begun = false;         // a byte came from the program
         bool faulty = false;        // the fault is this request's
         std::size_t cutAt = 0;      // HoldRequest, Drop: body bytes passed before the cut
         bool notified = false;
@@ -227,6 +257,34 @@ private:
         if (wake_[1] >= 0) [[maybe_unused]] const ssize_t n = ::write(wake_[1], &b, 1);
     }
 
+    // An HTTP answer that carries an IPP answer of `status` to the request
+    // whose first bytes are `request`.
+    static std::string Refusal(const std::string& request, ipp_status_t status)
+    {
+        ipp_t* answer = ippNew();
+        ippSetVersion(answer, 2, 0);
+        ippSetStatusCode(answer, status);
+        int id = 1;
+        if (request.size() >= 8)
+            id = (static_cast<unsigned char>(request[4]) << 24) | (static_cast<unsigned char>(request[5]) << 16) |
+                 (static_cast<unsigned char>(request[6]) << 8) | static_cast<unsigned char>(request[7]);
+        ippSetRequestId(answer, id);
+        ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+        ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_LANGUAGE, "attributes-natural-language", nullptr, "en");
+        ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr, "refused by the test's proxy");
+        std::string body;
+        ippWriteIO(
+            &body,
+            [](void* to, ipp_uchar_t* bytes, size_t n) -> ssize_t {
+                static_cast<std::string*>(to)->append(reinterpret_cast<const char*>(bytes), n);
+                return static_cast<ssize_t>(n);
+            },
+            1, nullptr, answer);
+        ippDelete(answer);
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body;
+    }
+
     // A request's operation is known: does the fault take it? Under m_.
     void Judge(Pair& p, int op)
     {
@@ -249,6 +307,21 @@ private:
     bool FromProgram(Pair& p, const char* data, std::size_t n)
     {
         std::unique_lock lock(m_);
+        if (!p.begun && n > 0) {
+            p.begun = true;
+            // A TLS record of the handshake.
+            if (static_cast<unsigned char>(data[0]) == 0x16) {
+                ++hellos_;
+                changed_.notify_all();
+                if (tls_ == Tls::Drop) return false;
+                if (tls_ == Tls::PlainHttp) {
+                    lock.unlock();
+                    static const char kPlain[] = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+                    SendAll(p.program, kPlain, sizeof kPlain - 1);
+                    return false;
+                }
+            }
+        }
         while (n > 0) {
             if (!p.inBody) {
                 // Headers, up to the blank line.
@@ -280,13 +353,28 @@ private:
             }
             // The body: its first four bytes name the operation.
             std::size_t take = std::min(n, p.length - p.body);
-            if (p.opBytes.size() < 4) {
-                const std::size_t more = std::min<std::size_t>(4 - p.opBytes.size(), take);
-                p.opBytes.append(data, more);
-                if (p.opBytes.size() == 4)
+            if (p.opBytes.size() < 8) {
+                const bool known = p.opBytes.size() >= 4;
+                p.opBytes.append(data, std::min<std::size_t>(8 - p.opBytes.size(), take));
+                if (!known && p.opBytes.size() >= 4)
                     Judge(p, (static_cast<unsigned char>(p.opBytes[2]) << 8) | static_cast<unsigned char>(p.opBytes[3]));
             }
             const Action action = p.faulty ? fault_.action : Action::None;
+            if (action == Action::Refuse) {
+                // The server gets nothing it could make a job of.
+                if (p.server >= 0) ::close(p.server);
+                p.server = -1;
+                p.body += take;
+                data += take;
+                n -= take;
+                if (p.body < p.length) continue;
+                p.inBody = false;
+                const std::string answer = Refusal(p.opBytes, fault_.status);
+                lock.unlock();
+                if (!SendAll(p.program, answer.data(), answer.size())) return false;
+                lock.lock();
+                continue;
+            }
             if ((action == Action::HoldRequest || action == Action::Drop) && p.body + take > p.cutAt) {
                 take = p.cutAt > p.body ? p.cutAt - p.body : 0;
                 lock.unlock();
@@ -410,6 +498,13 @@ private:
                 std::lock_guard lock(m_);
                 if (stop_) return;
                 accepting = accepting_;
+                if (dropDone_ < dropAsked_) {
+                    for (Pair& p : pairs_)
+                        if (p.held) Close(p);
+                    std::erase_if(pairs_, [](const Pair& p) { return p.program < 0; });
+                    dropDone_ = dropAsked_;
+                    changed_.notify_all();
+                }
             }
             std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listen_, static_cast<short>(accepting ? POLLIN : 0), 0}};
             std::vector<std::size_t> owner;
@@ -454,7 +549,8 @@ private:
                     std::lock_guard lock(m_);
                     held = p.held;
                 }
-                if (!ended && !held && fds[3 + 2 * k].revents) {
+                // A refused request's server is gone.
+                if (!ended && !held && p.server >= 0 && fds[3 + 2 * k].revents) {
                     char buf[16384];
                     const ssize_t n = ::read(p.server, buf, sizeof buf);
                     if (n <= 0 || !ToProgram(p, std::string(buf, static_cast<std::size_t>(n)))) ended = true;
@@ -486,6 +582,10 @@ private:
     int seen_ = 0;
     int met_ = 0;
     int links_ = 0;
+    int dropAsked_ = 0;
+    int dropDone_ = 0;
+    Tls tls_ = Tls::Pass;
+    int hellos_ = 0;
     std::chrono::milliseconds delay_{0};
     std::vector<int> operations_;
 };

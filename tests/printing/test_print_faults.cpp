@@ -1,25 +1,28 @@
-// Printing when the print server misbehaves: silent at any one request,
-// silent part way through the document, an answer lost, the link dropped, the
-// server killed, an error in answer to the document, answers that come slowly,
-// no link taken at all, no server running, the printer deleted. The program
-// reaches the test's own print server through a proxy of the test's that
-// misbehaves where it is told. For each: the print is told within its bound
-// with its real cause, or printed once and whole; no job is left open on the
-// server; the window lives meanwhile.
+// Printing when the print server misbehaves. The program reaches the test's
+// own print server through a proxy of the test's that misbehaves where it is
+// told: silent part way into a request, an answer held, the link dropped, a
+// refusal, at each request a print sends; the server killed, slow, absent,
+// taking no link, unable to encrypt; the printer deleted. A job is one
+// request that carries its document: given up before its last byte nothing
+// of it is on the server; after it the user is told it may have arrived, the
+// job is left to print, and the next print looks for it. Each failure is
+// told once, by its cause, within its bound; the window lives meanwhile.
 #include "dialogs/frmShear.h"
 #include "model/failure.h"
 #include "model/globals.h"
 #include "model/settings_store.h"
 #include "platform/qt/print_control.h"
 #include "platform/qt/qt_user_interface.h"
+#include "printing/conversation.h"
+#include "printing/print_command.h"
+#include "printing/printer_setup_dialog.h"
+#include "printing/printers.h"
+#include "printing/submission.h"
 #include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
-#include "printing/conversation.h"
-#include "printing/printer_setup_dialog.h"
-#include "printing/printers.h"
 #include "reports/shear_page.h"
-#include "tests/printing/print_commands.h"
+#include "tests/printing/print_checks.h"
 #include "tests/printing/print_proxy.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/reports/report_fixture.h"
@@ -30,7 +33,6 @@
 #include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
@@ -44,14 +46,15 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -61,22 +64,34 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using printtest::Job;
 using printtest::PrintProxy;
 using Clock = std::chrono::steady_clock;
 using K = model::FailureKind;
+using A = PrintProxy::Action;
 
+// Prints at once, into nothing; the server keeps what it got of each job.
 constexpr const char* kQueue = "kv-faults";
+// Stopped: its jobs wait.
+constexpr const char* kStopped = "kv-stopped";
 constexpr auto kPatience = 1500ms;
-// What any one print may take at the most with that patience: a few
-// requests' patience, the cancel of what it made, and a loaded machine.
-constexpr auto kBound = 4 * kPatience + 3s;
+// Told in time: the patience, the library's second on the network for a
+// printer its server did not give, and a loaded machine.
+constexpr auto kBound = kPatience + 2500ms;
 
-printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(
-    ::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer({printtest::QueueSpec{kQueue, "-v file:///dev/null"}})));
+printtest::PrivatePrintServer* gServer =
+    static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
+        {printtest::QueueSpec{kQueue, "-v file:///dev/null"}, printtest::QueueSpec{kStopped, "-v file:///dev/null"}})));
 
 const std::string kNotPrinted = "印刷できませんでした。\r";
 
-std::string Text(K kind) { return model::FailureText(kind); }
+// The text of a kind as the program tells it of `printer`.
+std::string Text(K kind, const std::string& printer = kQueue)
+{
+    model::FailureValues v = model::FailureValues::Printer(printer);
+    v.user = cupsUser();
+    return model::FailureText(model::Failure(kind, "", v));
+}
 
 // Ends the test run when a call does not come back: a frozen program is a
 // failure, not a wait.
@@ -86,8 +101,7 @@ public:
         : thread_([this, what, limit] {
               std::unique_lock lock(m_);
               if (!cv_.wait_for(lock, limit, [this] { return done_; })) {
-                  std::fprintf(stderr, "%s did not return within %lld s\n", what,
-                               static_cast<long long>(limit.count()));
+                  std::fprintf(stderr, "%s did not return within %lld s\n", what, static_cast<long long>(limit.count()));
                   // No test's server outlives the run.
                   gServer->TearDown();
                   std::_Exit(3);
@@ -112,8 +126,8 @@ private:
     std::thread thread_;
 };
 
-// Messages go to the script; the waits are the program's own, with its wait
-// window and its event loop.
+// Messages, questions and notices go to the script; the waits are the
+// program's own, with its wait window and its event loop.
 class LiveWaitUi final : public ui::UserInterface {
 public:
     explicit LiveWaitUi(ui::testing::ScriptedUi& script) : script_(script) {}
@@ -126,16 +140,9 @@ public:
     {
         return script_.question(text, title, buttons, def);
     }
-    std::optional<std::string> chooseFile(const ui::FileRequest& request) override
-    {
-        return script_.chooseFile(request);
-    }
-    ui::WaitEnd wait(const ui::WaitRequest& request) override
-    {
-        ++waits;
-        return qt_.wait(request);
-    }
-    int waits = 0;
+    std::optional<std::string> chooseFile(const ui::FileRequest& request) override { return script_.chooseFile(request); }
+    void notice(const std::string& text) override { script_.notice(text); }
+    ui::WaitEnd wait(const ui::WaitRequest& request) override { return qt_.wait(request); }
 
 private:
     ui::testing::ScriptedUi& script_;
@@ -150,7 +157,7 @@ vbqt::PrintControl Document(int pages, bool noise)
     for (int page = 0; page < pages; ++page) {
         if (page > 0) doc.NewPage();
         if (noise) {
-            // No compression makes noise small.
+            // Noise does not compress.
             QImage img(400, 400, QImage::Format_RGB32);
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, random.generate() | 0xFF000000u);
@@ -165,30 +172,14 @@ vbqt::PrintControl Document(int pages, bool noise)
     return doc;
 }
 
-// A document that the sockets take whole at once: only the answer waits.
-vbqt::PrintControl SmallDocument() { return Document(1, false); }
-// One far larger than the sockets take and than a small folder.
-vbqt::PrintControl BigDocument() { return Document(3, true); }
-
 std::size_t PdfSize(const vbqt::PrintControl& doc) { return static_cast<std::size_t>(doc.pdf(1200).size()); }
 
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-using Job = printtest::PrivatePrintServer::Job;
-
-std::vector<Job> NewJobs(const std::set<int>& before)
-{
-    std::vector<Job> out;
-    for (const Job& j : gServer->Jobs(kQueue))
-        if (!before.count(j.id)) out.push_back(j);
-    return out;
-}
-
-bool Open(const Job& j) { return j.state != IPP_JSTATE_CANCELED && j.state != IPP_JSTATE_ABORTED && j.state != IPP_JSTATE_COMPLETED; }
+// A document the program writes in one piece, which the sockets take whole
+// at once: its last byte goes out whatever the server does with it.
+constexpr std::size_t kSmallLimit = 60 * 1024;
+// One far larger than the sockets take: the program's writes wait on the
+// server.
+constexpr std::size_t kBigAtLeast = 1024 * 1024;
 
 std::string Entries(const fs::path& dir)
 {
@@ -198,13 +189,6 @@ std::string Entries(const fs::path& dir)
          it.increment(ec))
         out += it->path().string() + "\n";
     return out;
-}
-
-bool WholePdf(const std::string& bytes)
-{
-    auto end = bytes.find_last_not_of(" \r\n");
-    return bytes.rfind("%PDF-", 0) == 0 && end != std::string::npos && end >= 4 &&
-           bytes.compare(end - 4, 5, "%%EOF") == 0;
 }
 
 // A small folder of its own on a file system of its own; needs the right to
@@ -231,18 +215,36 @@ private:
 
 class PrintFaults : public reporttest::ReportProgram {
 protected:
+    static void SetUpTestSuite()
+    {
+        small_ = new vbqt::PrintControl(Document(1, false));
+        big_ = new vbqt::PrintControl(Document(6, true));
+    }
+    static void TearDownTestSuite()
+    {
+        delete small_;
+        delete big_;
+        small_ = big_ = nullptr;
+    }
+
     void SetUp() override
     {
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
         ReportProgram::SetUp();
         printing::SetPrinterBackend(nullptr);
-        reports::SetPrintServerPatience(kPatience);
+        printing::SetPatience(kPatience);
         kept_ = reports::ShearPicture();
         InstallReportPages();
-        // The queue keeps its jobs unprinted, each with the document as the
-        // server got it.
-        static const bool stopped = std::system(("cupsdisable " + std::string(kQueue)).c_str()) == 0;
-        ASSERT_TRUE(stopped) << "the queue cannot be stopped";
+        // The server's default printer, which no setting of the user's
+        // names: the library asks the server for it.
+        static const bool ready =
+            std::system(("lpadmin -h '" + gServer->Socket().string() + "' -d " + kQueue).c_str()) == 0 &&
+            std::system(("cupsdisable -h '" + gServer->Socket().string() + "' " + kStopped).c_str()) == 0;
+        ASSERT_TRUE(ready) << "the queues cannot be set up";
+        for (const char* name : {"LPDEST", "PRINTER", "CUPS_ENCRYPTION"}) ::unsetenv(name);
+        if (const char* h = std::getenv("HOME")) keptHome_ = h;
+        fs::create_directories(gServer->Dir() / "home");
+        ::setenv("HOME", (gServer->Dir() / "home").c_str(), 1);
 
         tmp_ = gServer->Dir() / ("tmp-" + std::to_string(++runs_));
         fs::create_directories(tmp_);
@@ -253,354 +255,437 @@ protected:
         ASSERT_TRUE(proxy_->Running());
         UseServer(proxy_->Path());
         printing::gSavedDeviceName = kQueue;
-        for (const Job& j : gServer->Jobs(kQueue)) before_.insert(j.id);
+        Mark();
     }
     void TearDown() override
     {
         if (!gServer->Reason().empty() || IsSkipped()) return;
-        // Nothing given up on stays for the next test.
-        proxy_->Set({});
-        proxy_->HoldNewLinks(false);
+        ::unsetenv("CUPS_ENCRYPTION");
+        Release();
         proxy_->DelayAnswers(0ms);
-        reports::CancelGivenUpJobs(5s);
+        // A job that may have arrived is not looked for by the next test.
+        if (printing::UncertainJobs() > 0) {
+            ui::SetCurrent(&script);
+            script.answers.clear();
+            printing::LookForUncertainJobs();
+        }
+        for (const Job& j : gServer->Jobs(kStopped))
+            if (!printtest::Cancelled(j) && j.state != IPP_JSTATE_COMPLETED) gServer->Cancel(kStopped, j.id);
         UseServer(gServer->Socket());
         proxy_.reset();
         if (keptTmp_) ::setenv("TMPDIR", keptTmp_->c_str(), 1);
         else ::unsetenv("TMPDIR");
+        if (keptHome_) ::setenv("HOME", keptHome_->c_str(), 1);
         std::error_code ec;
         fs::remove_all(tmp_, ec);
-        reports::SetPrintServerPatience(10s);
+        printing::SetPatience(10s);
         printing::gSavedDeviceName.clear();
         reports::SetShearPictureSource(kept_);
         ui::SetCurrent(&script);
         ReportProgram::TearDown();
     }
     static void UseServer(const fs::path& socket) { ::setenv("CUPS_SERVER", socket.c_str(), 1); }
+    // The fault over: what the proxy held reaches neither side.
+    void Release()
+    {
+        proxy_->DropHeld();
+        proxy_->Set({});
+        proxy_->HoldNewLinks(false);
+    }
+
+    static vbqt::PrintControl& Small() { return *small_; }
+    static vbqt::PrintControl& Big() { return *big_; }
+
+    // From here on, the jobs the server holds are old.
+    void Mark()
+    {
+        before_ = printtest::JobIds(*gServer, kQueue);
+        beforeStopped_ = printtest::JobIds(*gServer, kStopped);
+    }
+    std::vector<Job> NewJobs(const char* queue = kQueue) const
+    {
+        return printtest::JobsSince(*gServer, queue, queue == std::string(kStopped) ? beforeStopped_ : before_);
+    }
 
     struct Outcome {
         std::vector<std::string> told;
+        std::vector<std::string> questions;
+        std::vector<std::string> notices;
+        std::string err;
         Clock::duration took{};
     };
-    // Prints through the printing procedure the print commands share.
-    Outcome Print(vbqt::PrintControl& doc)
+    // Prints through the printing procedure the print commands share,
+    // under a job name of its own.
+    Outcome Print(vbqt::PrintControl& doc, const std::string& report = "計算書")
     {
         script.messages.clear();
+        script.questions.clear();
+        script.notices.clear();
         Outcome out;
+        printing::PrintWords words;
+        words.failedText = kNotPrinted;
+        words.reportName = report;
+        ::testing::internal::CaptureStderr();
         const auto start = Clock::now();
         {
             Watchdog watch("the print");
-            printing::PrintOnChosenPrinter(doc, "印刷", kNotPrinted.c_str());
+            printing::PrintOnChosenPrinter(doc, words);
         }
         out.took = Clock::now() - start;
+        out.err = ::testing::internal::GetCapturedStderr();
         for (const auto& m : script.messages) out.told.push_back(m.text);
+        out.questions = script.questions;
+        out.notices = script.notices;
         return out;
     }
-    // Every job this test made is closed: none waits with what the server
-    // got of it, now or a few seconds on, when the cancels of the jobs given
-    // up on have had their time.
-    void ExpectNothingOpen()
+    // Nothing of a print is on the server, now nor once what the proxy held
+    // has gone on.
+    void ExpectNoJob(const char* queue = kQueue)
     {
-        std::vector<Job> open;
-        for (int i = 0; i < 50; ++i) {
-            open.clear();
-            for (const Job& j : NewJobs(before_))
-                if (Open(j)) open.push_back(j);
-            if (open.empty()) return;
-            std::this_thread::sleep_for(100ms);
-        }
-        for (const Job& j : open)
-            ADD_FAILURE() << "job " << j.id << " \"" << j.name << "\" left in state " << j.state;
+        for (const Job& j : NewJobs(queue)) ADD_FAILURE() << "job " << j.id << " \"" << j.name << "\" in state " << j.state;
     }
-    // The one job printed since the test began, whole.
+    // The one new job, left to print: it prints, whole.
     void ExpectPrintedOnceWhole(std::size_t size)
     {
-        const auto jobs = NewJobs(before_);
+        const auto jobs = NewJobs();
         ASSERT_EQ(jobs.size(), 1u);
-        EXPECT_EQ(jobs[0].state, IPP_JSTATE_PENDING);
-        const std::string got = ReadAll(gServer->Spooled(jobs[0].id));
+        EXPECT_EQ(printtest::SettledState(*gServer, kQueue, jobs[0].id), IPP_JSTATE_COMPLETED) << "job " << jobs[0].id;
+        const std::string got = printtest::ReadAll(gServer->Spooled(jobs[0].id));
         EXPECT_EQ(got.size(), size);
-        EXPECT_TRUE(WholePdf(got));
-        gServer->Cancel(kQueue, jobs[0].id);
-        before_.insert(jobs[0].id);
+        EXPECT_TRUE(printtest::WholePdf(got));
     }
 
     std::unique_ptr<PrintProxy> proxy_;
     fs::path tmp_;
     std::set<int> before_;
+    std::set<int> beforeStopped_;
 
 private:
     reports::ShearPictureSource kept_;
     std::optional<std::string> keptTmp_;
+    std::optional<std::string> keptHome_;
     static inline int runs_ = 0;
+    static inline vbqt::PrintControl* small_ = nullptr;
+    static inline vbqt::PrintControl* big_ = nullptr;
 };
 
-// ---- Faults at each step of a job ----
+// ---- Every request of a print failed in turn ----
+
+PrintProxy::Fault At(A action, ipp_op_t op, std::size_t afterBytes = 0, ipp_status_t status = IPP_STATUS_ERROR_INTERNAL,
+                     int nth = 1)
+{
+    PrintProxy::Fault f = PrintProxy::At(action, op, afterBytes, status);
+    f.nth = nth;
+    return f;
+}
+
+enum class Then {
+    NotPrinted,      // told by its cause; nothing on the server
+    MayHaveArrived,  // told so; the job left to print if the server has it
+    Accepted,        // a notice, no failure
+};
 
 struct StepFault {
     const char* name;
     PrintProxy::Fault fault;
-    bool small;  // a document the sockets take at once
-    K told;
+    bool big;
+    const char* printer;  // empty: the default printer
+    Then then;
+    K cause;       // NotPrinted
+    bool onServer;  // MayHaveArrived: the server got the whole request
 };
 
-PrintProxy::Fault At(PrintProxy::Action action, ipp_op_t op, std::size_t afterBytes = 0,
-                     ipp_status_t status = IPP_STATUS_ERROR_INTERNAL)
+TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
 {
-    return PrintProxy::At(action, op, afterBytes, status);
-}
-
-TEST_F(PrintFaults, EveryStepOfAJobFailedIsToldInTimeAndNothingIsLeftOpen)
-{
-    using A = PrintProxy::Action;
-    vbqt::PrintControl small = SmallDocument();
-    vbqt::PrintControl big = BigDocument();
-    ASSERT_LT(PdfSize(small), 100u * 1024) << "the small document does not fit a socket's buffer";
-    ASSERT_GT(PdfSize(big), 300u * 1024);
+    ASSERT_LT(PdfSize(Small()), kSmallLimit) << "the small document is not written in one piece";
+    ASSERT_GT(PdfSize(Big()), kBigAtLeast);
     // Part way: past the request in front of the document, short of its end.
-    const std::size_t half = PdfSize(small) / 2 + 600;
+    const std::size_t half = PdfSize(Small()) / 2 + 600;
+    const auto N = Then::NotPrinted;
+    const auto M = Then::MayHaveArrived;
+    const auto OK = Then::Accepted;
+    const ipp_op_t find = IPP_OP_GET_PRINTER_ATTRIBUTES;
+    const ipp_op_t byDefault = IPP_OP_CUPS_GET_DEFAULT;
+    const ipp_op_t job = IPP_OP_PRINT_JOB;
     const StepFault cases[] = {
-        {"silent when the queue is asked", At(A::HoldRequest, IPP_OP_GET_PRINTER_ATTRIBUTES), true, K::PrintServerSilent},
-        {"silent when the job is asked for", At(A::HoldRequest, IPP_OP_CREATE_JOB), true, K::PrintServerSilent},
-        {"the job made and its answer lost", At(A::HoldAnswer, IPP_OP_CREATE_JOB), true, K::PrintServerSilent},
-        {"silent part way into a small document", At(A::HoldRequest, IPP_OP_SEND_DOCUMENT, half), true,
-         K::PrintServerSilent},
-        {"silent part way into a large document", At(A::HoldRequest, IPP_OP_SEND_DOCUMENT, 64 * 1024), false,
-         K::PrintServerSilent},
-        {"the document whole and its answer lost", At(A::HoldAnswer, IPP_OP_SEND_DOCUMENT), true, K::PrintServerSilent},
-        {"the link dropped part way into the document", At(A::Drop, IPP_OP_SEND_DOCUMENT, half), true,
-         K::PrintServerLost},
-        {"the link dropped part way into a large document", At(A::Drop, IPP_OP_SEND_DOCUMENT, 64 * 1024), false,
-         K::PrintServerLost},
-        {"an error in answer to the whole document", At(A::FailAnswer, IPP_OP_SEND_DOCUMENT), true, K::PrintRefused},
-        {"a full spool in answer to the whole document",
-         At(A::FailAnswer, IPP_OP_SEND_DOCUMENT, 0, IPP_STATUS_ERROR_REQUEST_ENTITY), true, K::PrintTooLarge},
-        {"silent when the job is read back", At(A::HoldRequest, IPP_OP_GET_JOB_ATTRIBUTES), true, K::PrintServerSilent},
+        {"the printer asked: silent", At(A::HoldRequest, find), false, kQueue, N, K::PrintServerSilent, false},
+        {"the printer asked: its answer held", At(A::HoldAnswer, find), false, kQueue, N, K::PrintServerSilent, false},
+        {"the printer asked: the link dropped", At(A::Drop, find), false, kQueue, N, K::PrintServerLost, false},
+        {"the printer asked: not there", At(A::Refuse, find, 0, IPP_STATUS_ERROR_NOT_FOUND), false, kQueue, N,
+         K::PrinterGone, false},
+        {"the default printer asked: silent", At(A::HoldRequest, byDefault), false, "", N, K::PrintServerSilent, false},
+        {"the default printer asked: its answer held", At(A::HoldAnswer, byDefault), false, "", N, K::PrintServerSilent,
+         false},
+        {"the default printer asked: the link dropped", At(A::Drop, byDefault), false, "", N, K::PrintServerLost, false},
+        {"the default printer asked: none", At(A::Refuse, byDefault, 0, IPP_STATUS_ERROR_NOT_FOUND), false, "", N,
+         K::NoDefaultPrinter, false},
+        {"silent part way into a large document", At(A::HoldRequest, job, 64 * 1024), true, kQueue, N,
+         K::PrintServerSilent, false},
+        {"silent at the document's first bytes", At(A::HoldRequest, job, 0), true, kQueue, N, K::PrintServerSilent, false},
+        {"silent part way into a small document the sockets took whole", At(A::HoldRequest, job, half), false, kQueue, M,
+         {}, false},
+        {"the link dropped part way into a small document the sockets took whole", At(A::Drop, job, half), false, kQueue,
+         M, {}, false},
+        {"the job refused: the queue takes none now", At(A::Refuse, job, 0, IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS), true,
+         kQueue, N, K::PrintNotAccepted, false},
+        {"the job refused: too large", At(A::Refuse, job, 0, IPP_STATUS_ERROR_REQUEST_ENTITY), true, kQueue, N,
+         K::PrintTooLarge, false},
+        {"the job refused: not allowed", At(A::Refuse, job, 0, IPP_STATUS_ERROR_FORBIDDEN), false, kQueue, N,
+         K::PrintForbidden, false},
+        {"the job refused: the server fails", At(A::Refuse, job, 0, IPP_STATUS_ERROR_INTERNAL), false, kQueue, N,
+         K::PrintRefused, false},
+        {"the small document whole and its answer held", At(A::HoldAnswer, job), false, kQueue, M, {}, true},
+        {"the large document whole and its answer held", At(A::HoldAnswer, job), true, kQueue, M, {}, true},
+        {"the job looked at: silent", At(A::HoldRequest, IPP_OP_GET_JOB_ATTRIBUTES), false, kQueue, OK, {}, false},
+        {"the job looked at: the link dropped", At(A::Drop, IPP_OP_GET_JOB_ATTRIBUTES), false, kQueue, OK, {}, false},
+        {"the stopped printer looked at: silent", At(A::HoldRequest, find, 0, IPP_STATUS_ERROR_INTERNAL, 2), false,
+         kStopped, OK, {}, false},
     };
+    int row = 0;
     for (const StepFault& c : cases) {
         SCOPED_TRACE(c.name);
+        printing::gSavedDeviceName = c.printer;
+        const std::string queue = *c.printer ? c.printer : kQueue;
+        // A job name of each row's own: the look for an earlier job finds
+        // only its own.
+        const std::string report = "計算書 " + std::to_string(++row);
+        vbqt::PrintControl& doc = c.big ? Big() : Small();
+        Mark();
         proxy_->Set(c.fault);
-        ::testing::internal::CaptureStderr();
-        const Outcome out = Print(c.small ? small : big);
-        const std::string err = ::testing::internal::GetCapturedStderr();
+        const Outcome out = Print(doc, report);
         EXPECT_EQ(proxy_->Met(), 1);
-        ASSERT_EQ(out.told.size(), 1u);
-        EXPECT_EQ(out.told[0], kNotPrinted + Text(c.told)) << err;
-        // Never a success, never another cause.
-        EXPECT_EQ(out.told[0].find(printing::kNoPrinterText), std::string::npos);
         EXPECT_LT(out.took, kBound);
-        // The system's own words for whoever reads the log.
-        EXPECT_NE(err.find("SRC_Okv: print server"), std::string::npos) << err;
-        proxy_->Set({});
-        ExpectNothingOpen();
-    }
-    EXPECT_EQ(Entries(tmp_), "");
-}
-
-// Servers of their own that cannot take the document: one whose limit of
-// a request it is over, one whose spool is full. Each answers the document
-// with a refusal; the print is told so, and nothing stays open.
-TEST_F(PrintFaults, AServerThatCannotTakeTheDocumentIsToldSo)
-{
-    vbqt::PrintControl doc = BigDocument();
-    struct Case {
-        const char* name;
-        std::string conf;
-        std::string spool;
-    };
-    for (const Case& c : {Case{"over its limit of a request", "MaxRequestSize 65536\n", ""},
-                          Case{"its spool full", "", "320k"}}) {
-        SCOPED_TRACE(c.name);
-        const std::string keptServer = std::getenv("CUPS_SERVER");
-        const std::string keptRoot = std::getenv("CUPS_SERVERROOT");
-        printtest::PrivatePrintServer small({printtest::QueueSpec{"kv-small", "-v file:///dev/null"}}, "", c.conf,
-                                            c.spool);
-        small.SetUp();
-        if (!small.Reason().empty()) {
-            small.TearDown();
-            ::setenv("CUPS_SERVER", keptServer.c_str(), 1);
-            ::setenv("CUPS_SERVERROOT", keptRoot.c_str(), 1);
-            std::printf("[  SKIPPED ] %s: %s\n", c.name, small.Reason().c_str());
+        EXPECT_TRUE(out.questions.empty());
+        switch (c.then) {
+        case Then::NotPrinted:
+            ASSERT_EQ(out.told.size(), 1u) << out.err;
+            // Nothing to print on is no failure of a print.
+            EXPECT_EQ(out.told[0], (c.cause == K::NoDefaultPrinter ? "" : kNotPrinted) + Text(c.cause, queue)) << out.err;
+            EXPECT_TRUE(out.notices.empty());
+            // The system's own words for whoever reads the log.
+            EXPECT_NE(out.err.find("print server"), std::string::npos) << out.err;
+            // At once, before anything the proxy held goes on.
+            ExpectNoJob(queue.c_str());
+            break;
+        case Then::MayHaveArrived: {
+            ASSERT_EQ(out.told.size(), 1u) << out.err;
+            EXPECT_EQ(out.told[0], Text(K::PrintMayHaveArrived, queue)) << out.err;
+            EXPECT_TRUE(out.notices.empty());
+            EXPECT_EQ(printing::UncertainJobs(), 1u);
+            const auto jobs = NewJobs();
+            if (!c.onServer) {
+                ExpectNoJob();
+                break;
+            }
+            // Left to print: the program cancels nothing.
+            ASSERT_EQ(jobs.size(), 1u);
+            EXPECT_EQ(jobs[0].name, printing::JobName(report));
+            EXPECT_EQ(printtest::SettledState(*gServer, kQueue, jobs[0].id), IPP_JSTATE_COMPLETED);
+            const std::string kept = printtest::ReadAll(gServer->Spooled(jobs[0].id));
+            EXPECT_EQ(kept.size(), PdfSize(doc));
+            EXPECT_TRUE(printtest::WholePdf(kept));
+            break;
+        }
+        case Then::Accepted:
+            EXPECT_TRUE(out.told.empty()) << out.told.front();
+            ASSERT_EQ(out.notices.size(), 1u);
+            EXPECT_EQ(out.notices[0].rfind("プリンタ「" + queue + "」に印刷を送りました", 0), 0u) << out.notices[0];
+            ASSERT_EQ(NewJobs(queue.c_str()).size(), 1u);
+            if (queue == kQueue) {
+                EXPECT_EQ(printtest::SettledState(*gServer, kQueue, NewJobs()[0].id), IPP_JSTATE_COMPLETED);
+            }
+            break;
+        }
+        Release();
+        if (c.then != Then::MayHaveArrived) {
+            EXPECT_EQ(printing::UncertainJobs(), 0u);
             continue;
         }
-        ASSERT_EQ(std::system("cupsdisable kv-small"), 0);
-        printing::gSavedDeviceName = "kv-small";
-        const Outcome out = Print(doc);
+        // The next print looks for it first; the user, told it arrived,
+        // prints nothing more.
+        SCOPED_TRACE("the next print");
+        Mark();
+        const std::size_t asked = proxy_->Operations().size();
+        script.answers = {ui::Answer::No};
+        const Outcome next = Print(Small(), report);
+        EXPECT_TRUE(next.told.empty()) << next.told.front();
+        EXPECT_EQ(printing::UncertainJobs(), 0u);
+        const std::vector<int> ops = proxy_->Operations();
+        const std::vector<int> since(ops.begin() + static_cast<std::ptrdiff_t>(asked), ops.end());
+        ASSERT_FALSE(since.empty());
+        EXPECT_EQ(since.front(), IPP_OP_GET_JOBS);
+        if (c.onServer) {
+            ASSERT_EQ(next.questions.size(), 1u);
+            EXPECT_NE(next.questions[0].find("「" + printing::JobName(report) + "」"), std::string::npos) << next.questions[0];
+            EXPECT_TRUE(next.notices.empty());
+            EXPECT_EQ(std::count(since.begin(), since.end(), IPP_OP_PRINT_JOB), 0);
+            ExpectNoJob();
+        } else {
+            // Not there: this print goes on without a word about it.
+            EXPECT_TRUE(next.questions.empty()) << next.questions.front();
+            EXPECT_EQ(next.notices.size(), 1u);
+            ExpectPrintedOnceWhole(PdfSize(Small()));
+        }
+    }
+}
+
+// A job that may have arrived and did: the next print asks whether to print
+// again, and only a yes sends a second job.
+TEST_F(PrintFaults, AJobThatMayHaveArrivedIsLookedForAndPrintedAgainOnlyWhenTheUserSaysSo)
+{
+    for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        SCOPED_TRACE(answer == ui::Answer::Yes ? "yes" : "no");
+        const std::string report = answer == ui::Answer::Yes ? "計算書 はい" : "計算書 いいえ";
+        Mark();
+        proxy_->Set(At(A::HoldAnswer, IPP_OP_PRINT_JOB));
+        const Outcome first = Print(Small(), report);
+        ASSERT_EQ(first.told.size(), 1u);
+        EXPECT_EQ(first.told[0], Text(K::PrintMayHaveArrived));
+        Release();
+        const auto arrived = NewJobs();
+        ASSERT_EQ(arrived.size(), 1u);
+
+        Mark();
+        script.answers = {answer};
+        const Outcome next = Print(Small(), report);
+        ASSERT_EQ(next.questions.size(), 1u);
+        EXPECT_NE(next.questions[0].find("ジョブ " + std::to_string(arrived[0].id) + " として受け付けられていました"),
+                  std::string::npos)
+            << next.questions[0];
+        EXPECT_TRUE(next.told.empty()) << next.told.front();
+        if (answer == ui::Answer::Yes) {
+            EXPECT_EQ(next.notices.size(), 1u);
+            ExpectPrintedOnceWhole(PdfSize(Small()));
+        } else {
+            EXPECT_TRUE(next.notices.empty());
+            ExpectNoJob();
+        }
+        // Settled: the print after that asks nothing.
+        Mark();
+        const Outcome third = Print(Small(), report);
+        EXPECT_TRUE(third.questions.empty());
+        ExpectPrintedOnceWhole(PdfSize(Small()));
+    }
+}
+
+// ---- Mid-document: the link cut, the server killed ----
+
+TEST_F(PrintFaults, ALinkCutOrAServerKilledMidDocumentLeavesNothingOnTheServer)
+{
+    for (const bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "the server killed and started again" : "the link cut");
+        Mark();
+        PrintProxy::Fault fault = At(kill ? A::Notify : A::Drop, IPP_OP_PRINT_JOB, 100 * 1024);
+        if (kill) fault.notify = [] { gServer->Kill(); };
+        proxy_->Set(fault);
+        const Outcome out = Print(Big());
         ASSERT_EQ(out.told.size(), 1u);
-        EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintTooLarge));
+        EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerLost));
         EXPECT_LT(out.took, kBound);
-        std::vector<Job> open;
-        for (int i = 0; i < 50; ++i) {
-            open.clear();
-            for (const Job& j : small.Jobs("kv-small"))
-                if (Open(j)) open.push_back(j);
-            if (open.empty()) break;
-            std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(printing::UncertainJobs(), 0u);
+        if (kill) {
+            ASSERT_TRUE(gServer->Restart()) << "the print server did not start again";
         }
-        for (const Job& j : open) ADD_FAILURE() << "job " << j.id << " left in state " << j.state;
-        small.TearDown();
-        ::setenv("CUPS_SERVER", keptServer.c_str(), 1);
-        ::setenv("CUPS_SERVERROOT", keptRoot.c_str(), 1);
+        // The server as it now is, what it kept of its spool included.
+        ExpectNoJob();
+        Release();
+        // It answers again: the next print prints, once.
+        const Outcome again = Print(Small());
+        EXPECT_TRUE(again.told.empty()) << again.told.front();
+        ExpectPrintedOnceWhole(PdfSize(Small()));
     }
 }
 
-// A job the program gave up on while no link to the server answered: it is
-// cancelled when the server answers again, at the next print.
-TEST_F(PrintFaults, AJobGivenUpOnWhileEveryLinkIsSilentIsCancelledAtTheNextPrint)
-{
-    vbqt::PrintControl doc = SmallDocument();
-    PrintProxy::Fault fault = At(PrintProxy::Action::HoldAnswer, IPP_OP_CREATE_JOB);
-    fault.thenHoldNewLinks = true;
-    proxy_->Set(fault);
-    const Outcome out = Print(doc);
-    ASSERT_EQ(out.told.size(), 1u);
-    EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerSilent));
-    // The cancel on a link of its own met silence too: the job is kept.
-    std::this_thread::sleep_for(kPatience * 2);
-    EXPECT_EQ(reports::GivenUpJobs(), 1u);
-    const auto jobs = NewJobs(before_);
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_TRUE(Open(jobs[0]));
+// ---- 中止 ----
 
-    // The server answers again: the next print cancels it, and prints.
-    proxy_->Set({});
-    proxy_->HoldNewLinks(false);
-    const Outcome again = Print(doc);
-    EXPECT_TRUE(again.told.empty()) << again.told.front();
-    EXPECT_EQ(reports::GivenUpJobs(), 0u);
-    for (const Job& j : NewJobs(before_)) {
-        if (j.id == jobs[0].id) EXPECT_EQ(j.state, IPP_JSTATE_CANCELED);
-        else EXPECT_EQ(j.state, IPP_JSTATE_PENDING);
-    }
-    for (const Job& j : NewJobs(before_)) before_.insert(j.id);
-}
-
-// The server killed while it takes the document: told, and the server
-// started again holds no job of it open.
-TEST_F(PrintFaults, AServerKilledWhileItTakesTheDocumentIsToldAndLeavesNoJobOpen)
+// 中止 ends the wait at once. Before the last byte nothing is told and
+// nothing is left; after it the user is told the job may have arrived, and
+// the job is left to print.
+TEST_F(PrintFaults, StopBeforeTheLastByteLeavesNothingAndAfterItTellsTheJobMayHaveArrived)
 {
-    vbqt::PrintControl doc = BigDocument();
-    PrintProxy::Fault kill = At(PrintProxy::Action::Notify, IPP_OP_SEND_DOCUMENT, 100 * 1024);
-    kill.notify = [] { gServer->Kill(); };
-    proxy_->Set(kill);
-    const Outcome out = Print(doc);
-    ASSERT_EQ(out.told.size(), 1u);
-    EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerLost));
-    EXPECT_LT(out.took, kBound);
-    ASSERT_TRUE(gServer->Restart()) << "the print server did not start again";
-    proxy_->Set({});
-    // The server answers again: the next print closes what the killed one
-    // left, and prints.
-    vbqt::PrintControl next = SmallDocument();
-    const Outcome again = Print(next);
-    EXPECT_TRUE(again.told.empty()) << again.told.front();
-    EXPECT_EQ(reports::GivenUpJobs(), 0u);
-    for (const Job& j : NewJobs(before_))
-        if (j.state == IPP_JSTATE_PENDING) {
-            gServer->Cancel(kQueue, j.id);
-            before_.insert(j.id);
-        }
-    ExpectNothingOpen();
-}
-
-// A server that answers every request, each a little within the patience:
-// a print of several requests is waited for and printed once, whole.
-TEST_F(PrintFaults, ASlowServerThatAnswersEveryRequestInTimePrintsOnceAndWhole)
-{
-    vbqt::PrintControl doc = SmallDocument();
-    proxy_->DelayAnswers(std::chrono::duration_cast<std::chrono::milliseconds>(kPatience * 6 / 10));
-    const Outcome out = Print(doc);
-    EXPECT_TRUE(out.told.empty()) << out.told.front();
-    // More than one patience in all: the patience is each answer's.
-    EXPECT_GT(out.took, kPatience * 2);
-    ExpectPrintedOnceWhole(PdfSize(doc));
-}
-
-// Where the program looks for the print server, nothing, or nothing that
-// takes a link: each told by its cause, within the patience.
-TEST_F(PrintFaults, NoServerOrOneThatTakesNoLinkIsToldByItsCause)
-{
-    vbqt::PrintControl doc = SmallDocument();
-    // A socket nobody listens on, and no socket at all.
-    const fs::path dead = gServer->Dir() / "dead.sock";
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strncpy(addr.sun_path, dead.c_str(), sizeof addr.sun_path - 1);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
-        ::close(fd);
-    }
-    for (const fs::path& where : {dead, gServer->Dir() / "nothing.sock"}) {
-        SCOPED_TRACE(where);
-        UseServer(where);
-        const Outcome out = Print(doc);
-        ASSERT_EQ(out.told.size(), 1u);
-        EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerDown));
-        EXPECT_LT(out.took, kPatience);
-    }
-    UseServer(proxy_->Path());
-    proxy_->StopTakingLinks();
-    const Outcome out = Print(doc);
-    ASSERT_EQ(out.told.size(), 1u);
-    EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerSilent));
-    EXPECT_LT(out.took, kBound);
-    ExpectNothingOpen();
-}
-
-// A queue deleted after the set-up chose it: the server is fine, the
-// printer is gone, and the user is told that, by its name.
-TEST_F(PrintFaults, APrinterDeletedAfterTheSetupIsToldByName)
-{
-    ASSERT_EQ(std::system("lpadmin -p kv-gone -E -v file:///dev/null"), 0);
-    ASSERT_EQ(std::system("lpadmin -x kv-gone"), 0);
-    printing::gSavedDeviceName = "kv-gone";
-    vbqt::PrintControl doc = SmallDocument();
-    const Outcome out = Print(doc);
-    ASSERT_EQ(out.told.size(), 1u);
-    EXPECT_EQ(out.told[0], kNotPrinted + model::FailureText(model::Failure(K::PrinterGone, "", model::FailureValues::Printer("kv-gone"))));
-    EXPECT_NE(out.told[0].find("「kv-gone」"), std::string::npos);
-}
-
-// No answer is remembered: a server silent at one print and back at the
-// next prints, one that answered and then falls silent is told.
-TEST_F(PrintFaults, EachPrintAsksTheServerAnew)
-{
-    vbqt::PrintControl doc = SmallDocument();
-    const PrintProxy::Fault silent = PrintProxy::Silent();
-    for (const bool first : {true, false}) {
-        SCOPED_TRACE(first ? "silent, then back" : "answering, then silent");
-        proxy_->Set(first ? silent : PrintProxy::Fault{});
-        Outcome out = Print(doc);
-        if (first) {
+    LiveWaitUi live(script);
+    ui::SetCurrent(&live);
+    printing::SetPatience(60s);
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "after the last byte" : "before the last byte");
+        Mark();
+        proxy_->Set(after ? At(A::HoldAnswer, IPP_OP_PRINT_JOB) : At(A::HoldRequest, IPP_OP_PRINT_JOB, 64 * 1024));
+        Clock::time_point pressed;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != "waitWindow" || !proxy_->Met()) return;
+            // After the last byte: once the wait says so.
+            auto* status = w->findChild<QLabel*>("waitStatus");
+            if (after && (!status || status->text().indexOf(QStringLiteral("すべて送りました")) < 0)) return;
+            press.stop();
+            pressed = Clock::now();
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdAbort"), Qt::LeftButton);
+        });
+        press.start(50);
+        const Outcome out = Print(after ? Small() : Big());
+        ASSERT_NE(pressed, Clock::time_point{}) << "no wait to stop: " << out.told.size() << " told, " << out.notices.size()
+                                                << " notices, " << proxy_->Met() << " met; " << out.err;
+        EXPECT_LT(Clock::now() - pressed, 1s);
+        if (after) {
             ASSERT_EQ(out.told.size(), 1u);
-            EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerSilent));
+            EXPECT_EQ(out.told[0], Text(K::PrintMayHaveArrived));
+            ASSERT_EQ(NewJobs().size(), 1u);
+            EXPECT_EQ(printtest::SettledState(*gServer, kQueue, NewJobs()[0].id), IPP_JSTATE_COMPLETED);
         } else {
-            EXPECT_TRUE(out.told.empty());
-        }
-        proxy_->Set(first ? PrintProxy::Fault{} : silent);
-        out = Print(doc);
-        if (first) {
             EXPECT_TRUE(out.told.empty()) << out.told.front();
-        } else {
-            ASSERT_EQ(out.told.size(), 1u);
-            EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerSilent));
+            ExpectNoJob();
+            // Nor once the server takes what comes again: the print given
+            // up sends nothing more.
+            proxy_->Set({});
+            std::this_thread::sleep_for(1s);
+            ExpectNoJob();
+            EXPECT_EQ(printing::UncertainJobs(), 0u);
         }
-        proxy_->Set({});
-        for (const Job& j : NewJobs(before_)) {
-            if (Open(j) && j.state == IPP_JSTATE_PENDING) gServer->Cancel(kQueue, j.id);
-            before_.insert(j.id);
-        }
+        Release();
     }
 }
 
-// ---- The window while it waits ----
+// An end signal ends every event loop, the print's wait as well: the print
+// gives up at once and says why, whatever the server does.
+TEST_F(PrintFaults, AnEndSignalDuringAPrintEndsItsWaitAtOnce)
+{
+    LiveWaitUi live(script);
+    ui::SetCurrent(&live);
+    printing::SetPatience(60s);
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "after the last byte" : "before the last byte");
+        Mark();
+        PrintProxy::Fault fault = after ? At(A::HoldAnswer, IPP_OP_PRINT_JOB) : At(A::HoldRequest, IPP_OP_PRINT_JOB, 64 * 1024);
+        fault.thenHoldNewLinks = true;
+        proxy_->Set(fault);
+        Clock::time_point asked;
+        QTimer::singleShot(800, [&] {
+            asked = Clock::now();
+            QCoreApplication::exit(0);
+        });
+        const Outcome out = Print(after ? Small() : Big());
+        const auto ended = Clock::now() - asked;
+        // The event loops run again for the tests that follow.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        ASSERT_EQ(out.told.size(), 1u);
+        EXPECT_EQ(out.told[0], after ? Text(K::PrintMayHaveArrived) : kNotPrinted + Text(K::PrintInterrupted));
+        EXPECT_LT(ended, 1s);
+        if (after) {
+            EXPECT_EQ(NewJobs().size(), 1u);
+        } else {
+            ExpectNoJob();
+        }
+        Release();
+    }
+}
 
 TEST_F(PrintFaults, TheWindowStaysAliveSaysWhatItWaitsForAndOffersToStop)
 {
-    vbqt::PrintControl doc = BigDocument();
     LiveWaitUi live(script);
     ui::SetCurrent(&live);
-    proxy_->Set(At(PrintProxy::Action::HoldRequest, IPP_OP_SEND_DOCUMENT, 64 * 1024));
+    proxy_->Set(At(A::HoldRequest, IPP_OP_PRINT_JOB, 64 * 1024));
     bool printing = true;
     int turns = 0;
     bool waitCursor = false;
@@ -610,8 +695,7 @@ TEST_F(PrintFaults, TheWindowStaysAliveSaysWhatItWaitsForAndOffersToStop)
     QObject::connect(&tick, &QTimer::timeout, [&] {
         if (!printing) return;
         ++turns;
-        waitCursor = waitCursor || (QApplication::overrideCursor() &&
-                                    QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+        waitCursor = waitCursor || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
         if (QWidget* w = QApplication::activeModalWidget(); w && w->objectName() == "waitWindow") {
             if (auto* status = w->findChild<QLabel*>("waitStatus"); status && status->isVisible()) {
                 if (said.isEmpty() || status->text() != said) {
@@ -627,110 +711,227 @@ TEST_F(PrintFaults, TheWindowStaysAliveSaysWhatItWaitsForAndOffersToStop)
         }
     });
     tick.start(100);
-    const Outcome out = Print(doc);
+    const Outcome out = Print(Big());
     printing = false;
     EXPECT_GE(turns, 5);
     EXPECT_TRUE(waitCursor);
     EXPECT_TRUE(stopOffered);
-    EXPECT_TRUE(said.startsWith(QStringLiteral("印刷データを送っています"))) << said.toStdString();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("プリンタ「kv-faults」に印刷データを送っています"))) << said.toStdString();
     EXPECT_NE(said.indexOf(QStringLiteral("応答を待っています")), -1) << said.toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(out.told.size(), 1u);
     EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerSilent));
-    ExpectNothingOpen();
+    ExpectNoJob();
 }
 
-// 中止 ends the wait at once and cancels the job; the user is not told
-// what they did.
-TEST_F(PrintFaults, StopEndsTheWaitAndCancelsTheJob)
+// ---- Servers that answer slowly, not at all, or cannot take the job ----
+
+// A server that answers every request, each a little within the patience:
+// a print of several requests is waited for and printed once, whole.
+TEST_F(PrintFaults, ASlowServerThatAnswersEveryRequestInTimePrintsOnceAndWhole)
 {
-    vbqt::PrintControl doc = SmallDocument();
-    LiveWaitUi live(script);
-    ui::SetCurrent(&live);
-    reports::SetPrintServerPatience(60s);
-    proxy_->Set(At(PrintProxy::Action::HoldAnswer, IPP_OP_SEND_DOCUMENT));
-    Clock::time_point pressed;
-    QTimer press;
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w->objectName() != "waitWindow" || !proxy_->Met()) return;
-        press.stop();
-        pressed = Clock::now();
-        QTest::mouseClick(w->findChild<QPushButton*>("cmdAbort"), Qt::LeftButton);
-    });
-    press.start(50);
-    const Outcome out = Print(doc);
+    proxy_->DelayAnswers(std::chrono::duration_cast<std::chrono::milliseconds>(kPatience * 6 / 10));
+    const Outcome out = Print(Big());
     EXPECT_TRUE(out.told.empty()) << out.told.front();
-    ASSERT_NE(pressed, Clock::time_point{});
-    EXPECT_LT(Clock::now() - pressed, 1s);
-    ExpectNothingOpen();
-
-    // The set-up's list given up the same way: no set-up, no word.
-    const PrintProxy::Fault silent = PrintProxy::Silent();
-    proxy_->Set(silent);
-    script.messages.clear();
-    pressed = {};
-    press.start(50);
-    bool opened = false;
-    QTimer::singleShot(0, [&] { opened = qobject_cast<printing::PrinterSetupDialog*>(QApplication::activeModalWidget()); });
-    {
-        Watchdog watch("the set-up");
-        printing::ShowPrinterSetup(nullptr);
-    }
-    ASSERT_NE(pressed, Clock::time_point{});
-    EXPECT_LT(Clock::now() - pressed, 1s);
-    EXPECT_FALSE(opened);
-    EXPECT_TRUE(script.messages.empty()) << script.messages.front().text;
+    EXPECT_EQ(out.notices.size(), 1u);
+    // More than one patience in all: the patience is each answer's.
+    EXPECT_GT(out.took, kPatience * 2);
+    ExpectPrintedOnceWhole(PdfSize(Big()));
 }
 
-// An end signal ends every event loop, the print's wait as well: the print
-// gives up at once, whatever the cancel of its job meets, and the program can
-// close.
-TEST_F(PrintFaults, AnEndSignalDuringAPrintEndsItsWaitAtOnceEvenWhereNoLinkAnswers)
+// Where the program looks for the print server, nothing, or nothing that
+// takes a link: each told by its cause, within the patience.
+TEST_F(PrintFaults, NoServerOrOneThatTakesNoLinkIsToldByItsCause)
 {
-    vbqt::PrintControl doc = SmallDocument();
-    LiveWaitUi live(script);
-    ui::SetCurrent(&live);
-    reports::SetPrintServerPatience(60s);
-    PrintProxy::Fault fault = At(PrintProxy::Action::HoldRequest, IPP_OP_SEND_DOCUMENT, PdfSize(doc) / 2 + 600);
-    fault.thenHoldNewLinks = true;
-    proxy_->Set(fault);
-    Clock::time_point asked;
-    QTimer::singleShot(800, [&] {
-        asked = Clock::now();
-        QCoreApplication::exit(0);
-    });
-    const Outcome out = Print(doc);
-    const auto ended = Clock::now() - asked;
-    // The event loops run again for the tests that follow.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    // A socket nobody listens on, and no socket at all.
+    const fs::path dead = gServer->Dir() / "dead.sock";
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, dead.c_str(), sizeof addr.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    }
+    for (const fs::path& where : {dead, gServer->Dir() / "nothing.sock"}) {
+        SCOPED_TRACE(where);
+        UseServer(where);
+        const Outcome out = Print(Small());
+        ASSERT_EQ(out.told.size(), 1u);
+        EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerDown));
+        EXPECT_LT(out.took, kPatience);
+    }
+    UseServer(proxy_->Path());
+    proxy_->StopTakingLinks();
+    const Outcome out = Print(Small());
     ASSERT_EQ(out.told.size(), 1u);
-    EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintInterrupted));
-    EXPECT_LT(ended, 1s);
-    // The job stays to be cancelled, which the end of the program does
-    // within its own bound once links are answered.
-    EXPECT_EQ(reports::GivenUpJobs(), 1u);
-    proxy_->Set({});
-    proxy_->HoldNewLinks(false);
-    const auto start = Clock::now();
-    reports::CancelGivenUpJobs(3s);
-    EXPECT_LT(Clock::now() - start, 4s);
-    ExpectNothingOpen();
+    EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerSilent));
+    EXPECT_LT(out.took, kBound);
+    ExpectNoJob();
+}
+
+// A queue deleted after the set-up chose it: the server is fine, the
+// printer is gone, and the user is told that, by its name.
+TEST_F(PrintFaults, APrinterDeletedAfterTheSetupIsToldByName)
+{
+    const std::string at = "-h '" + gServer->Socket().string() + "' ";
+    ASSERT_EQ(std::system(("lpadmin " + at + "-p kv-gone -E -v file:///dev/null").c_str()), 0);
+    ASSERT_EQ(std::system(("lpadmin " + at + "-x kv-gone").c_str()), 0);
+    printing::gSavedDeviceName = "kv-gone";
+    const Outcome out = Print(Small());
+    ASSERT_EQ(out.told.size(), 1u);
+    EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrinterGone, "kv-gone"));
+    EXPECT_NE(out.told[0].find("「kv-gone」"), std::string::npos);
+    EXPECT_LT(out.took, kBound);
+}
+
+// Servers of their own that cannot take the document: one whose limit of a
+// request it is over, one whose spool is full. Each refuses it; the print is
+// told so, and the server holds nothing of it.
+TEST_F(PrintFaults, AServerThatCannotTakeTheDocumentIsToldSo)
+{
+    struct Case {
+        const char* name;
+        std::string conf;
+        std::string spool;
+    };
+    for (const Case& c : {Case{"over its limit of a request", "MaxRequestSize 65536\n", ""}, Case{"its spool full", "", "320k"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string keptServer = std::getenv("CUPS_SERVER");
+        const std::string keptRoot = std::getenv("CUPS_SERVERROOT");
+        printtest::PrivatePrintServer small({printtest::QueueSpec{"kv-small", "-v file:///dev/null"}}, "", c.conf, c.spool);
+        small.SetUp();
+        if (!small.Reason().empty()) {
+            small.TearDown();
+            ::setenv("CUPS_SERVER", keptServer.c_str(), 1);
+            ::setenv("CUPS_SERVERROOT", keptRoot.c_str(), 1);
+            std::printf("[  SKIPPED ] %s: %s\n", c.name, small.Reason().c_str());
+            continue;
+        }
+        printing::gSavedDeviceName = "kv-small";
+        const Outcome out = Print(Big());
+        ASSERT_EQ(out.told.size(), 1u);
+        EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintTooLarge));
+        EXPECT_LT(out.took, kBound);
+        EXPECT_EQ(printing::UncertainJobs(), 0u);
+        for (const Job& j : small.Jobs("kv-small")) ADD_FAILURE() << "job " << j.id << " in state " << j.state;
+        small.TearDown();
+        ::setenv("CUPS_SERVER", keptServer.c_str(), 1);
+        ::setenv("CUPS_SERVERROOT", keptRoot.c_str(), 1);
+    }
+}
+
+// A server that cannot encrypt where the user asks for encryption: a TLS
+// hello answered in plain HTTP, or the link dropped. Told as the encryption
+// that failed, for the printer, not as a lost link.
+TEST_F(PrintFaults, AnEncryptedLinkThatCannotBeMadeIsToldAsSuch)
+{
+    ::setenv("CUPS_ENCRYPTION", "Always", 1);
+    for (const PrintProxy::Tls tls : {PrintProxy::Tls::PlainHttp, PrintProxy::Tls::Drop}) {
+        SCOPED_TRACE(tls == PrintProxy::Tls::PlainHttp ? "answered in plain HTTP" : "dropped");
+        proxy_->AnswerTls(tls);
+        const int hellos = proxy_->TlsHellos();
+        const Outcome out = Print(Small());
+        EXPECT_GT(proxy_->TlsHellos(), hellos) << "no encrypted link was tried";
+        ASSERT_EQ(out.told.size(), 1u) << out.err;
+        EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintEncryptionFailed)) << out.err;
+        EXPECT_NE(out.told[0].find("「kv-faults」"), std::string::npos);
+        EXPECT_LT(out.took, kBound);
+        ExpectNoJob();
+    }
+}
+
+// No answer is remembered: a server silent at one print and back at the
+// next prints, one that answered and then falls silent is told.
+TEST_F(PrintFaults, EachPrintAsksTheServerAnew)
+{
+    const PrintProxy::Fault silent = PrintProxy::Silent();
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "silent, then back" : "answering, then silent");
+        proxy_->Set(first ? silent : PrintProxy::Fault{});
+        Outcome out = Print(Small());
+        if (first) {
+            ASSERT_EQ(out.told.size(), 1u);
+            EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerSilent));
+        } else {
+            EXPECT_TRUE(out.told.empty());
+        }
+        proxy_->Set(first ? PrintProxy::Fault{} : silent);
+        out = Print(Small());
+        if (first) {
+            EXPECT_TRUE(out.told.empty()) << out.told.front();
+        } else {
+            ASSERT_EQ(out.told.size(), 1u);
+            EXPECT_EQ(out.told[0], kNotPrinted + Text(K::PrintServerSilent));
+        }
+        Release();
+    }
 }
 
 // ---- The windows that print, with a silent server ----
 
-// The print dialog opens at once, its preview shows the pages, and only
-// what asks the server (印刷, ﾌﾟﾘﾝﾀ設定) is told, within its bound.
-TEST_F(PrintFaults, ASilentServerHoldsNoWindowAndOnlyWhatAsksItIsTold)
+// The set-up opens at once on a silent server and lives; its list says,
+// after the patience, that the server does not answer; キャンセル closes it
+// at once, and nothing more is told.
+TEST_F(PrintFaults, TheSetupOnASilentServerOpensAtOnceSaysSoAndClosesAtOnce)
+{
+    proxy_->Set(PrintProxy::Silent());
+    const QString silent = QString::fromStdString(Text(K::PrintServerSilent));
+    printing::PrinterSetupDialog* dialog = nullptr;
+    Clock::time_point opened, said, pressed;
+    QString first;
+    int turns = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!dialog) {
+            dialog = qobject_cast<printing::PrinterSetupDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            opened = Clock::now();
+            first = dialog->searchStatus->text();
+        }
+        ++turns;
+        if (said == Clock::time_point{} && dialog->searchStatus->text().contains(silent)) said = Clock::now();
+        // A moment to show it, then キャンセル as the user clicks it; past
+        // any bound, the user gives up waiting for it.
+        const bool shown = said != Clock::time_point{} && Clock::now() - said > 300ms;
+        if (pressed == Clock::time_point{} && (shown || Clock::now() - opened > kBound + 2s)) {
+            const fs::path samples = fs::path(KV_TEST_OUT_DIR) / "dialogs";
+            fs::create_directories(samples);
+            dialog->grab().save(QString::fromStdString((samples / "print_setup_silent.png").string()));
+            pressed = Clock::now();
+            QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+        }
+    });
+    tick.start(20);
+    const auto start = Clock::now();
+    {
+        Watchdog watch("the set-up");
+        printing::ShowPrinterSetup(nullptr);
+    }
+    const auto closed = Clock::now();
+    tick.stop();
+    ASSERT_TRUE(dialog) << "no set-up opened";
+    EXPECT_LT(opened - start, 500ms);
+    EXPECT_TRUE(first.startsWith(QStringLiteral("プリンタを探しています"))) << first.toStdString();
+    ASSERT_NE(said, Clock::time_point{}) << "the list never said the server does not answer";
+    EXPECT_GT(said - opened, kPatience - 200ms);
+    EXPECT_LT(said - opened, kBound);
+    // Alive all the while: a turn every few tenths of a second at least.
+    EXPECT_GT(turns, static_cast<int>((said - opened) / 200ms));
+    ASSERT_NE(pressed, Clock::time_point{});
+    EXPECT_LT(closed - pressed, 500ms);
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front().text;
+    EXPECT_EQ(printing::gSavedDeviceName, kQueue);
+}
+
+// The print dialog opens at once, its preview shows the pages, and only its
+// print asks the server, told within its bound.
+TEST_F(PrintFaults, ASilentServerHoldsNoWindowAndOnlyThePrintIsTold)
 {
     Columns(1);
-    const PrintProxy::Fault silent = PrintProxy::Silent();
-    proxy_->Set(silent);
+    proxy_->Set(PrintProxy::Silent());
     LiveWaitUi live(script);
     ui::SetCurrent(&live);
-    const std::string silentText = Text(K::PrintServerSilent);
     script.messages.clear();
     std::unique_ptr<frmPrint> dlg;
     {
@@ -756,36 +957,27 @@ TEST_F(PrintFaults, ASilentServerHoldsNoWindowAndOnlyWhatAsksItIsTold)
     }
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(script.messages.empty());
+    EXPECT_EQ(proxy_->Links(), 0) << "the preview asked the server";
 
-    struct Command {
-        const char* button;
-        std::string told;
-    };
-    for (const Command& c : {Command{"cmdPrint", kNotPrinted + silentText},
-                             Command{"cmdPrOption", "プリンタを使用できません。\r\n" + silentText}}) {
-        SCOPED_TRACE(c.button);
-        script.messages.clear();
-        bool alive = false;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] { alive = true; });
-        tick.start(100);
-        const auto start = Clock::now();
-        {
-            Watchdog watch(c.button);
-            QTest::mouseClick(dlg->findChild<QPushButton*>(c.button), Qt::LeftButton);
-        }
-        EXPECT_LT(Clock::now() - start, kBound);
-        EXPECT_TRUE(alive);
-        ASSERT_EQ(script.messages.size(), 1u);
-        EXPECT_EQ(script.messages[0].text, c.told);
+    bool alive = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { alive = true; });
+    tick.start(100);
+    const auto start = Clock::now();
+    {
+        Watchdog watch("the print");
+        QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
     }
-    ExpectNothingOpen();
+    EXPECT_LT(Clock::now() - start, kBound);
+    EXPECT_TRUE(alive);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].text, kNotPrinted + Text(K::PrintServerSilent));
+    ExpectNoJob();
 }
 
 TEST_F(PrintFaults, TheShearDialogsPreviewAndPrintWithASilentServer)
 {
-    const PrintProxy::Fault silent = PrintProxy::Silent();
-    proxy_->Set(silent);
+    proxy_->Set(PrintProxy::Silent());
     model::gShearDir = 0;
     model::gShearCase = 1;
     frmShear shear;
@@ -811,7 +1003,7 @@ TEST_F(PrintFaults, TheShearDialogsPreviewAndPrintWithASilentServer)
     EXPECT_LT(Clock::now() - start, kBound);
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].text, kNotPrinted + Text(K::PrintServerSilent));
-    ExpectNothingOpen();
+    ExpectNoJob();
 }
 
 // ---- Where the pages are made ----
@@ -821,8 +1013,7 @@ TEST_F(PrintFaults, TheShearDialogsPreviewAndPrintWithASilentServer)
 // the whole document.
 TEST_F(PrintFaults, ATemporaryFolderThatCannotTakeTheJobChangesNothing)
 {
-    vbqt::PrintControl doc = BigDocument();
-    const std::size_t size = PdfSize(doc);
+    const std::size_t size = PdfSize(Big());
     model::IgnoreFileSizeLimitSignal();
     struct Case {
         const char* name;
@@ -843,6 +1034,7 @@ TEST_F(PrintFaults, ATemporaryFolderThatCannotTakeTheJobChangesNothing)
             }
         }
         if (c.sizeLimit) fs::create_directories(folder);
+        Mark();
         ::setenv("TMPDIR", folder.c_str(), 1);
         rlimit kept{};
         ::getrlimit(RLIMIT_FSIZE, &kept);
@@ -850,7 +1042,7 @@ TEST_F(PrintFaults, ATemporaryFolderThatCannotTakeTheJobChangesNothing)
             rlimit limit{64 * 1024, kept.rlim_max};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        const Outcome out = Print(doc);
+        const Outcome out = Print(Big());
         ::setrlimit(RLIMIT_FSIZE, &kept);
         ::setenv("TMPDIR", tmp_.c_str(), 1);
         EXPECT_TRUE(out.told.empty()) << out.told.front();

@@ -5,17 +5,21 @@
 #include "model/failure.h"
 #include "model/globals.h"
 #include "platform/qt/print_control.h"
+#include "printing/pdf_file.h"
+#include "printing/print_command.h"
+#include "printing/printers.h"
 #include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
-#include "printing/printers.h"
 #include "reports/shear_page.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/private_print_server.h"
+#include "tests/printing/setup_driver.h"
 #include "tests/reports/report_fixture.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -71,6 +75,7 @@ protected:
         std::vector<std::string> messages;
         std::string stderrText;
         int newJobs = 0;
+        std::vector<std::string> notices;
     };
     template <typename Print>
     Told PrintOn(const Queue& q, Print print)
@@ -83,6 +88,8 @@ protected:
         told.stderrText = ::testing::internal::GetCapturedStderr();
         for (const auto& m : script.messages) told.messages.push_back(m.text);
         told.newJobs = JobsOf(q.name) - before;
+        told.notices = script.notices;
+        script.notices.clear();
         return told;
     }
     void ExpectTold(const Queue& q, const Told& told)
@@ -90,11 +97,15 @@ protected:
         SCOPED_TRACE(q.name);
         if (q.takes) {
             EXPECT_TRUE(told.messages.empty());
+            // Handed over: a word in passing.
+            ASSERT_EQ(told.notices.size(), 1u);
+            EXPECT_EQ(told.notices[0].rfind("プリンタ「" + std::string(q.name) + "」", 0), 0u) << told.notices[0];
             EXPECT_EQ(told.stderrText.find("print server"), std::string::npos) << told.stderrText;
             EXPECT_EQ(told.newJobs, 1);
         } else {
             ASSERT_EQ(told.messages.size(), 1u);
             EXPECT_EQ(told.messages[0], kRefusedMessage);
+            EXPECT_TRUE(told.notices.empty());
             // The server's own reason, for whoever reads the log.
             EXPECT_NE(told.stderrText.find(q.name), std::string::npos) << told.stderrText;
             EXPECT_NE(told.stderrText.find("not accepting"), std::string::npos) << told.stderrText;
@@ -106,10 +117,20 @@ private:
     reports::ShearPictureSource kept_;
 };
 
+// The set-up lists the server's queues, the PDF file after them, and the
+// program's printers are those it listed.
 TEST_F(PrintServer, TheProgramsPrintersAreTheServers)
 {
-    const std::vector<std::string> names = printing::CurrentPrinterBackend().InstalledPrinters();
-    EXPECT_EQ(names, (std::vector<std::string>{kRefusing, kTaking}));
+    std::vector<std::string> listed;
+    printtest::WithSetup([] { printing::ShowPrinterSetup(nullptr); },
+                         [&listed](printing::PrinterSetupDialog& d) {
+                             for (int i = 0; i < d.printers->topLevelItemCount(); ++i)
+                                 listed.push_back(d.printers->topLevelItem(i)->data(0, Qt::UserRole).toString().toStdString());
+                             QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+                         });
+    const std::vector<std::string> want{kRefusing, kTaking, printing::kPdfFileName};
+    EXPECT_EQ(listed, want);
+    EXPECT_EQ(printing::CurrentPrinterBackend().InstalledPrinters(), want);
 }
 
 TEST_F(PrintServer, ThePrintingProcedureTellsARefusedJob)
@@ -120,7 +141,7 @@ TEST_F(PrintServer, ThePrintingProcedureTellsARefusedJob)
         doc.StartDoc();
         doc.DrawLine(1000, 1000, 5000, 5000);
         doc.EndDoc();
-        ExpectTold(q, PrintOn(q, [&] { printing::PrintOnChosenPrinter(doc, "印刷", "印刷できませんでした。\r"); }));
+        ExpectTold(q, PrintOn(q, [&] { printing::PrintOnChosenPrinter(doc, printing::PrintWords{}); }));
     }
 }
 
