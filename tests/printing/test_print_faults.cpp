@@ -74,7 +74,7 @@ using A = PrintProxy::Action;
 constexpr const char* kQueue = "kv-faults";
 // Stopped: its jobs wait.
 constexpr const char* kStopped = "kv-stopped";
-constexpr auto kPatience = 1500ms;
+constexpr auto kPatience = 3000ms;
 // Told in time: the patience, the library's second on the network for a
 // printer its server did not give, and a loaded machine.
 constexpr auto kBound = kPatience + 2500ms;
