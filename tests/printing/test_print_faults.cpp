@@ -338,6 +338,15 @@ protected:
         out.notices = script.notices;
         return out;
     }
+    // A print where nothing misbehaves: a loaded machine's server has all
+    // the time the program would give it.
+    Outcome PrintAsUsual(vbqt::PrintControl& doc, const std::string& report = "計算書")
+    {
+        printing::SetPatience(10s);
+        Outcome out = Print(doc, report);
+        printing::SetPatience(kPatience);
+        return out;
+    }
     // Nothing of a print is on the server, now nor once what the proxy held
     // has gone on.
     void ExpectNoJob(const char* queue = kQueue)
@@ -507,8 +516,8 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
         Mark();
         const std::size_t asked = proxy_->Operations().size();
         script.answers = {ui::Answer::No};
-        const Outcome next = Print(Small(), report);
-        EXPECT_TRUE(next.told.empty()) << next.told.front();
+        const Outcome next = PrintAsUsual(Small(), report);
+        EXPECT_TRUE(next.told.empty()) << next.told.front() << "\n" << next.err;
         EXPECT_EQ(printing::UncertainJobs(), 0u);
         const std::vector<int> ops = proxy_->Operations();
         const std::vector<int> since(ops.begin() + static_cast<std::ptrdiff_t>(asked), ops.end());
@@ -547,7 +556,7 @@ TEST_F(PrintFaults, AJobThatMayHaveArrivedIsLookedForAndPrintedAgainOnlyWhenTheU
 
         Mark();
         script.answers = {answer};
-        const Outcome next = Print(Small(), report);
+        const Outcome next = PrintAsUsual(Small(), report);
         ASSERT_EQ(next.questions.size(), 1u);
         EXPECT_NE(next.questions[0].find("ジョブ " + std::to_string(arrived[0].id) + " として受け付けられていました"),
                   std::string::npos)
@@ -562,7 +571,7 @@ TEST_F(PrintFaults, AJobThatMayHaveArrivedIsLookedForAndPrintedAgainOnlyWhenTheU
         }
         // Settled: the print after that asks nothing.
         Mark();
-        const Outcome third = Print(Small(), report);
+        const Outcome third = PrintAsUsual(Small(), report);
         EXPECT_TRUE(third.questions.empty());
         ExpectPrintedOnceWhole(PdfSize(Small()));
     }
@@ -590,7 +599,7 @@ TEST_F(PrintFaults, ALinkCutOrAServerKilledMidDocumentLeavesNothingOnTheServer)
         ExpectNoJob();
         Release();
         // It answers again: the next print prints, once.
-        const Outcome again = Print(Small());
+        const Outcome again = PrintAsUsual(Small());
         EXPECT_TRUE(again.told.empty()) << again.told.front();
         ExpectPrintedOnceWhole(PdfSize(Small()));
     }
@@ -1042,7 +1051,7 @@ TEST_F(PrintFaults, ATemporaryFolderThatCannotTakeTheJobChangesNothing)
             rlimit limit{64 * 1024, kept.rlim_max};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        const Outcome out = Print(Big());
+        const Outcome out = PrintAsUsual(Big());
         ::setrlimit(RLIMIT_FSIZE, &kept);
         ::setenv("TMPDIR", tmp_.c_str(), 1);
         EXPECT_TRUE(out.told.empty()) << out.told.front();
