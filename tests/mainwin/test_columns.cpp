@@ -302,7 +302,7 @@ TEST_F(ColumnList, ClickingARowShowsItsColumnAndPutsTheCursorOnTheFirstInput)
 TEST_F(ColumnList, LongNamesStayReadableAndShowWholeWhenPointedAt)
 {
     const QString fits = QStringLiteral("C1");
-    const QString mild = QStringLiteral("通り芯柱ＡＢ");
+    const QString mild = QStringLiteral("地下１階の東隅柱");
     const QString long25 = QStringLiteral("地下１階のＸ１通りとＹ３通りの交点にある南東角の柱");
     ASSERT_EQ(long25.size(), 25);
     const struct {
@@ -336,8 +336,9 @@ TEST_F(ColumnList, LongNamesStayReadableAndShowWholeWhenPointedAt)
     };
     const double room = textBox(3).width();
     ASSERT_LE(metrics.horizontalAdvance(fits), room);
-    ASSERT_GT(metrics.horizontalAdvance(mild), room);
-    ASSERT_LE(metrics.horizontalAdvance(mild) * 0.6, room);
+    // The mild one is condensed to about 70 %: near the limit, within it.
+    ASSERT_LT(room / metrics.horizontalAdvance(mild), 0.75);
+    ASSERT_GE(room / metrics.horizontalAdvance(mild), 0.6);
     ASSERT_GT(metrics.horizontalAdvance(long25) * 0.6, room * 1.5);
 
     // As before: at its width, or condensed to the room.
