@@ -83,8 +83,8 @@ public:
     int PasswordsGiven() const;
     bool PasswordRefusedByUser() const;
     // Marks a point after which giving up no longer means nothing happened
-    // (the last byte of a document went out).
-    void MarkCommitted();
+    // (the last byte of a document goes out); false when given up already.
+    bool MarkCommitted();
     bool Committed() const;
 
     // ---- The waiting side.
@@ -158,8 +158,15 @@ Result Converse(std::string status, Work work)
     return std::move(**result);
 }
 
-// Puts the conversation's poll on a link the library made.
+// Puts the conversation's poll on a link: the library asks it whenever it
+// waited `seconds` for the server. An answer read waits that long at most
+// between its header and its body without asking, so links that read
+// answers wait long (the patience); a document going out is polled often.
 void Bound(http_t* http, Conversation& talk);
+void Bound(http_t* http, Conversation& talk, double seconds);
+// Takes the step after which giving up no longer means that nothing
+// happened: false (and nothing taken) when the conversation was given up.
+bool TryCommit(Conversation& talk);
 
 // One link to the print server, bounded in its connect and every wait, and
 // polled by the conversation.

@@ -23,6 +23,9 @@ using K = model::FailureKind;
 constexpr std::size_t kPiece = 64 * 1024;
 // How long the program looks at a job it handed over.
 constexpr milliseconds kLook{1500};
+// How often the worker looks whether a print was given up while its
+// document goes out.
+constexpr milliseconds kDocumentPoll{100};
 
 struct Uncertain {
     std::string printer;
@@ -106,6 +109,7 @@ JobOutcome Look(Link& link, const std::string& printerUri, JobOutcome out)
     Conversation& talk = link.talk();
     const auto lookEnd = Clock::now() + kLook;
     talk.SetDeadline(lookEnd);
+    Bound(link.get(), talk, kLook.count() / 1000.0);
     try {
         for (;;) {
             ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, printerUri);
@@ -231,36 +235,50 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     const std::string kb = std::to_string((r.document.size() + 1023) / 1024);
     talk.Say("プリンタ「" + name + "」に印刷データを送っています…（0 / " + kb + " KB）");
     if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
+    // While the document goes out the worker looks often whether the print
+    // was given up: up to its last byte that leaves nothing on the server.
+    Bound(http, talk, kDocumentPoll.count() / 1000.0);
     // The length is the whole body's: the request and the document after it.
     const http_status_t started = cupsSendRequest(http, request, resource.c_str(), ippLength(request) + r.document.size());
     if (started != HTTP_STATUS_CONTINUE) {
         // Answered before the document: the answer says why.
-        if (started == HTTP_STATUS_OK)
+        if (started == HTTP_STATUS_OK) {
+            Bound(http, talk);
             if (ipp_t* early = cupsGetResponse(http, resource.c_str())) {
                 const Ipp answered(early);
                 throw RefusalOf(step, early);
             }
+        }
         throw NoAnswerFailure(step, http, talk);
     }
-    for (std::size_t at = 0; at < r.document.size(); at += kPiece) {
-        const std::size_t n = std::min(kPiece, r.document.size() - at);
-        if (cupsWriteRequestData(http, r.document.data() + at, n) != HTTP_STATUS_CONTINUE) {
-            if (talk.StoppedBy() == Stop::None)
-                // A server that will not take the rest answers before it closes.
-                if (const int code = EarlyAnswer(http); code >= 300)
-                    throw FailureOfHttpStatus(step, code, "print server, " + step.what + ": HTTP " + std::to_string(code) +
-                                                              " before byte " + std::to_string(at));
-            throw NoAnswerFailure(Step{step.what + " at byte " + std::to_string(at), name}, http, talk);
-        }
+    const auto write = [&](std::size_t at, std::size_t n) {
+        if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
+        if (cupsWriteRequestData(http, r.document.data() + at, n) == HTTP_STATUS_CONTINUE) return;
+        if (talk.StoppedBy() == Stop::None)
+            // A server that will not take the rest answers before it closes.
+            if (const int code = EarlyAnswer(http); code >= 300)
+                throw FailureOfHttpStatus(step, code, "print server, " + step.what + ": HTTP " + std::to_string(code) +
+                                                          " before byte " + std::to_string(at));
+        throw NoAnswerFailure(Step{step.what + " at byte " + std::to_string(at), name}, http, talk);
+    };
+    // All but the last byte, in pieces, each a sign that the server takes it.
+    const std::size_t most = r.document.size() - 1;
+    for (std::size_t at = 0; at < most; at += kPiece) {
+        const std::size_t n = std::min(kPiece, most - at);
+        write(at, n);
         talk.Sign();
         talk.Say("プリンタ「" + name + "」に印刷データを送っています…（" + std::to_string((at + n + 1023) / 1024) + " / " +
                  kb + " KB）");
     }
-    // From here the server may have the job.
+    // From the last byte on, the server may have the job: noted first, so
+    // that a print given up after it is told so.
     pending->printer = name;
     pending->printerUri = uri;
-    talk.MarkCommitted();
+    if (!TryCommit(talk)) throw FailureOfStop(talk, step.what);
+    write(most, 1);
+    talk.Sign();
     talk.Say("プリンタ「" + name + "」への印刷データをすべて送りました。受け取りの返事を待っています…");
+    Bound(http, talk);
     ipp_t* answer = cupsGetResponse(http, resource.c_str());
     if (!answer) {
         // A refusal the server sent before it closed is no arrival.

@@ -714,7 +714,9 @@ TEST_F(PrintJobs, APrintersOwnSettingsReachTheJobAndShowAgain)
                   ChooseInList(box, QStringLiteral("manual"));
                   QTest::mouseClick(d.cmdOK, Qt::LeftButton);
               });
-    EXPECT_EQ(sources, (QStringList{QStringLiteral("自動選択"), QStringLiteral("上段トレイ"), QStringLiteral("手差し")}));
+    // The queue names no default source: the printer decides unless one is chosen.
+    EXPECT_EQ(sources, (QStringList{QStringLiteral("プリンタの既定"), QStringLiteral("自動選択"), QStringLiteral("上段トレイ"),
+                                    QStringLiteral("手差し")}));
     ASSERT_EQ(printing::gSavedDeviceName, kPs);
     const int job = PrintedJob(kPs, [&] { PrintFromDialog(*dlg); });
     ASSERT_GT(job, 0);
