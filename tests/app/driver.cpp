@@ -33,10 +33,10 @@
 // Steps wait for what they work on; where it never comes, the program runs
 // on and the test sees that.
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGenericPlugin>
 #include <QLabel>

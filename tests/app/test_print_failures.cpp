@@ -56,14 +56,14 @@ TEST_F(PrintFailures, EachOfSixInARowIsToldInABoxTheUserSeesAndClosesBeforeTheNe
         },
         kStartMs);
     ASSERT_TRUE(ended) << "the presses did not end; standard error:\n" << run->errText().toStdString();
-    const QStringList told = run->driverLines();
-    ASSERT_FALSE(told.last().endsWith(QStringLiteral(": none")))
+    ASSERT_FALSE(run->driverLines().last().endsWith(QStringLiteral(": none")))
         << "a press that no box the user could see answered; what the driver told:\n"
-        << told.join(u'\n').toStdString();
+        << run->driverLines().join(u'\n').toStdString();
     ASSERT_TRUE(run->endsWithin(60'000)) << "it did not end after its close; standard error:\n"
                                          << run->errText().toStdString();
     EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(run->exitCode(), 0);
+    const QStringList told = run->driverLines();
 
     // What the user saw, in order: each press answered by a box shown over
     // everything, with the cause, closed before the next press.
