@@ -9,6 +9,7 @@
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
 #include "reports/shear_page.h"
+#include "tests/printing/command_output.h"
 #include "tests/printing/print_commands.h"
 #include "tests/reports/report_fixture.h"
 
@@ -37,16 +38,7 @@ namespace fs = std::filesystem;
 using reporttest::PrintFromDialog;
 using reporttest::PrintFromPreview;
 
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buf{};
-        while (const size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-        ::pclose(p);
-    }
-    return out;
-}
+using printtest::Run;
 
 std::string Read(const fs::path& p)
 {
@@ -78,7 +70,7 @@ class PdfFile : public reporttest::ReportProgram {
 protected:
     void SetUp() override
     {
-        if (::Run("command -v pdfinfo").empty()) GTEST_SKIP() << "no pdfinfo to read the file back";
+        if (!printtest::Have("pdfinfo")) GTEST_SKIP() << "no pdfinfo to read the file back";
         ReportProgram::SetUp();
         printing::SetPrinterBackend(nullptr);
         kept_ = reports::ShearPicture();

@@ -17,6 +17,7 @@
 #include "reports/report_common.h"
 #include "reports/shear_page.h"
 #include "tests/printing/print_commands.h"
+#include "tests/printing/command_output.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/setup_driver.h"
 #include "tests/reports/report_fixture.h"
@@ -108,19 +109,8 @@ private:
     static inline int count_ = 0;
 };
 
-// What a command printed on its standard output.
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buf{};
-        while (const size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-        ::pclose(p);
-    }
-    return out;
-}
-
-bool Have(const char* tool) { return !Run(std::string("command -v ") + tool + " 2>/dev/null").empty(); }
+using printtest::Have;
+using printtest::Run;
 
 int NewestJob(const char* queue);
 std::map<std::string, std::string> JobAttributes(int job);
@@ -662,7 +652,7 @@ TEST_F(PrintJobs, TheSetupListsWhatTheLibraryListsInReadingOrderWithWhatTheServe
                                                printing::kPdfFileName};
     EXPECT_EQ(l.names, expected);
     // What the print server's own tool lists, the same.
-    QStringList byTool = QString::fromStdString(::Run("lpstat -e 2>/dev/null")).split(u'\n', Qt::SkipEmptyParts);
+    QStringList byTool = QString::fromStdString(Run("lpstat -e 2>/dev/null")).split(u'\n', Qt::SkipEmptyParts);
     byTool.sort(Qt::CaseInsensitive);
     QStringList byUs;
     for (const auto& n : l.names)
