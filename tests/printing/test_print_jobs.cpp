@@ -652,7 +652,7 @@ TEST_F(PrintJobs, TheSetupListsWhatTheLibraryListsInReadingOrderWithWhatTheServe
                                                printing::kPdfFileName};
     EXPECT_EQ(l.names, expected);
     // What the print server's own tool lists, the same.
-    QStringList byTool = QString::fromStdString(Run("lpstat -e 2>/dev/null")).split(u'\n', Qt::SkipEmptyParts);
+    QStringList byTool = QString::fromStdString(printtest::Run("lpstat -e 2>/dev/null")).split(u'\n', Qt::SkipEmptyParts);
     byTool.sort(Qt::CaseInsensitive);
     QStringList byUs;
     for (const auto& n : l.names)
