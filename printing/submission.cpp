@@ -6,7 +6,10 @@
 
 #include <cups/cups.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -82,6 +85,18 @@ bool Has(const std::string& list, const char* word)
         at += n;
     }
     return false;
+}
+
+// A server that closed the link under a request it would not take has its
+// answer whole in the link: it is read as the library reads an answer, with
+// the fields it names (who it asks for), so that the library can answer it.
+void ReadAnswerOfClosedLink(http_t* http)
+{
+    if (httpError(http) != EPIPE) return;
+    pollfd p{httpGetFd(http), POLLIN, 0};
+    if (httpGetReady(http) == 0 && ::poll(&p, 1, 200) != 1) return;
+    for (int i = 0; i < 4 && httpUpdate(http) == HTTP_STATUS_CONTINUE; ++i) {
+    }
 }
 
 // Why a job that waits does not print, in the server's words where it gave
@@ -229,42 +244,61 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     const Ipp own(request);
 
     const std::string kb = std::to_string((r.document.size() + 1023) / 1024);
-    talk.Say("プリンタ「" + name + "」に印刷データを送っています…（0 / " + kb + " KB）");
-    if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
-    // The length is the whole body's: the request and the document after it.
-    const http_status_t started = cupsSendRequest(http, request, resource.c_str(), ippLength(request) + r.document.size());
-    if (started != HTTP_STATUS_CONTINUE) {
-        // Answered before the document: the answer says why.
-        if (started == HTTP_STATUS_OK)
-            if (ipp_t* early = cupsGetResponse(http, resource.c_str())) {
-                const Ipp answered(early);
-                throw RefusalOf(step, early);
-            }
-        throw NoAnswerFailure(step, http, talk);
-    }
-    for (std::size_t at = 0; at < r.document.size(); at += kPiece) {
-        const std::size_t n = std::min(kPiece, r.document.size() - at);
-        if (cupsWriteRequestData(http, r.document.data() + at, n) != HTTP_STATUS_CONTINUE) {
-            if (talk.StoppedBy() == Stop::None)
-                // A server that will not take the rest answers before it closes.
-                if (const int code = EarlyAnswer(http); code >= 300)
-                    throw FailureOfHttpStatus(step, code, "print server, " + step.what + ": HTTP " + std::to_string(code) +
-                                                              " before byte " + std::to_string(at));
-            throw NoAnswerFailure(Step{step.what + " at byte " + std::to_string(at), name}, http, talk);
+    ipp_t* answer = nullptr;
+    // A server that wants a name and password may say so only once the
+    // request went out: at once, closing the link under the document, or
+    // after it, having taken its time to refuse a password. It took no job
+    // then; the user is asked and the whole request goes again.
+    for (;;) {
+        talk.Say("プリンタ「" + name + "」に印刷データを送っています…（0 / " + kb + " KB）");
+        if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
+        // The length is the whole body's: the request and the document after it.
+        const http_status_t started = cupsSendRequest(http, request, resource.c_str(), ippLength(request) + r.document.size());
+        if (started != HTTP_STATUS_CONTINUE) {
+            // Answered before the document: the answer says why.
+            if (started == HTTP_STATUS_OK)
+                if (ipp_t* early = cupsGetResponse(http, resource.c_str())) {
+                    const Ipp answered(early);
+                    throw RefusalOf(step, early);
+                }
+            throw NoAnswerFailure(step, http, talk);
         }
-        talk.Sign();
-        talk.Say("プリンタ「" + name + "」に印刷データを送っています…（" + std::to_string((at + n + 1023) / 1024) + " / " +
-                 kb + " KB）");
-    }
-    // From here the server may have the job.
-    pending->printer = name;
-    pending->printerUri = uri;
-    talk.MarkCommitted();
-    talk.Say("プリンタ「" + name + "」への印刷データをすべて送りました。受け取りの返事を待っています…");
-    ipp_t* answer = cupsGetResponse(http, resource.c_str());
-    if (!answer) {
-        // A refusal the server sent before it closed is no arrival.
+        bool again = false;
+        for (std::size_t at = 0; at < r.document.size(); at += kPiece) {
+            const std::size_t n = std::min(kPiece, r.document.size() - at);
+            if (cupsWriteRequestData(http, r.document.data() + at, n) != HTTP_STATUS_CONTINUE) {
+                if (talk.StoppedBy() == Stop::None) {
+                    ReadAnswerOfClosedLink(http);
+                    // A server that will not take the rest answers before it closes.
+                    if (const int code = EarlyAnswer(http); code == HTTP_STATUS_UNAUTHORIZED) {
+                        if (cupsDoAuthentication(http, "POST", resource.c_str()) != 0 ||
+                            httpReconnect2(http, static_cast<int>(talk.patience.count()), talk.CancelFlag()) != 0)
+                            throw NoAnswerFailure(step, http, talk);
+                        again = true;
+                        break;
+                    } else if (code >= 300) {
+                        throw FailureOfHttpStatus(step, code, "print server, " + step.what + ": HTTP " + std::to_string(code) +
+                                                                  " before byte " + std::to_string(at));
+                    }
+                }
+                throw NoAnswerFailure(Step{step.what + " at byte " + std::to_string(at), name}, http, talk);
+            }
+            talk.Sign();
+            talk.Say("プリンタ「" + name + "」に印刷データを送っています…（" + std::to_string((at + n + 1023) / 1024) + " / " +
+                     kb + " KB）");
+        }
+        if (again) continue;
+        // From here the server may have the job.
+        pending->printer = name;
+        pending->printerUri = uri;
+        talk.MarkCommitted();
+        talk.Say("プリンタ「" + name + "」への印刷データをすべて送りました。受け取りの返事を待っています…");
+        answer = cupsGetResponse(http, resource.c_str());
+        if (answer) break;
         const int status = httpGetStatus(http);
+        // The library has the user's next answer and a new link ready.
+        if (talk.StoppedBy() == Stop::None && status == HTTP_STATUS_UNAUTHORIZED) continue;
+        // A refusal the server sent before it closed is no arrival.
         if (talk.StoppedBy() == Stop::None && status >= HTTP_STATUS_BAD_REQUEST) throw NoAnswerFailure(step, http, talk);
         NoteUncertain(*pending);
         throw model::Failure(K::PrintMayHaveArrived,
