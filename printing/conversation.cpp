@@ -24,8 +24,11 @@ std::atomic<long long> gPatienceMs{10000};
 // A quick answer is waited for without the wait window, which would only
 // flash.
 constexpr milliseconds kQuietWait{300};
-// How often the worker's links ask whether to go on waiting.
-constexpr double kPollSeconds = 0.1;
+// How often the worker's links ask whether to go on waiting. The library
+// also takes it as the longest pause within one answer (its body may come
+// well after its header from a busy server or over a slow network), so it is
+// no shorter than such a pause.
+constexpr double kPollSeconds = 1.0;
 // The waiting thread's backstop past the patience: only a wait of the
 // library's outside the worker's poll reaches it.
 constexpr milliseconds kBackstop{5000};

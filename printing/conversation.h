@@ -3,7 +3,7 @@
 // which says what is waited for and offers 中止, so the window stays alive.
 //
 // The worker owns every stop. Each of its links polls the conversation from
-// the library's time-out callback every tenth of a second and ends the
+// the library's time-out callback every second and ends the
 // library's wait when the conversation was given up or when the server gave
 // no sign of life (an answer, a piece of a document taken) within the
 // patience. Nothing of the worker's links is touched from another thread;
