@@ -8,7 +8,9 @@
 // that stays open, as its standard input.
 //
 // The password cases need root (a system user with a password is made and
-// removed); they are skipped otherwise.
+// removed); they are skipped otherwise. They take about eleven seconds, most
+// of it the system's delay after each wrong password; the console case
+// about four, the others two or less.
 #include "model/failure.h"
 #include "platform/qt/japanese.h"
 #include "printing/printers.h"
@@ -367,8 +369,8 @@ TEST_F(PrintAccess, APasswordTheServerAsksForIsAskedInTheProgramsWindow)
 
 // The program run as a child with a terminal as its standard input and
 // controlling terminal, and with none and an empty pipe held open: the
-// library's own console prompt would write to the terminal or wait on the
-// input. The child answers the program's window and prints; the test sees
+// library's own console prompt would write to the terminal or to standard
+// error, and wait on the input. The child answers the program's window and prints; the test sees
 // nothing on the terminal and the child ends by itself.
 TEST_F(PrintAccess, APasswordIsNeverAskedOnTheConsole)
 {

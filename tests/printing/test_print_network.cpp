@@ -11,10 +11,12 @@
 // reason and the permanent queue is still tested, ippeveprinter then
 // announcing nothing on a private bus.
 //
-// How long the parts take here: the namespace, the bus and avahi under a
-// second; ippeveprinter answers and is announced within about two seconds;
-// the server's queue for it a fraction of a second; each print a second or
-// two, most of it the set-up's search and the print's look at the job.
+// How long the parts take here, each test run on its own: the namespace, the
+// bus, avahi and ippeveprinter answering about a second; the server and its
+// IPP Everywhere queue a fraction of one; the set-up listing the announced
+// printer under three seconds; the two prints on the announced printer
+// (each making the server's queue) about eleven; the three paper-source
+// prints about ten, mostly the set-up's search and the look at each job.
 #include "printing/pdf_file.h"
 #include "printing/printer_setup_dialog.h"
 #include "printing/printers.h"
