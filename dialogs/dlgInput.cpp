@@ -173,8 +173,11 @@ void dlgInput::Form_Load()
         const double state = dlgkit::KeptTwips(s, kStateKey, 0);
         const double width = dlgkit::KeptTwips(s, kWidthKey, 6285);
         const double height = dlgkit::KeptTwips(s, kHeightKey, 5000);
-        move(dlgkit::PxX(*this, left), dlgkit::PxY(*this, top));
-        outerSize_ = QSize(dlgkit::PxX(*this, width), dlgkit::PxY(*this, height));
+        // A place kept on a larger screen fits the one the dialog opens on.
+        const QRect kept = dlgkit::FitToScreen(QRect(dlgkit::PxX(*this, left), dlgkit::PxY(*this, top),
+                                                     dlgkit::PxX(*this, width), dlgkit::PxY(*this, height)));
+        move(kept.topLeft());
+        outerSize_ = kept.size();
         ApplyOuterSize();
         if (state == 1)
             setWindowState(Qt::WindowMinimized);

@@ -157,15 +157,7 @@ void frmOptions::Form_Load()
 {
     LoadResStrings(this);
     // The print dialog's place; this dialog keeps none of its own.
-    QSettings s = AppSettings();
-    s.beginGroup(QString::fromLatin1(kSettingsGroup));
-    const auto place = [&s](const char* key, double fallback) {
-        const auto v = NumberSetting(s, key);
-        return v && std::fabs(*v) <= 1e6 ? *v : fallback;
-    };
-    move(static_cast<int>(std::lround(place("PrLeft", 1005) / vbqt::TwipsPerPixelX(*this))),
-         static_cast<int>(std::lround(place("PrTop", 495) / vbqt::TwipsPerPixelY(*this))));
-    s.endGroup();
+    dlgkit::RestorePlace(*this, "PrLeft", "PrTop", 1005, 495);
 
     work_ = gCond;
     dlgkit::ShowNumber(txtUltFactor, work_.GammaX, Q(FormatValue(work_.GammaX, -1)));

@@ -22,6 +22,7 @@
 #include "platform/text/vb.h"
 #include "platform/ui/ui.h"
 #include "widgets/cIconMenu.h"
+#include "widgets/dialog_kit.h"
 #include "widgets/fitted_text.h"
 #include "widgets/zDLEditBox_Vendra.h"
 #include "widgets/zDLFlex8_Vendra.h"
@@ -304,6 +305,16 @@ void frmMain::Form_Load()
     resize(std::max(0, PxX(width) - extra.width()), std::max(0, PxY(height) - extra.height()));
     // A change of size raises the resize rules, shown or not.
     Form_Resize();
+    // A place kept on a larger screen fits the one the window opens on. The
+    // frame's size is known here, its place (while the window shows) only
+    // as it was moved.
+    const QRect kept(QPoint(PxX(left), PxY(top)), frameGeometry().size());
+    const QRect fitted = dlgkit::FitToScreen(kept);
+    if (fitted != kept) {
+        move(fitted.topLeft());
+        resize(size() - (kept.size() - fitted.size()));
+        Form_Resize();
+    }
     drawing::gNTFlag = true;
 
     setIndexArray();
@@ -345,8 +356,12 @@ void frmMain::Form_Resize()
     const bool sizable = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     if (sizable) {
         const QSize extra = FrameExtra();
-        if (frameGeometry().width() != PxX(kFixedWidth)) resize(PxX(kFixedWidth) - extra.width(), height());
-        if (frameGeometry().height() < PxY(kMinHeight)) resize(width(), PxY(kMinHeight) - extra.height());
+        // On a screen smaller than the design, the screen's area is the size.
+        const QRect screen = dlgkit::ScreenArea(frameGeometry());
+        const int fixedWidth = screen.isEmpty() ? PxX(kFixedWidth) : std::min(PxX(kFixedWidth), screen.width());
+        const int minHeight = screen.isEmpty() ? PxY(kMinHeight) : std::min(PxY(kMinHeight), screen.height());
+        if (frameGeometry().width() != fixedWidth) resize(fixedWidth - extra.width(), height());
+        if (frameGeometry().height() < minHeight) resize(width(), minHeight - extra.height());
     }
 
     const int innerHeight = height() - MenuHeight();

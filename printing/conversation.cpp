@@ -24,8 +24,6 @@ std::atomic<long long> gPatienceMs{10000};
 // A quick answer is waited for without the wait window, which would only
 // flash.
 constexpr milliseconds kQuietWait{300};
-// How often the worker's links ask whether to go on waiting.
-constexpr double kPollSeconds = 0.1;
 // The waiting thread's backstop past the patience: only a wait of the
 // library's outside the worker's poll reaches it.
 constexpr milliseconds kBackstop{5000};
@@ -164,10 +162,18 @@ bool Conversation::PasswordRefusedByUser() const
     return refusedByUser_;
 }
 
-void Conversation::MarkCommitted()
+bool Conversation::MarkCommitted()
 {
     std::lock_guard lock(m_);
+    if (abandoned_) return false;
     committed_ = true;
+    return true;
+}
+
+void Conversation::Uncommit()
+{
+    std::lock_guard lock(m_);
+    committed_ = false;
 }
 
 bool Conversation::Committed() const
@@ -342,7 +348,14 @@ void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Convers
 
 // ---- Link ----
 
-void Bound(http_t* http, Conversation& talk) { httpSetTimeout(http, kPollSeconds, Poll, &talk); }
+void Bound(http_t* http, Conversation& talk)
+{
+    Bound(http, talk, static_cast<double>(talk.patience.count()) / 1000.0);
+}
+
+void Bound(http_t* http, Conversation& talk, double seconds) { httpSetTimeout(http, seconds, Poll, &talk); }
+
+bool TryCommit(Conversation& talk) { return talk.MarkCommitted(); }
 
 Link::Link(Conversation& talk) : talk_(talk)
 {

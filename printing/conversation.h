@@ -3,12 +3,13 @@
 // which says what is waited for and offers 中止, so the window stays alive.
 //
 // The worker owns every stop. Each of its links polls the conversation from
-// the library's time-out callback every tenth of a second and ends the
-// library's wait when the conversation was given up or when the server gave
-// no sign of life (an answer, a piece of a document taken) within the
-// patience. Nothing of the worker's links is touched from another thread;
-// the waiting thread only gives up, and then returns at once, leaving the
-// worker to stop at its next poll.
+// the library's time-out callback (every tenth of a second while a document
+// goes out, else at the patience) and ends the library's wait when the
+// conversation was given up or when the server gave no sign of life (an
+// answer, a piece of a document taken) within the patience. Nothing of the
+// worker's links is touched from another thread; the waiting thread only
+// gives up, and then returns at once, leaving the worker to stop at its next
+// poll.
 //
 // The library asks for a password through a callback on the thread that
 // talks; every thread of the program that may talk to the server has one
@@ -83,8 +84,11 @@ public:
     int PasswordsGiven() const;
     bool PasswordRefusedByUser() const;
     // Marks a point after which giving up no longer means nothing happened
-    // (the last byte of a document went out).
-    void MarkCommitted();
+    // (the last byte of a document goes out); false when given up already.
+    bool MarkCommitted();
+    // The server refused what went out (it asked who prints): nothing
+    // happened after all.
+    void Uncommit();
     bool Committed() const;
 
     // ---- The waiting side.
@@ -158,8 +162,15 @@ Result Converse(std::string status, Work work)
     return std::move(**result);
 }
 
-// Puts the conversation's poll on a link the library made.
+// Puts the conversation's poll on a link: the library asks it whenever it
+// waited `seconds` for the server. An answer read waits that long at most
+// between its header and its body without asking, so links that read
+// answers wait long (the patience); a document going out is polled often.
 void Bound(http_t* http, Conversation& talk);
+void Bound(http_t* http, Conversation& talk, double seconds);
+// Takes the step after which giving up no longer means that nothing
+// happened: false (and nothing taken) when the conversation was given up.
+bool TryCommit(Conversation& talk);
 
 // One link to the print server, bounded in its connect and every wait, and
 // polled by the conversation.

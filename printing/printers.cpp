@@ -3,7 +3,6 @@
 #include "drawing/state_guard.h"
 #include "model/failure.h"
 #include "platform/text/utf8.h"
-#include "platform/text/vb.h"
 #include "platform/ui/ui.h"
 
 #include <exception>
@@ -43,7 +42,6 @@ void ShowFailure(const std::exception& e)
     ShowMessage(kPrinterFailedText + std::string("\r\n") + model::TellFailure(e, model::FailureKind::PrintFailed));
 }
 
-bool SameDevice(const std::string& a, const std::string& b) { return SamePrinterName(a, b); }
 
 // A value that fails to come, or does not fit the 16-bit field it goes to,
 // counts as one the printer cannot give.
@@ -84,7 +82,7 @@ void SelectMatching(PrinterBackend& printer, const std::vector<std::string>& ins
                     const std::string& deviceName)
 {
     for (const auto& name : installed) {
-        if (SameDevice(name, deviceName)) {
+        if (SamePrinterName(name, deviceName)) {
             printer.SelectPrinter(name);
             return;
         }
@@ -238,7 +236,7 @@ bool SelectPrinterByName(const std::string& deviceName, int16_t paperSize, int16
     Write(printer, PrinterValue::Orientation, orientation);
     Write(printer, PrinterValue::PaperBin, paperBin);
     const auto current = ReadText(printer, &PrinterBackend::DeviceName);
-    return current && SameDevice(*current, deviceName);
+    return current && SamePrinterName(*current, deviceName);
 }
 
 void SavePrinterSettings()

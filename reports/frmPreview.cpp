@@ -6,6 +6,7 @@
 #include "platform/ui/ui.h"
 #include "reports/print_form.h"
 #include "printing/conversation.h"
+#include "widgets/dialog_kit.h"
 
 #include <QLabel>
 #include <QPrintPreviewWidget>
@@ -152,8 +153,10 @@ void frmPreview::ApplySavedPlace()
     // is made good then, and the state goes on top of it last, so that
     // restoring the window gives the kept size back.
     setWindowState(Qt::WindowNoState);
-    move(PxX(*this, left), PxY(*this, top));
-    keptFrameSize_ = QSize(PxX(*this, width), PxY(*this, height));
+    // A place kept on a larger screen fits the one the window opens on.
+    const QRect kept = dlgkit::FitToScreen(QRect(PxX(*this, left), PxY(*this, top), PxX(*this, width), PxY(*this, height)));
+    move(kept.topLeft());
+    keptFrameSize_ = kept.size();
     keptState_ = state;
     placePending_ = true;
     ApplyKeptSize();

@@ -10,8 +10,12 @@
 #include "platform/ui/ui.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRect>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -166,6 +170,77 @@ std::vector<bool> CheckStates(const QTreeWidget* list)
     return ticks;
 }
 
+QRect ScreenArea(const QRect& frame)
+{
+    const QScreen* best = nullptr;
+    qint64 most = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(frame);
+        const qint64 area = static_cast<qint64>(common.width()) * common.height();
+        if (area > most) {
+            most = area;
+            best = screen;
+        }
+    }
+    if (!best) best = QGuiApplication::primaryScreen();
+    return best ? best->availableGeometry() : QRect();
+}
+
+QRect FitToScreen(const QRect& frame)
+{
+    const QRect area = ScreenArea(frame);
+    if (area.isEmpty() || area.contains(frame)) return frame;
+    const QSize size = frame.size().boundedTo(area.size());
+    // Pushed back from the right and bottom edges first, so that a window
+    // that cannot shrink enough keeps its title bar on the screen.
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - size.height()));
+    return {QPoint(x, y), size};
+}
+
+namespace {
+
+// Fits a normal window's frame as it stands; a minimised, maximised or
+// full-screen one is left to the platform.
+void FitOnScreen(QWidget& window)
+{
+    if (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    const QRect frame = window.frameGeometry();
+    const QRect fitted = FitToScreen(frame);
+    if (fitted == frame) return;
+    // A window's position is that of its frame; its size is the inside.
+    window.move(fitted.topLeft());
+    if (fitted.size() != frame.size()) window.resize(window.size() - (frame.size() - fitted.size()));
+}
+
+// Fits a window once more after it first shows: only then is its frame
+// known, and only once the showing is done does the frame stand where the
+// window was moved.
+class FitWhenShown : public QObject {
+public:
+    explicit FitWhenShown(QWidget& window) : QObject(&window)
+    {
+        setObjectName(QStringLiteral("dlgkitFitWhenShown"));
+        window.installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FitOnScreen(*static_cast<QWidget*>(parent()));
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
 void RestorePlace(QWidget& dialog, const char* leftKey, const char* topKey, double defaultLeft, double defaultTop)
 {
     QSettings s = model::AppSettings();
@@ -175,6 +250,9 @@ void RestorePlace(QWidget& dialog, const char* leftKey, const char* topKey, doub
         return static_cast<float>(KeptTwips(s, key, fallback));
     };
     dialog.move(PxX(dialog, place(leftKey, defaultLeft)), PxY(dialog, place(topKey, defaultTop)));
+    FitOnScreen(dialog);
+    if (!dialog.isVisible() && !dialog.findChild<QObject*>(QStringLiteral("dlgkitFitWhenShown"), Qt::FindDirectChildrenOnly))
+        new FitWhenShown(dialog);
 }
 
 void SavePlace(const QWidget& dialog, const char* leftKey, const char* topKey)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QLineEdit;
+class QRect;
 class QSettings;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -74,8 +75,20 @@ void SetAllChecked(QTreeWidget* list, bool on);
 // The tick of each top-level row, in order.
 std::vector<bool> CheckStates(const QTreeWidget* list);
 
+// Windows open on the screen they were kept on, which need not be there any
+// more or may be smaller now. The area a window whose frame is `frame`
+// (desktop pixels) opens in: the available area of the screen that holds the
+// most of it, else of the primary screen; empty without any screen.
+QRect ScreenArea(const QRect& frame);
+// `frame` moved, and shrunk where it is larger, into ScreenArea(frame); a
+// frame that lies within that area comes back exactly as it is. A window
+// kept with its frame's place and size is fitted so before it is placed.
+QRect FitToScreen(const QRect& frame);
+
 // Moves the dialog to the position kept under the two keys (twips as number
-// text), or to the defaults; saves its position there.
+// text), or to the defaults, fitted to its screen, now and again once it has
+// shown with its frame (a dialog that cannot shrink keeps its top left
+// corner on the screen); saves its position there.
 void RestorePlace(QWidget& dialog, const char* leftKey, const char* topKey, double defaultLeft, double defaultTop);
 void SavePlace(const QWidget& dialog, const char* leftKey, const char* topKey);
 

@@ -620,6 +620,23 @@ void zDLFlex8_Vendra::HandleEditorKey(int& KeyCode, int& Shift)
 {
     FlexGrid* g = mobjFlexGrid;
     if (!g) return;
+    // Ctrl+Tab leaves the table, as it leaves any table that keeps Tab to its
+    // cells: the value typed is kept first.
+    if (KeyCode == qtgrid::vbKeyTab && (Shift & ~qtgrid::vbShiftMask) == qtgrid::vbCtrlMask) {
+        Quietly([&] { CommitEdit(); });
+        const bool forward = !(Shift & qtgrid::vbShiftMask);
+        for (QWidget* w = forward ? g->nextInFocusChain() : g->previousInFocusChain(); w && w != g;
+             w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (g->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
+                w->window() != g->window())
+                continue;
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            break;
+        }
+        KeyCode = 0;
+        Shift = 0;
+        return;
+    }
     int dir = 0;
     if (Shift == 0) {
         switch (KeyCode) {

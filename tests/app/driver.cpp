@@ -24,7 +24,14 @@
 //                        what the wait window says;
 //   setup-search         accept the terms, open File > ﾌﾟﾘﾝﾀ設定, then tell
 //                        what the set-up's list says while it looks for
-//                        printers ("setup: ...").
+//                        printers ("setup: ...");
+//   print-failures       accept the terms, open File > 印刷 and, KV_COUNT
+//                        times (6 if unset), press 印刷 there, tell the box
+//                        that answers (shown or not, its title and text) and
+//                        close it, by a click on OK, Return and Escape in
+//                        turn; then cancel the dialog and close the main
+//                        window. A press that no box answers within 30
+//                        seconds is told ("none") and ends the presses.
 // After the main window closes, a message box is told and answered OK.
 // Steps wait for what they work on; where it never comes, the program runs
 // on and the test sees that.
@@ -32,14 +39,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGenericPlugin>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
@@ -98,6 +109,7 @@ public:
         if (scenario == "print-wait") PrintWait();
         if (scenario == "setup-wait") SetupWait();
         if (scenario == "setup-search") SetupSearch();
+        if (scenario == "print-failures") PrintFailures();
         // What the close has to tell.
         steps_.push_back([] {
             QWidget* box = Visible("QMessageBox");
@@ -333,6 +345,77 @@ private:
         });
     }
 
+    // The print dialog, when nothing is up over it.
+    static QDialog* PrintDialog()
+    {
+        auto* d = qobject_cast<QDialog*>(Visible("frmPrint"));
+        return d && QApplication::activeModalWidget() == d ? d : nullptr;
+    }
+    // The message box that is up over everything.
+    static QMessageBox* TopBox()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box->isVisible() ? box : nullptr;
+    }
+    void PrintFailures()
+    {
+        bool counted = false;
+        const int count = qEnvironmentVariableIntValue("KV_COUNT", &counted);
+        AcceptTerms();
+        steps_.push_back([] { return Trigger("mnuFilePrint"); });
+        for (int i = 1; i <= (counted ? count : 6); ++i) {
+            steps_.push_back([this, i] {
+                QDialog* d = PrintDialog();
+                QAbstractButton* b = d ? ButtonCalled(d, QStringLiteral("印刷")) : nullptr;
+                if (!b) return false;
+                Say(QStringLiteral("press %1").arg(i));
+                pressed_.start();
+                return Later([b] { QTest::mouseClick(b, Qt::LeftButton); });
+            });
+            steps_.push_back([this, i] {
+                QMessageBox* box = TopBox();
+                // Shown: mapped and given something to draw on.
+                const QWindow* w = box ? box->windowHandle() : nullptr;
+                const bool shown = w && w->isVisible() && w->isExposed();
+                if (!shown && pressed_.elapsed() < kBoxPatienceMs) return false;
+                if (!box) {
+                    Say(QStringLiteral("box %1: none").arg(i));
+                    steps_.resize(next_ + 1);
+                    return true;
+                }
+                Say(QStringLiteral("box %1: %2 %3: %4")
+                        .arg(i)
+                        .arg(shown ? QStringLiteral("shown") : QStringLiteral("not shown"), box->windowTitle(),
+                             box->text().replace(u'\n', u' ')));
+                QPointer<QMessageBox> guard(box);
+                return Later([guard, i] {
+                    if (!guard) return;
+                    if (i % 3 == 1) {
+                        if (QAbstractButton* ok = guard->button(QMessageBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
+                    } else {
+                        QTest::keyClick(guard, i % 3 == 2 ? Qt::Key_Return : Qt::Key_Escape);
+                    }
+                });
+            });
+            steps_.push_back([i] {
+                if (TopBox() || !PrintDialog()) return false;
+                Say(QStringLiteral("box %1: closed by %2")
+                        .arg(i)
+                        .arg(i % 3 == 1   ? QStringLiteral("a click on OK")
+                             : i % 3 == 2 ? QStringLiteral("Return")
+                                          : QStringLiteral("Escape")));
+                return true;
+            });
+        }
+        steps_.push_back([] { return Press("frmPrint", QStringLiteral("キャンセル")); });
+        steps_.push_back([] {
+            QMainWindow* w = Main();
+            if (!w) return false;
+            Say(QStringLiteral("closing"));
+            return Later([w] { w->close(); });
+        });
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show && watched->objectName() == u"frmNowLoading" && !signalled_) {
@@ -349,10 +432,15 @@ private:
         if (steps_[next_]()) ++next_;
     }
 
+    // How long a press may wait for its box (a wait on the print server
+    // included) before the run of presses is given up.
+    static constexpr qint64 kBoxPatienceMs = 30'000;
+
     QTimer timer_;
     std::vector<Step> steps_;
     std::size_t next_ = 0;
     bool signalled_ = false;
+    QElapsedTimer pressed_;
 };
 
 }  // namespace

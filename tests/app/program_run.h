@@ -5,6 +5,8 @@
 // test's (driver.cpp) doing it and telling what it saw.
 #pragma once
 
+#include "tests/platform/qt/test_screens.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -66,7 +68,7 @@ public:
         }
         env.remove(QStringLiteral("QT_LOGGING_CONF"));
         env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(testscreens::kPlatform));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.accessibility.cache.debug=true"));
         // Log to standard error even though it is a pipe, not a terminal.
         env.insert(QStringLiteral("QT_ASSUME_STDERR_HAS_CONSOLE"), QStringLiteral("1"));

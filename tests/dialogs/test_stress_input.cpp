@@ -8,6 +8,7 @@
 #include "model/format.h"
 #include "platform/qt/grid/flexgrid.h"
 #include "platform/qt/twips.h"
+#include "tests/platform/qt/test_screens.h"
 #include "widgets/zDLFlex8_Vendra.h"
 #include "widgets/zDLGetSys_Vendra.h"
 
@@ -548,6 +549,46 @@ TEST_F(StressInput, FirstOpeningPlaceAndTheFiveKeysWrittenOnEveryClosing)
     EXPECT_EQ(setting("dlgInputTop"), twipsY(moved.y()));
     EXPECT_EQ(setting("dlgInputWidth"), twips(px(7200, 5000).width()));
     EXPECT_EQ(setting("dlgInputHeight"), twipsY(px(7200, 5000).height()));
+}
+
+// Opened on a screen smaller than the one its place and size were kept on,
+// the dialog is moved and shrunk into it, its buttons on the screen; one that
+// fits opens exactly as kept. Closing keeps what it opened as.
+TEST_F(StressInput, KeptPlaceAndSizeFitTheScreenItOpensOn)
+{
+    const int lap = testscreens::kLaptop.left();
+    struct Case {
+        const char* what;
+        QRect kept, shown;  // the frame, in pixels
+    } cases[] = {
+        {"a desktop's height", {lap + 200, 100, 1000, 1100}, {lap + 200, 0, 1000, 768}},
+        {"wider and taller than the screen", {lap + 500, 300, 1600, 1000}, {lap, 0, 1366, 768}},
+        {"over the bottom right corner", {lap + 1000, 500, 600, 400}, {lap + 766, 368, 600, 400}},
+        {"fits", {lap + 200, 100, 600, 500}, {lap + 200, 100, 600, 500}},
+    };
+    const auto twips = [](int px) { return QString::number(px * 15); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QSettings s = AppSettings();
+            s.beginGroup(QString::fromLatin1(kSettingsGroup));
+            s.setValue("dlgInputLeft", twips(c.kept.x()));
+            s.setValue("dlgInputTop", twips(c.kept.y()));
+            s.setValue("dlgInputWidth", twips(c.kept.width()));
+            s.setValue("dlgInputHeight", twips(c.kept.height()));
+            s.setValue("dlgInputWindowState", "0");
+        }
+        ShowInput();
+        ASSERT_EQ(vbqt::TwipsPerPixelX(*in), 15);
+        EXPECT_EQ(in->frameGeometry(), c.shown);
+        for (QWidget* b : {static_cast<QWidget*>(in->cmdOK), static_cast<QWidget*>(in->cmdCancel)})
+            EXPECT_TRUE(testscreens::kLaptop.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
+        in->cmdCancel->click();
+        EXPECT_EQ(setting("dlgInputLeft"), twips(c.shown.x()));
+        EXPECT_EQ(setting("dlgInputTop"), twips(c.shown.y()));
+        EXPECT_EQ(setting("dlgInputWidth"), twips(c.shown.width()));
+        EXPECT_EQ(setting("dlgInputHeight"), twips(c.shown.height()));
+    }
 }
 
 TEST_F(StressInput, ResizeKeepsButtonsAtTheEdgesAndTheGridBetween)

@@ -9,20 +9,25 @@
 #include "model/stress.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/vb.h"
+#include "tests/platform/qt_grid/glyph_ink.h"
 #include "tests/platform/ui/scripted_ui.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -288,6 +293,88 @@ TEST_F(ColumnList, ClickingARowShowsItsColumnAndPutsTheCursorOnTheFirstInput)
     EXPECT_EQ(w->grdView1->Col(), 2);
     ExpectEnabled(true, true, true);
     EXPECT_FALSE(gDataChanged);
+}
+
+// A name too long for its column is condensed only as far as it stays
+// readable (to 60 % of its natural width), then cut with "…"; pointed at,
+// it shows whole in a tool tip. A name that fits, or needs only a little
+// condensing, is drawn as it always was, with no tip.
+TEST_F(ColumnList, LongNamesStayReadableAndShowWholeWhenPointedAt)
+{
+    const QString fits = QStringLiteral("C1");
+    const QString mild = QStringLiteral("地下１階の東隅柱");
+    const QString long25 = QStringLiteral("地下１階のＸ１通りとＹ３通りの交点にある南東角の柱");
+    ASSERT_EQ(long25.size(), 25);
+    const struct {
+        int row;
+        QString name;
+    } rows[] = {{3, fits}, {4, mild}, {5, long25}};
+    for (const auto& r : rows) gColumns(r.row).ColName = r.name.toStdString();
+    w->msub_ShowProject();
+    w->show();
+    QApplication::processEvents();
+    qtgrid::FlexGrid* g = w->grdList;
+    ASSERT_EQ(g->TextMatrix(5, 1), long25);
+    ASSERT_EQ(g->Row(), 1) << "the rows drawn here are not highlighted";
+
+    QWidget* view = g->viewport();
+    const QFontMetricsF metrics(view->font(), view);
+    const int line = g->GridLineWidth();
+    const auto textBox = [&](int row) {
+        return QRect(g->TwipsToPixelsX(g->CellLeft(row, 1)), g->TwipsToPixelsY(g->CellTop(row, 1)),
+                     g->TwipsToPixelsX(g->CellWidth(row, 1)), g->TwipsToPixelsY(g->CellHeight(row, 1)))
+            .adjusted(2, 1, -2 - line, -1 - line);
+    };
+    const QImage img = inkread::Render(*view);
+    // How well the cell's ink matches `text` drawn from the box's left edge
+    // condensed to `scale`.
+    const auto likeness = [&](int row, const QString& text, double scale) {
+        const QRect box = textBox(row);
+        const QImage drawn = inkread::CondensedText(text, view->font(), box.size(), scale);
+        return inkread::Correlation(inkread::ColumnProfile(img, box),
+                                    inkread::ColumnProfile(drawn, QRect(QPoint(0, 0), box.size())));
+    };
+    const double room = textBox(3).width();
+    ASSERT_LE(metrics.horizontalAdvance(fits), room);
+    // The mild one is condensed to about 70 %: near the limit, within it.
+    ASSERT_LT(room / metrics.horizontalAdvance(mild), 0.75);
+    ASSERT_GE(room / metrics.horizontalAdvance(mild), 0.6);
+    ASSERT_GT(metrics.horizontalAdvance(long25) * 0.6, room * 1.5);
+
+    // As before: at its width, or condensed to the room.
+    EXPECT_GT(likeness(3, fits, 1.0), 0.95);
+    EXPECT_GT(likeness(4, mild, room / metrics.horizontalAdvance(mild)), 0.95);
+    // The long one: a beginning of it and "…", condensed no further than to
+    // 60 %, and no longer the whole name squeezed into the room.
+    const inkread::Cut cut = inkread::BestCut(img, textBox(5), long25, view->font());
+    EXPECT_GT(cut.likeness, 0.95) << cut.length;
+    EXPECT_GE(cut.scale, 0.6 - 1e-9);
+    EXPECT_GE(cut.length, 5) << "the room is used";
+    EXPECT_LT(likeness(5, long25, room / metrics.horizontalAdvance(long25)), 0.8);
+    // Its end is the three low dots of "…", not a character.
+    const QRect box = textBox(5);
+    const int dots = static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")) * cut.scale));
+    const inkread::Ink end = inkread::InkIn(img, QRect(box.right() - dots + 1, box.top(), dots, box.height()));
+    const inkread::Ink all = inkread::InkIn(img, box);
+    EXPECT_GT(end.runs, 0);
+    EXPECT_LT(end.box.height(), all.box.height() / 3);
+
+    // Pointed at with the mouse, the long name's cell shows the whole name.
+    QToolTip::hideText();
+    const QPoint at = textBox(5).center();
+    QTest::mouseMove(view, at);
+    for (int i = 0; i < 60 && !QToolTip::isVisible(); ++i) QTest::qWait(50);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), long25);
+    // The others have none of their own.
+    QToolTip::hideText();
+    for (int i = 0; i < 60 && QToolTip::isVisible(); ++i) QTest::qWait(50);
+    for (int row : {3, 4}) {
+        const QPoint p = textBox(row).center();
+        QHelpEvent help(QEvent::ToolTip, p, view->mapToGlobal(p));
+        QApplication::sendEvent(view, &help);
+        EXPECT_FALSE(QToolTip::isVisible()) << row;
+    }
 }
 
 // ---- The current row in view ----

@@ -9,6 +9,7 @@
 #include "platform/qt/picture_box.h"
 #include "model/base_data.h"
 #include "model/rebar_handover.h"
+#include "tests/platform/qt/test_screens.h"
 #include "tests/platform/qt_grid/glyph_ink.h"
 #include "tests/platform/ui/scripted_ui.h"
 #include "widgets/zDLGetSys_Vendra.h"
@@ -26,6 +27,7 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -196,6 +198,57 @@ TEST_F(Lifecycle, ResizeRulesUndoWidthRaiseHeightAndKeepTheTableAboveTheStatusBa
     EXPECT_EQ(w->TwipsRect(w->Frame4), QRect(4560, 690, 2175, 735));
     EXPECT_EQ(w->TwipsRect(w->pctNM), QRect(8760, 1560, 3840, 4215));
     EXPECT_EQ(w->TwipsRect(w->cmdFlgReflesh), QRect(8760, 5400, 3855, 375));
+}
+
+// A place and size kept on a larger screen fit the screen the window opens
+// on: moved and shrunk into it, with the stress table and the status bar on
+// the screen. The fixed width and the least height give way to a screen
+// smaller than they are. A place that fits opens exactly as kept.
+TEST_F(Lifecycle, KeptPlaceFitsTheScreenItOpensOn)
+{
+    const int lap = testscreens::kLaptop.left() * 15;
+    const int net = testscreens::kNetbook.left() * 15;
+    struct Case {
+        const char* what;
+        int left, top, height;              // kept, twips
+        int eLeft, eTop, eWidth, eHeight;   // opened, twips
+        QRect screen;
+    } cases[] = {
+        {"a desktop's height on the laptop", lap + 1500, 750, 18000, lap + 1500, 0, 12840, 768 * 15,
+         testscreens::kLaptop},
+        {"below the laptop's bottom", lap + 1500, 6000, 10905, lap + 1500, (768 * 15) - 10905, 12840, 10905,
+         testscreens::kLaptop},
+        {"fits the laptop", lap + 1500, 300, 10905, lap + 1500, 300, 12840, 10905, testscreens::kLaptop},
+        {"fills the laptop's height", lap, 0, 768 * 15, lap, 0, 12840, 768 * 15, testscreens::kLaptop},
+        {"lower than the design on the netbook", net + 600, 300, 10905, net + 600, 0, 12840, 600 * 15,
+         testscreens::kNetbook},
+        {"on no screen any more", 200000, 750, 10905, (1920 - 856) * 15, 750, 12840, 10905, testscreens::kDesktop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ini_->clear();
+        store({{"MainLeft", std::to_string(c.left)},
+               {"MainTop", std::to_string(c.top)},
+               {"MainWidth", "12840"},
+               {"MainHeight", std::to_string(c.height)}});
+        start();
+        ASSERT_EQ(w->TwipsPerPixelY(), 15);
+        EXPECT_EQ(w->Left(), c.eLeft);
+        EXPECT_EQ(w->Top(), c.eTop);
+        EXPECT_EQ(w->Width(), c.eWidth);
+        EXPECT_EQ(w->Height(), c.eHeight);
+        const auto onScreen = [&c](const QWidget* x) {
+            return c.screen.contains(QRect(x->mapToGlobal(QPoint(0, 0)), x->size()));
+        };
+        EXPECT_TRUE(onScreen(w->grdView1));
+        EXPECT_TRUE(onScreen(w->sbStatusBar));
+        // A user's try at a smaller window gives the screen's size at least.
+        w->resize(400, 300);
+        QApplication::processEvents();
+        EXPECT_EQ(w->Width(), 12840);
+        EXPECT_EQ(w->Height(), std::min(10905, c.screen.height() * 15));
+        w.reset();
+    }
 }
 
 TEST_F(Lifecycle, RefreshFlagShowsTheButtonUnderAShorterDrawingBox)

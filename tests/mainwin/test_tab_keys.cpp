@@ -216,4 +216,34 @@ TEST_F(TabKeys, WindowControlsFollowTheScreen)
     EXPECT_EQ(focused(), g);
 }
 
+// Ctrl+Tab leaves the table as it leaves any table that keeps Tab, the
+// value typed kept; Ctrl+Shift+Tab leaves it backwards.
+TEST_F(TabKeys, CtrlTabLeavesTheTableKeepingTheValue)
+{
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        const char* lands;
+    } cases[] = {
+        {"forward", Qt::ControlModifier, "txtBukken"},
+        {"backward", Qt::ControlModifier | Qt::ShiftModifier, "cmdInput"},
+    };
+    w->cmdInput->setEnabled(true);
+    double typed = 12;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clickCell(5, 3);
+        w->txtInput1->selectAll();
+        typeHere(QString::number(typed).toUtf8().constData());
+        ASSERT_TRUE(focused());
+        QTest::keyClick(focused(), Qt::Key_Tab, c.modifiers);
+        QApplication::processEvents();
+        ASSERT_TRUE(focused());
+        EXPECT_EQ(focused()->objectName().toStdString(), c.lands);
+        EXPECT_EQ(g->TextMatrix(5, 3), shown(typed));
+        expectStored(5, 3, typed);
+        typed += 1;
+    }
+}
+
 }  // namespace

@@ -11,11 +11,13 @@
 #include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
+#include "printing/pdf_file.h"
 #include "printing/printer_setup_dialog.h"
 #include "printing/printers.h"
 #include "reports/report_common.h"
 #include "reports/shear_page.h"
 #include "tests/printing/print_commands.h"
+#include "tests/printing/command_output.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/setup_driver.h"
 #include "tests/reports/report_fixture.h"
@@ -73,6 +75,10 @@ constexpr const char* kPdfDescription = "/usr/share/ppd/cupsfilters/Generic-PDF_
 printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(
     ::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
         {{kRaw, "-v file:///dev/null -o media-default=na_letter_8.5x11in"},
+         {"Second_Server_Q", "-v file:///dev/null -D '二階サーバー室のプリンタ' -L '2F サーバー室'"},
+         {"annex_lobby", "-v file:///dev/null -D '別館ロビーのプリンタ' -L '別館 1F ロビー'"},
+         {"kv-stopped", "-v file:///dev/null -D '止めてあるプリンタ'"},
+         {"kv-others", "-v file:///dev/null -u allow:someoneelse"},
          {kPs, "-v file://{out}/kv-ps.out -m drv:///sample.drv/generic.ppd -o PageSize=Letter"},
          {kPdf, std::string("-v file://{out}/kv-pdf.out -P ") + kPdfDescription + " -o PageSize=Letter"}},
         "Dest kv-ps/inst media=iso_a3_297x420mm sides=two-sided-long-edge copies=2 print-color-mode=monochrome\n"
@@ -103,19 +109,8 @@ private:
     static inline int count_ = 0;
 };
 
-// What a command printed on its standard output.
-std::string Run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buf{};
-        while (const size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-        ::pclose(p);
-    }
-    return out;
-}
-
-bool Have(const char* tool) { return !Run(std::string("command -v ") + tool + " 2>/dev/null").empty(); }
+using printtest::Have;
+using printtest::Run;
 
 int NewestJob(const char* queue);
 std::map<std::string, std::string> JobAttributes(int job);
@@ -614,6 +609,214 @@ TEST_F(PrintJobs, APreviewOfManyPagesOnADescribedPrinterSaysNothing)
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_GE(pages, 3);
     EXPECT_EQ(err.find("Cannot be changed while printer is active"), std::string::npos) << err;
+}
+
+// ---- The set-up's list and the printer's own settings ----
+
+// What a set-up opened from the print dialog shows once the server answered.
+struct Listed {
+    std::vector<std::string> names;  // as the list has them, in its order
+    std::map<std::string, std::vector<std::string>> rows;  // the columns of each
+    std::string current;
+    std::string said;
+};
+
+Listed OpenAndRead(frmPrint& dlg)
+{
+    Listed out;
+    WithSetup([&dlg] { QTest::mouseClick(dlg.findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
+              [&out](printing::PrinterSetupDialog& d) {
+                  for (int i = 0; i < d.printers->topLevelItemCount(); ++i) {
+                      QTreeWidgetItem* item = d.printers->topLevelItem(i);
+                      const std::string name = item->data(0, Qt::UserRole).toString().toStdString();
+                      out.names.push_back(name);
+                      for (int c = 0; c < d.printers->columnCount(); ++c) out.rows[name].push_back(item->text(c).toStdString());
+                  }
+                  out.current = d.ShownPrinter();
+                  out.said = d.searchStatus->text().toStdString();
+              });
+    return out;
+}
+
+// The list holds what lpstat -e lists and the PDF file, in reading order
+// whatever the letter case, each printer with its description, location and
+// state in the server's own words, the default marked.
+TEST_F(PrintJobs, TheSetupListsWhatTheLibraryListsInReadingOrderWithWhatTheServerSays)
+{
+    ASSERT_EQ(std::system("cupsdisable -r 'トナー交換のため停止' kv-stopped"), 0);
+    ASSERT_EQ(std::system((std::string("lpadmin -d ") + kPs).c_str()), 0);
+    auto dlg = Dialog(3);
+    const Listed l = OpenAndRead(*dlg);
+    const std::vector<std::string> expected = {"annex_lobby", "kv-others", "kv-pdf", "kv-pdf/duplex", "kv-ps", "kv-ps/inst",
+                                               "kv-raw", "kv-raw/inst", "kv-stopped", "Second_Server_Q",
+                                               printing::kPdfFileName};
+    EXPECT_EQ(l.names, expected);
+    // What the print server's own tool lists, the same.
+    QStringList byTool = QString::fromStdString(printtest::Run("lpstat -e 2>/dev/null")).split(u'\n', Qt::SkipEmptyParts);
+    byTool.sort(Qt::CaseInsensitive);
+    QStringList byUs;
+    for (const auto& n : l.names)
+        if (n != printing::kPdfFileName) byUs << QString::fromStdString(n);
+    byUs.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(byUs, byTool);
+    ASSERT_TRUE(l.rows.count("annex_lobby"));
+    EXPECT_EQ(l.rows.at("annex_lobby")[2], "別館 1F ロビー");
+    EXPECT_EQ(l.rows.at("annex_lobby")[3], "別館ロビーのプリンタ");
+    EXPECT_EQ(l.rows.at("kv-stopped")[1], "停止中：トナー交換のため停止");
+    EXPECT_EQ(l.rows.at(kPs)[0], std::string(kPs) + "（既定のプリンタ）");
+    // Only the default is marked.
+    for (const auto& [name, row] : l.rows)
+        if (name != kPs) EXPECT_EQ(row[0].find("既定"), std::string::npos) << name;
+    EXPECT_EQ(l.current, kPs);
+    ASSERT_EQ(std::system("cupsenable kv-stopped"), 0);
+}
+
+// A default printer this user may not use is said, and the set-up opens on
+// it, where 印刷 would go.
+TEST_F(PrintJobs, ADefaultThisUserMayNotUseIsSaid)
+{
+    ASSERT_EQ(std::system("lpadmin -d kv-others"), 0);
+    auto dlg = Dialog(3);
+    const Listed l = OpenAndRead(*dlg);
+    EXPECT_EQ(l.current, "kv-others");
+    EXPECT_NE(l.said.find("既定のプリンタ「kv-others」は、このユーザーには使えません"), std::string::npos) << l.said;
+    EXPECT_NE(l.rows.at("kv-others")[1].find("このユーザーは使えません"), std::string::npos);
+    // A default this user may use is not said to be unusable.
+    ASSERT_EQ(std::system((std::string("lpadmin -d ") + kPs).c_str()), 0);
+    const Listed again = OpenAndRead(*dlg);
+    EXPECT_EQ(again.said.find("既定のプリンタ"), std::string::npos) << again.said;
+}
+
+// The generic PostScript queue's paper sources and the PDF printer's own
+// options are offered; what is chosen reaches the job (the source as the
+// paper's own description, which the queue's PostScript then feeds by hand)
+// and shows again when the set-up is opened again.
+TEST_F(PrintJobs, APrintersOwnSettingsReachTheJobAndShowAgain)
+{
+    auto dlg = Dialog(3);
+    QStringList sources;
+    WithSetup([&] { QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
+              [&](printing::PrinterSetupDialog& d) {
+                  ChoosePrinter(d, kPs);
+                  QComboBox* box = printtest::SettingBox(d, "media-source");
+                  ASSERT_TRUE(box) << "no paper source offered";
+                  for (int i = 0; i < box->count(); ++i) sources << box->itemText(i);
+                  ChooseInList(box, QStringLiteral("manual"));
+                  QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+              });
+    // The queue names no default source: the printer decides unless one is chosen.
+    EXPECT_EQ(sources, (QStringList{QStringLiteral("プリンタの既定"), QStringLiteral("自動選択"), QStringLiteral("上段トレイ"),
+                                    QStringLiteral("手差し")}));
+    ASSERT_EQ(printing::gSavedDeviceName, kPs);
+    const int job = PrintedJob(kPs, [&] { PrintFromDialog(*dlg); });
+    ASSERT_GT(job, 0);
+    const auto a = JobAttributes(job);
+    ASSERT_TRUE(a.count("media-col"));
+    EXPECT_NE(a.at("media-col").find("media-source=manual"), std::string::npos) << a.at("media-col");
+    EXPECT_NE(a.at("media-col").find("x-dimension=21000 y-dimension=29700"), std::string::npos) << a.at("media-col");
+    EXPECT_EQ(a.count("media"), 0u) << "both the paper's name and its description were sent";
+    const auto printed = ReadPrinted(gServer->Printed(kPs));
+    ASSERT_TRUE(printed);
+    EXPECT_NE(printed->text.find("/ManualFeed true"), std::string::npos) << "the queue did not feed by hand";
+    EXPECT_NEAR(printed->width, 595, 1.5);
+
+    // The PDF printer's own options, and the source shown again.
+    std::string option, value, byDefault;
+    QString shownAgain;
+    WithSetup([&] { QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
+              [&](printing::PrinterSetupDialog& d) {
+                  ASSERT_TRUE(printtest::WaitFor([&d] { return !d.Loading(); }));
+                  if (QComboBox* box = printtest::SettingBox(d, "media-source")) shownAgain = box->currentData().toString();
+                  ChoosePrinter(d, kPdf);
+                  QComboBox* resolution = printtest::SettingBox(d, "Resolution");
+                  ASSERT_TRUE(resolution) << "the PDF printer's own options are not offered";
+                  option = "Resolution";
+                  byDefault = resolution->currentData().toString().toStdString();
+                  const int other = resolution->currentIndex() == 0 ? 1 : 0;
+                  value = resolution->itemData(other).toString().toStdString();
+                  ChooseInList(resolution, QString::fromStdString(value));
+                  QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+              });
+    EXPECT_EQ(shownAgain, QStringLiteral("manual"));
+    ASSERT_FALSE(value.empty());
+    ASSERT_NE(value, byDefault);
+    const int pdfJob = PrintedJob(kPdf, [&] { PrintFromDialog(*dlg); });
+    ASSERT_GT(pdfJob, 0);
+    const auto b = JobAttributes(pdfJob);
+    EXPECT_EQ(b.count(option) ? b.at(option) : "(none)", value);
+    // The other queue's choice stays with it.
+    EXPECT_EQ(b.count("media-col"), 0u);
+}
+
+// A raw queue runs none of the server's filters: pages per sheet and their
+// order, which only those apply, are not offered, nor any setting.
+TEST_F(PrintJobs, ARawQueueOffersNoLayoutItCannotApply)
+{
+    auto dlg = Dialog(3);
+    bool perSheet = true, order = true;
+    int settings = -1;
+    WithSetup([&] { QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
+              [&](printing::PrinterSetupDialog& d) {
+                  ChoosePrinter(d, kRaw);
+                  perSheet = d.pagesPerSheet->isEnabled();
+                  order = d.reverse->isEnabled();
+                  settings = static_cast<int>(d.settingsBox->findChildren<QComboBox*>().size());
+                  QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+              });
+    EXPECT_FALSE(perSheet);
+    EXPECT_FALSE(order);
+    EXPECT_EQ(settings, 0);
+    const int job = PrintedJob(kRaw, [&] { PrintFromDialog(*dlg); });
+    ASSERT_GT(job, 0);
+    const auto a = JobAttributes(job);
+    EXPECT_EQ(a.count("outputorder"), 0u);
+    if (a.count("number-up")) EXPECT_EQ(a.at("number-up"), "1");
+}
+
+// An instance under a queue line of the user's own settings prints as lp
+// prints it: the instance's own options, not the queue line's.
+TEST_F(PrintJobs, AnInstanceUnderAQueueLinePrintsAsLpPrintsIt)
+{
+    Home home("Dest kv-pdf sides=two-sided-short-edge number-up=2\nDest kv-pdf/inst copies=2 print-color-mode=monochrome\n");
+    printing::gSavedDeviceName = "kv-pdf/inst";
+    auto dlg = Dialog(3);
+    const int ours = PrintedJob(kPdf, [&] { PrintFromDialog(*dlg); });
+    ASSERT_GT(ours, 0);
+    const fs::path text = gServer->Dir() / "lp.txt";
+    std::ofstream(text) << "one line\n";
+    const int before = NewestJob(kPdf);
+    ASSERT_EQ(std::system(("lp -d kv-pdf/inst '" + text.string() + "' >/dev/null").c_str()), 0);
+    const int lps = NewestJob(kPdf);
+    ASSERT_GT(lps, before);
+    WaitForJob(lps);
+    const auto a = JobAttributes(ours);
+    const auto b = JobAttributes(lps);
+    for (const char* key : {"copies", "sides", "number-up", "print-color-mode", "multiple-document-handling",
+                            "job-hold-until", "finishings", "outputorder"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(a.count(key) ? a.at(key) : "(none)", b.count(key) ? b.at(key) : "(none)");
+    }
+    EXPECT_EQ(a.at("copies"), "2");
+    EXPECT_EQ(a.count("sides") ? a.at("sides") : "(none)", b.count("sides") ? b.at("sides") : "(none)");
+}
+
+// A job is named after the project and the report, so that a queue's list
+// tells whose and which it is.
+TEST_F(PrintJobs, AJobIsNamedAfterTheProjectAndTheReport)
+{
+    model::gCond.Bukken = "テスト事務所ビル（30本）";
+    printing::gSavedDeviceName = kRaw;
+    const struct {
+        int style;
+        const char* report;
+    } styles[] = {{0, "計算書"}, {1, "柱脚断面算定表"}, {3, "柱リスト"}};
+    for (const auto& s : styles) {
+        SCOPED_TRACE(s.report);
+        auto dlg = Dialog(s.style);
+        const int job = PrintedJob(kRaw, [&] { PrintFromDialog(*dlg); });
+        ASSERT_GT(job, 0);
+        EXPECT_EQ(JobAttributes(job)["job-name"], std::string("テスト事務所ビル（30本） - ") + s.report);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "model/failure.h"
 #include "tests/platform/ui/scripted_ui.h"
 #include "tests/printing/fake_printers.h"
+#include "tests/printing/setup_driver.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -461,16 +462,7 @@ void WithSetupOpen(Drive drive)
     });
 }
 
-template <typename Until>
-bool WaitFor(Until until, std::chrono::milliseconds bound = std::chrono::seconds(10))
-{
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!until()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using printtest::WaitFor;
 
 TEST_F(CupsPrinters, WithoutAPrintServerTheSetupOffersThePdfFileAndSaysWhyNothingElse)
 {

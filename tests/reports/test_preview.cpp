@@ -8,6 +8,7 @@
 #include "reports/frmPreview.h"
 #include "reports/print_form.h"
 #include "printing/printers.h"
+#include "tests/platform/qt/test_screens.h"
 #include "tests/platform/ui/scripted_ui.h"
 #include "tests/printing/fake_printers.h"
 
@@ -367,6 +368,47 @@ TEST_F(Preview, KeptStateComesBackOverTheNormalPlace)
         EXPECT_NEAR(*Kept("PrViewTop"), 900, onePixel);
         EXPECT_NEAR(*Kept("PrViewWidth"), 9000, onePixel);
         EXPECT_NEAR(*Kept("PrViewHeight"), 6000, onePixel);
+        dlg.reset();
+    }
+    ExpectNoMessage();
+}
+
+// Opened on a screen smaller than the one its place and size were kept on,
+// the preview is moved and shrunk into it, the print and end buttons on the
+// screen, and a maximised one restores to that fitted place; one that fits
+// opens exactly as kept. Closing keeps what it opened as.
+TEST_F(Preview, KeptPlaceFitsTheScreenItOpensOn)
+{
+    const int lap = testscreens::kLaptop.left();
+    struct Case {
+        const char* what;
+        int state;
+        QRect kept, shown;  // the normal frame, in pixels
+    } cases[] = {
+        {"a desktop's size", 0, {lap + 300, 100, 1500, 1150}, {lap, 0, 1366, 768}},
+        {"a desktop's height", 0, {lap + 300, 100, 800, 1150}, {lap + 300, 0, 800, 768}},
+        {"maximised, a desktop's height", 2, {lap + 300, 100, 800, 1150}, {lap + 300, 0, 800, 768}},
+        {"fits", 0, {lap + 300, 100, 800, 600}, {lap + 300, 100, 800, 600}},
+    };
+    const auto twips = [](int px) { return QString::number(px * 15); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Keep({{"PrViewLeft", twips(c.kept.x())}, {"PrViewTop", twips(c.kept.y())},
+              {"PrViewWindowState", QString::number(c.state)},
+              {"PrViewWidth", twips(c.kept.width())}, {"PrViewHeight", twips(c.kept.height())}});
+        Open();
+        ASSERT_EQ(vbqt::TwipsPerPixelX(*dlg), 15);
+        EXPECT_EQ(dlg->isMaximized(), c.state == 2);
+        if (c.state == 0) {
+            EXPECT_EQ(dlg->frameGeometry(), c.shown);
+            for (QWidget* b : {static_cast<QWidget*>(dlg->cmdPrint), static_cast<QWidget*>(dlg->cmdEnd)})
+                EXPECT_TRUE(testscreens::kLaptop.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
+        }
+        dlg->cmdEnd->click();
+        EXPECT_EQ(*Kept("PrViewLeft"), c.shown.x() * 15);
+        EXPECT_EQ(*Kept("PrViewTop"), c.shown.y() * 15);
+        EXPECT_EQ(*Kept("PrViewWidth"), c.shown.width() * 15);
+        EXPECT_EQ(*Kept("PrViewHeight"), c.shown.height() * 15);
         dlg.reset();
     }
     ExpectNoMessage();

@@ -1,13 +1,20 @@
-// Window measures kept in the settings as twips, the checked lists the
-// print and N-M output dialogs share, and controls widened to their texts.
+// Window measures kept in the settings as twips, windows fitted to the
+// screen they open on, the checked lists the print and N-M output dialogs
+// share, and controls widened to their texts.
 #include "widgets/dialog_kit.h"
+
+#include "model/startup.h"
+#include "tests/platform/qt/test_screens.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -55,6 +62,83 @@ TEST_F(KeptTwipsTest, KeepsWholeTwipsAsText)
     EXPECT_EQ(s.value("Top").toString(), "41");
     EXPECT_EQ(s.value("Width").toString(), "-41");
     EXPECT_EQ(dlgkit::KeptTwips(s, "Left", 0), 1500);
+}
+
+// The tests' screens side by side: a desktop (primary), a laptop and a
+// netbook, each all available.
+TEST(ScreenFit, TheTestsRunOnTheirOwnScreens)
+{
+    std::vector<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
+    EXPECT_EQ(screens, (std::vector<QRect>{testscreens::kDesktop, testscreens::kLaptop, testscreens::kNetbook}));
+    EXPECT_EQ(QGuiApplication::primaryScreen()->geometry(), testscreens::kDesktop);
+}
+
+// A frame goes into the screen that holds the most of it, or the primary
+// one; one that fits there stays exactly as it is.
+TEST(ScreenFit, FramesMoveAndShrinkIntoTheirScreen)
+{
+    const int lap = testscreens::kLaptop.left();
+    const int net = testscreens::kNetbook.left();
+    struct Case {
+        const char* what;
+        QRect frame, fitted;
+    } cases[] = {
+        {"fits the desktop", {100, 50, 856, 1000}, {100, 50, 856, 1000}},
+        {"fills the desktop exactly", {0, 0, 1920, 1200}, {0, 0, 1920, 1200}},
+        {"fits the laptop", {lap + 10, 20, 856, 748}, {lap + 10, 20, 856, 748}},
+        {"a desktop's height on the laptop", {lap + 100, 50, 856, 1200}, {lap + 100, 0, 856, 768}},
+        {"over the laptop's right edge", {lap + 1000, 100, 600, 400}, {lap + 766, 100, 600, 400}},
+        {"over the laptop's bottom edge", {lap + 10, 500, 600, 400}, {lap + 10, 368, 600, 400}},
+        {"larger than the netbook both ways", {net + 10, 10, 1200, 900}, {net, 0, 1024, 600}},
+        {"above and left of the desktop", {-50, -20, 300, 200}, {0, 0, 300, 200}},
+        {"mostly on the laptop", {1800, 100, 400, 300}, {lap, 100, 400, 300}},
+        {"on no screen: the primary", {9000, 50, 500, 300}, {1420, 50, 500, 300}},
+        {"on no screen and larger than the primary", {9000, -3000, 2500, 1500}, {0, 0, 1920, 1200}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dlgkit::FitToScreen(c.frame), c.fitted) << c.what;
+    EXPECT_EQ(dlgkit::ScreenArea({lap + 100, 50, 856, 1200}), testscreens::kLaptop);
+    EXPECT_EQ(dlgkit::ScreenArea({9000, 50, 500, 300}), testscreens::kDesktop);
+}
+
+// A dialog kept on a screen goes back there, fitted once its frame is
+// known: one whose inside fits but whose frame would not is moved in when it
+// shows. A dialog that cannot shrink keeps its title bar on the screen.
+TEST(ScreenFit, RestoredDialogsFitTheirScreenWithTheirFrame)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    const auto keep = [](int left, int top) {
+        QSettings s = model::AppSettings();
+        s.beginGroup(QString::fromLatin1(model::kSettingsGroup));
+        s.setValue("DlgLeft", QString::number(left * 15));
+        s.setValue("DlgTop", QString::number(top * 15));
+    };
+    const int lap = testscreens::kLaptop.left();
+    struct Case {
+        const char* what;
+        QSize size;  // the inside, fixed
+        QPoint kept, shown;  // the frame's top left
+        QRect screen;
+    } cases[] = {
+        {"fits with its frame", {300, 200}, {lap + 100, 80}, {lap + 100, 80}, testscreens::kLaptop},
+        {"inside fits, frame does not", {300, 200}, {lap + 1066, 568}, {lap + 1062, 564}, testscreens::kLaptop},
+        {"over the bottom edge", {300, 200}, {lap + 100, 700}, {lap + 100, 564}, testscreens::kLaptop},
+        {"taller than the screen", {300, 900}, {lap + 100, 80}, {lap + 100, 0}, testscreens::kLaptop},
+        {"on no screen", {300, 200}, {lap + 5000, 100}, {1616, 100}, testscreens::kDesktop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog d;
+        d.setFixedSize(c.size);
+        keep(c.kept.x(), c.kept.y());
+        dlgkit::RestorePlace(d, "DlgLeft", "DlgTop", 0, 0);
+        d.show();
+        QApplication::processEvents();
+        EXPECT_EQ(d.frameGeometry().topLeft(), c.shown);
+        EXPECT_EQ(d.size(), c.size);
+        EXPECT_EQ(d.screen()->geometry(), c.screen);
+    }
 }
 
 TEST(CheckedList, RowsTicksAndAll)

@@ -5,11 +5,14 @@
 #include "platform/qt/twips.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -714,6 +717,68 @@ QRect FlexGrid::rangeRect(const Range& rg, const QVector<int>& rows, const QVect
     return QRect(left, top, right - left, bottom - top);
 }
 
+void FlexGrid::linesOnView(QVector<int>& rowsA, QVector<int>& rowsB, QVector<int>& colsA, QVector<int>& colsB) const
+{
+    const int vw = viewport()->width(), vh = viewport()->height();
+    for (int r = 0; r < firstScrollRow(); ++r)
+        if (rowPx(r) > 0) rowsA.push_back(r);
+    for (int r = topRow_; r < rows_ && rowY(r) < vh; ++r)
+        if (rowPx(r) > 0) rowsB.push_back(r);
+    for (int c = 0; c < firstScrollCol(); ++c)
+        if (colPx(c) > 0) colsA.push_back(c);
+    for (int c = leftCol_; c < cols_ && colX(c) < vw; ++c)
+        if (colPx(c) > 0) colsB.push_back(c);
+}
+
+QRect FlexGrid::textBox(const QRect& cellRect) const
+{
+    return cellRect.adjusted(2, 1, -2 - gridLineWidth_, -1 - gridLineWidth_);
+}
+
+namespace {
+
+// A number is read whole or misread: it is condensed as far as it takes.
+bool ReadsAsNumber(const QString& text)
+{
+    bool number = false;
+    QString(text).remove(QLatin1Char(',')).trimmed().toDouble(&number);
+    return number;
+}
+
+}  // namespace
+
+QString FlexGrid::cutTextAt(const QPoint& pos, QRect& cellRect) const
+{
+    const int r = RowAt(pos.y()), c = ColAt(pos.x());
+    if (r < 0 || c < 0) return {};
+    buildMerges();
+    int r1, c1, r2, c2;
+    GetMergedRange(r, c, r1, c1, r2, c2);
+    const QString& text = cell(r1, c1).text;
+    // A label over several rows wraps instead (see paintEvent).
+    if (r2 > r1 || text.isEmpty() || ReadsAsNumber(text)) return {};
+    QVector<int> rowsA, rowsB, colsA, colsB;
+    linesOnView(rowsA, rowsB, colsA, colsB);
+    cellRect = rangeRect({r1, c1, r2, c2}, r < firstScrollRow() ? rowsA : rowsB, c < firstScrollCol() ? colsA : colsB);
+    if (cellRect.isEmpty()) return {};
+    const QFontMetricsF metrics(viewport()->font(), viewport());
+    return vbqt::readableText(metrics, textBox(cellRect).width(), text) != text ? text : QString();
+}
+
+bool FlexGrid::viewportEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(e);
+        QRect cellRect;
+        const QString whole = cutTextAt(help->pos(), cellRect);
+        if (!whole.isEmpty()) {
+            QToolTip::showText(help->globalPos(), whole, viewport(), cellRect);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
 void FlexGrid::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
@@ -723,14 +788,7 @@ void FlexGrid::paintEvent(QPaintEvent*)
     buildMerges();
 
     QVector<int> rowsA, rowsB, colsA, colsB;
-    for (int r = 0; r < firstScrollRow(); ++r)
-        if (rowPx(r) > 0) rowsA.push_back(r);
-    for (int r = topRow_; r < rows_ && rowY(r) < vh; ++r)
-        if (rowPx(r) > 0) rowsB.push_back(r);
-    for (int c = 0; c < firstScrollCol(); ++c)
-        if (colPx(c) > 0) colsA.push_back(c);
-    for (int c = leftCol_; c < cols_ && colX(c) < vw; ++c)
-        if (colPx(c) > 0) colsB.push_back(c);
+    linesOnView(rowsA, rowsB, colsA, colsB);
     const int bw = bandWidth(), bh = bandHeight();
 
     struct Quadrant {
@@ -792,15 +850,19 @@ void FlexGrid::paintEvent(QPaintEvent*)
                         a |= (align % 3 == 0 ? Qt::AlignTop : align % 3 == 1 ? Qt::AlignVCenter : Qt::AlignBottom);
                     }
                     // A label merged over several rows wraps rather than being
-                    // cut at the column edge: the height is there to use. Any
-                    // other text too wide for its cell is condensed: a cut
-                    // number would be read as another number.
-                    const QRect box = rc.adjusted(2, 1, -2 - gridLineWidth_, -1 - gridLineWidth_);
+                    // cut at the column edge: the height is there to use. A
+                    // number too wide for its cell is condensed: a cut number
+                    // would be read as another number. Any other text is
+                    // condensed only as far as it stays readable and then cut,
+                    // its whole text the cell's tool tip.
+                    const QRect box = textBox(rc);
                     p.setPen(fg);
                     if (r2 > r1 && p.fontMetrics().horizontalAdvance(text) > box.width())
                         p.drawText(box, int(a) | Qt::TextWrapAnywhere, text);
-                    else
+                    else if (ReadsAsNumber(text))
                         vbqt::drawFittedText(p, box, int(a), text);
+                    else
+                        vbqt::drawReadableText(p, box, int(a), text);
                 }
                 if (!fixed && !rowSelect && hasFocus() && r1 <= row_ && row_ <= r2 && c1 <= col_ && col_ <= c2) {
                     p.setPen(QPen(pal.color(QPalette::Text), 1, Qt::DotLine));

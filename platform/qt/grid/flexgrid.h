@@ -166,6 +166,8 @@ public:
     int MouseRow() const { return mouseRow_; }
     int MouseCol() const { return mouseCol_; }
 
+    // The grid's own tool tip. A cell whose text is shown cut (a long text
+    // that is no number, see paintEvent) has the whole text as its own.
     QString ToolTipText() const { return toolTip(); }
     void setToolTipText(const QString& s) { setToolTip(s); }
 
@@ -217,6 +219,7 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* e) override;
 
 private:
     struct Cell {
@@ -251,6 +254,14 @@ private:
     void buildMerges() const;
     bool mergeable(int r, int c) const;
     QRect rangeRect(const Range& rg, const QVector<int>& rows, const QVector<int>& cols) const;
+    // The rows and columns on view: those of the fixed and frozen bands (A)
+    // and the scrolled ones (B).
+    void linesOnView(QVector<int>& rowsA, QVector<int>& rowsB, QVector<int>& colsA, QVector<int>& colsB) const;
+    // Where a cell's text goes within the cell's rectangle.
+    QRect textBox(const QRect& cellRect) const;
+    // The whole text of the cell at a viewport point where the cell shows it
+    // cut, else empty; `cellRect` gets the cell's rectangle.
+    QString cutTextAt(const QPoint& pos, QRect& cellRect) const;
     void moveByKey(int key);
     void selectRowsTo(int r);
 

@@ -1,12 +1,16 @@
 // GoogleTest main for tests that need a Qt application (fonts, widgets,
-// printing). Runs headless when no display platform is chosen, and with no
-// print server but the tests' own.
+// printing). Runs headless on the tests' screens when no display platform
+// or the plain offscreen one is chosen, and with no print server but the
+// tests' own.
+#include "tests/platform/qt/test_screens.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") qputenv("QT_QPA_PLATFORM", testscreens::kPlatform);
     // No test prints on the machine's own printers: a test that prints
     // starts a print server of its own and points here at it.
     qputenv("CUPS_SERVER", "/proc/self/no-print-server-here");

@@ -121,4 +121,27 @@ inline double Correlation(const std::vector<double>& a, const std::vector<double
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
+// A text shown cut: which beginning of `text`, followed by "…" and
+// condensed to fill `box` (never widened), the ink of `box` (the widget's own
+// pixels, its left edge where the text starts) in `img` is most like.
+struct Cut {
+    int length = 0;        // characters of the text kept
+    double scale = 0;      // how far it is condensed
+    double likeness = 0;   // correlation of the column profiles
+};
+inline Cut BestCut(const QImage& img, const QRect& box, const QString& text, const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    const std::vector<double> shown = ColumnProfile(img, box);
+    Cut best;
+    for (int k = 1; k < text.size(); ++k) {
+        const QString cut = text.left(k) + QChar(0x2026);
+        const double scale = std::min(1.0, box.width() / metrics.horizontalAdvance(cut));
+        const QImage drawn = CondensedText(cut, font, box.size(), scale);
+        const double l = Correlation(shown, ColumnProfile(drawn, QRect(QPoint(0, 0), box.size())));
+        if (l > best.likeness) best = {k, scale, l};
+    }
+    return best;
+}
+
 }  // namespace inkread

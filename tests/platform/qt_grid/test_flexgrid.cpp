@@ -3,9 +3,11 @@
 #include "glyph_ink.h"
 #include "grid_layouts.h"
 #include "mainwin/frmMain.h"
+#include "platform/qt/font_map.h"
 #include "platform/qt/grid/vbkeys.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -101,7 +103,9 @@ TEST_F(StressTable, HiddenColumnsTakeNoRoomAndShowInThePicture)
 }
 
 // A value wider than its 600-twip cell is condensed, never cut: every glyph
-// of it is inked inside the cell. A value that fits is drawn at its width.
+// of it is inked inside the cell, however far it must be condensed (the
+// widest value the entry takes, to about half its width), and none is an
+// "…". A value that fits is drawn at its width.
 TEST_F(StressTable, WideValuesAreCondensedWholeInsideTheirCells)
 {
     show(900, 400);
@@ -111,7 +115,7 @@ TEST_F(StressTable, WideValuesAreCondensedWholeInsideTheirCells)
         bool fits;
     } cases[] = {
         {2, "-99999.99", false}, {10, "-1305.00", false}, {4, "1338.19", false},
-        {6, "999999.99", false}, {8, "0.00", true},
+        {6, "999999.99", false}, {8, "0.00", true}, {12, "-100000.000", false},
     };
     for (const Case& k : cases) g.setTextMatrix(4, k.c, k.text);
     const QImage img = inkread::Render(*g.viewport());
@@ -123,6 +127,10 @@ TEST_F(StressTable, WideValuesAreCondensedWholeInsideTheirCells)
         EXPECT_EQ(ink.runs, k.text.size()) << k.text.toStdString();
         const QRect inner(cellPx.topLeft() * inkread::kZoom, cellPx.size() * inkread::kZoom);
         EXPECT_TRUE(inner.adjusted(inkread::kZoom, 0, -inkread::kZoom, 0).contains(ink.box)) << k.text.toStdString();
+        if (k.c == 12) {
+            // Beyond what a name is condensed to.
+            EXPECT_LT(cellPx.width() - 4, 0.6 * QFontMetricsF(g.font()).horizontalAdvance(k.text));
+        }
         const inkread::Ink plain = inkread::PlainInk(k.text, g.font());
         ASSERT_EQ(plain.runs, k.text.size()) << "the glyphs of the plain text stand apart";
         if (k.fits)
@@ -130,6 +138,46 @@ TEST_F(StressTable, WideValuesAreCondensedWholeInsideTheirCells)
         else
             EXPECT_LT(ink.box.width(), plain.box.width()) << k.text.toStdString();
     }
+}
+
+// A text too long for its cell that holds numbers, such as a section: where
+// its readable beginning would end inside a number, it ends before that
+// number, so that no shown number is another one; the "…" says the rest is
+// cut. Checked over a range of column widths, among them ones where a plain
+// cut splits a number.
+TEST(GridText, CutTextsEndBeforeANumberRatherThanInsideIt)
+{
+    const QString text = QStringLiteral("H600×250×12×25+ H600×250×12×25(SN490)");
+    FlexGrid g;
+    g.setFont(QFont(vbqt::mapVbFontName(QStringLiteral("ＭＳ Ｐゴシック")), 9));
+    g.setRows(2);
+    g.setCols(2);
+    g.setTextMatrix(1, 1, text);
+    g.resize(400, 100);
+    const QFontMetricsF metrics(g.viewport()->font(), g.viewport());
+    const auto splits = [&text](int kept) { return text.at(kept - 1).isDigit() && text.at(kept).isDigit(); };
+    int plainSplits = 0;
+    for (int twips = 900; twips <= 2505; twips += 45) {
+        SCOPED_TRACE(twips);
+        g.setColWidth(1, twips);
+        const QRect box = QRect(g.TwipsToPixelsX(g.CellLeft(1, 1)), g.TwipsToPixelsY(g.CellTop(1, 1)),
+                                g.TwipsToPixelsX(twips), g.TwipsToPixelsY(g.RowHeight(1)))
+                              .adjusted(2, 1, -2 - g.GridLineWidth(), -1 - g.GridLineWidth());
+        const QString plain = metrics.elidedText(text, Qt::ElideRight, box.width() / 0.6);
+        ASSERT_TRUE(plain.endsWith(QChar(0x2026)));
+        if (splits(static_cast<int>(plain.size()) - 1)) ++plainSplits;
+        const inkread::Cut cut = inkread::BestCut(inkread::Render(*g.viewport()), box, text, g.viewport()->font());
+        EXPECT_GT(cut.likeness, 0.95) << cut.length;
+        EXPECT_GE(cut.scale, 0.6 - 1e-9);
+        EXPECT_FALSE(splits(cut.length)) << text.left(cut.length).toStdString();
+        // No more of the text is cut than the number it stood in: the next
+        // character, or that whole number, would not have been readable.
+        int next = cut.length;
+        while (next < text.size() && text.at(next).isDigit()) ++next;
+        if (next == cut.length) ++next;
+        EXPECT_GT(metrics.horizontalAdvance(text.left(next) + QChar(0x2026)) * 0.6, box.width());
+    }
+    ASSERT_GT(plainSplits, 0) << "no width where a plain cut splits a number";
 }
 
 // The rows a reader sees from TopRow down, hidden ones skipped.

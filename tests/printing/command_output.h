@@ -1,0 +1,24 @@
+// What a command of the machine printed on its standard output, for the
+// tests that read what a queue or a file holds with the system's own tools.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace printtest {
+
+inline std::string Run(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        while (const size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+inline bool Have(const char* tool) { return !Run(std::string("command -v ") + tool + " 2>/dev/null").empty(); }
+
+}  // namespace printtest
