@@ -61,7 +61,14 @@ const char* AskForPassword(const char*, http_t*, const char*, const char* resour
     return tPassword.c_str();
 }
 
-int Poll(http_t*, void* data) { return static_cast<Conversation*>(data)->KeepWaiting() ? 1 : 0; }
+int Poll(http_t* http, void* data)
+{
+    if (static_cast<Conversation*>(data)->KeepWaiting()) return 1;
+    // Stopped: a later wait of the library's on this link (the next request
+    // of one call) ends at once, not after another whole period.
+    httpSetTimeout(http, 0.01, Poll, data);
+    return 0;
+}
 
 }  // namespace
 
