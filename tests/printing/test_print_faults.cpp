@@ -78,6 +78,9 @@ constexpr auto kPatience = 3000ms;
 // Told in time: the patience, the library's second on the network for a
 // printer its server did not give, and a loaded machine.
 constexpr auto kBound = kPatience + 2500ms;
+// The set-up's list asks the server twice in one call of the library, which
+// waits a second of its own for each request before the patience counts.
+constexpr auto kListBound = kPatience + 3500ms;
 
 printtest::PrivatePrintServer* gServer =
     static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
@@ -903,7 +906,7 @@ TEST_F(PrintFaults, TheSetupOnASilentServerOpensAtOnceSaysSoAndClosesAtOnce)
         // A moment to show it, then キャンセル as the user clicks it; past
         // any bound, the user gives up waiting for it.
         const bool shown = said != Clock::time_point{} && Clock::now() - said > 300ms;
-        if (pressed == Clock::time_point{} && (shown || Clock::now() - opened > kBound + 2s)) {
+        if (pressed == Clock::time_point{} && (shown || Clock::now() - opened > kListBound + 2s)) {
             const fs::path samples = fs::path(KV_TEST_OUT_DIR) / "dialogs";
             fs::create_directories(samples);
             dialog->grab().save(QString::fromStdString((samples / "print_setup_silent.png").string()));
@@ -924,7 +927,7 @@ TEST_F(PrintFaults, TheSetupOnASilentServerOpensAtOnceSaysSoAndClosesAtOnce)
     EXPECT_TRUE(first.startsWith(QStringLiteral("プリンタを探しています"))) << first.toStdString();
     ASSERT_NE(said, Clock::time_point{}) << "the list never said the server does not answer";
     EXPECT_GT(said - opened, kPatience - 200ms);
-    EXPECT_LT(said - opened, kBound);
+    EXPECT_LT(said - opened, kListBound);
     // Alive all the while: a turn every few tenths of a second at least.
     EXPECT_GT(turns, static_cast<int>((said - opened) / 200ms));
     ASSERT_NE(pressed, Clock::time_point{});
