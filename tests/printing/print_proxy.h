@@ -216,6 +216,7 @@ private:
         std::size_t length = 0;     // its body's length
         std::size_t body = 0;       // bytes of it passed
         std::string opBytes;        // its first bytes, for the operation and the request's number
+        std::string stash;          // bytes from the program held back while the link is held
         bool begun = false;         // a byte came from the program
         bool faulty = false;        // the fault is this request's
         std::size_t cutAt = 0;      // HoldRequest, Drop: body bytes passed before the cut
@@ -381,6 +382,9 @@ private:
                 if (take && !SendAll(p.server, data, take)) return false;
                 if (action == Action::Drop) return false;
                 lock.lock();
+                // The rest waits until the link goes on.
+                p.body += take;
+                p.stash.assign(data + take, n - take);
                 p.held = true;
                 return true;
             }
@@ -405,7 +409,10 @@ private:
                 notify();
                 lock.lock();
             }
-            if (p.held) return true;
+            if (p.held) {
+                p.stash.assign(data, n);
+                return true;
+            }
         }
         return true;
     }
@@ -515,6 +522,15 @@ private:
                 {
                     std::lock_guard lock(m_);
                     if (pairs_[i].held) continue;
+                }
+                // A link that goes on again passes what it held back first.
+                if (!pairs_[i].stash.empty()) {
+                    const std::string held = std::move(pairs_[i].stash);
+                    pairs_[i].stash.clear();
+                    if (!FromProgram(pairs_[i], held.data(), held.size())) {
+                        Close(pairs_[i]);
+                        continue;
+                    }
                 }
                 next = Deliver(pairs_[i], ended);
                 if (ended) {

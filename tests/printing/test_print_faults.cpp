@@ -633,6 +633,9 @@ TEST_F(PrintFaults, StopBeforeTheLastByteLeavesNothingAndAfterItTellsTheJobMayHa
             press.stop();
             pressed = Clock::now();
             QTest::mouseClick(w->findChild<QPushButton*>("cmdAbort"), Qt::LeftButton);
+            // Before the last byte: the server takes what comes again at
+            // once, before the print's next look at the wait.
+            if (!after) proxy_->Set({});
         });
         press.start(50);
         const Outcome out = Print(after ? Small() : Big());
@@ -646,10 +649,7 @@ TEST_F(PrintFaults, StopBeforeTheLastByteLeavesNothingAndAfterItTellsTheJobMayHa
             EXPECT_EQ(printtest::SettledState(*gServer, kQueue, NewJobs()[0].id), IPP_JSTATE_COMPLETED);
         } else {
             EXPECT_TRUE(out.told.empty()) << out.told.front();
-            ExpectNoJob();
-            // Nor once the server takes what comes again: the print given
-            // up sends nothing more.
-            proxy_->Set({});
+            // The print given up sends nothing more.
             std::this_thread::sleep_for(1s);
             ExpectNoJob();
             EXPECT_EQ(printing::UncertainJobs(), 0u);
