@@ -320,8 +320,10 @@ TEST_F(PrintDialog, APrintOfManyPagesWaitsWithStopWhileItsPagesAndPdfAreMade)
     back.onExit([saved = reports::PageTable()] { reports::PageTable() = saved; });
     std::vector<std::string> events;
     int made = 0;
-    // Pages of many texts: some time to draw, more to make into a PDF.
+    // Pages of many texts: some time to draw (a little more, as on a slow
+    // machine), more to make into a PDF.
     reports::PageTable().calcSheet = [&](drawing::clsPrintOut& po, int16_t column, int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         vbqt::PageTarget& page = *po.prpVsPrinter();
         for (int i = 0; i < 3000; ++i) {
             page.setCurrentX(500 + (i % 20) * 500);
