@@ -283,9 +283,19 @@ void PreviewControl::stepZoom(int direction, const QPoint* anchor)
     }
 }
 
-void PreviewControl::fitWholePage() { applyZoom(zoom_, Fit::WholePage, nullptr); }
+// A fit keeps the line of the paper at the view's top where it is: a page
+// seen whole is then read from its top.
+void PreviewControl::fitWholePage()
+{
+    const QPoint top(view_->viewport()->width() / 2, 0);
+    applyZoom(zoom_, Fit::WholePage, &top);
+}
 
-void PreviewControl::fitPageWidth() { applyZoom(zoom_, Fit::PageWidth, nullptr); }
+void PreviewControl::fitPageWidth()
+{
+    const QPoint top(view_->viewport()->width() / 2, 0);
+    applyZoom(zoom_, Fit::PageWidth, &top);
+}
 
 void PreviewControl::applyZoom(double zoom, Fit fit, const QPoint* anchor)
 {
@@ -293,17 +303,22 @@ void PreviewControl::applyZoom(double zoom, Fit fit, const QPoint* anchor)
     // stays where it is.
     const QRect before = paperRect();
     const QPoint at = anchor ? *anchor : view_->viewport()->rect().center();
-    const QPointF share = before.isEmpty() ? QPointF(0.5, 0)
-                                           : QPointF((at.x() - before.left()) / static_cast<double>(before.width()),
-                                                     (at.y() - before.top()) / static_cast<double>(before.height()));
+    const QPointF share = before.isEmpty()
+                              ? QPointF(0.5, 0)
+                              : QPointF(std::clamp((at.x() - before.left()) / static_cast<double>(before.width()), 0.0, 1.0),
+                                        std::clamp((at.y() - before.top()) / static_cast<double>(before.height()), 0.0, 1.0));
     fit_ = fit;
     zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
     zoom_ = fittedZoom();
     layoutPage();
     const QSize paper = paperPixels(zoom_);
     if (!paper.isEmpty()) {
-        view_->horizontalScrollBar()->setValue(static_cast<int>(std::lround(kMargin + share.x() * paper.width() - at.x())));
-        view_->verticalScrollBar()->setValue(static_cast<int>(std::lround(kMargin + share.y() * paper.height() - at.y())));
+        // A point off the paper's top or left keeps the ground before it.
+        const auto value = [](double share, int length, int at) {
+            return share <= 0 ? 0 : static_cast<int>(std::lround(kMargin + share * length - at));
+        };
+        view_->horizontalScrollBar()->setValue(value(share.x(), paper.width(), at.x()));
+        view_->verticalScrollBar()->setValue(value(share.y(), paper.height(), at.y()));
     }
     showState();
     view_->viewport()->update();

@@ -200,7 +200,10 @@ TEST_F(Preview, ZoomsInAndOutAndFitsTheWholePageOrItsWidth)
     EXPECT_FALSE(control->cmdZoomIn->isEnabled());
     EXPECT_EQ(control->lblZoom->text(), QStringLiteral("400%"));
 
-    // The page's width: as wide as the view, scrolled down its length.
+    // The whole page again, then the page's width: as wide as the view,
+    // scrolled down its length, read from its top.
+    Click(control->cmdWholePage);
+    wholePageFits();
     Click(control->cmdPageWidth);
     EXPECT_TRUE(control->cmdPageWidth->isChecked());
     const QRect wide = control->paperRect();
@@ -208,9 +211,10 @@ TEST_F(Preview, ZoomsInAndOutAndFitsTheWholePageOrItsWidth)
     EXPECT_GT(wide.width(), Room().width() - 25);
     EXPECT_EQ(HBar().maximum(), 0);
     EXPECT_GT(VBar().maximum(), 0);
+    EXPECT_EQ(VBar().value(), 0);
     EXPECT_EQ(ShownMark(), 1);
 
-    // The whole page again, also after the view changes its size.
+    // The whole page, also after the view changes its size.
     Click(control->cmdWholePage);
     wholePageFits();
     control->resize(900, 500);
