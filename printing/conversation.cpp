@@ -170,6 +170,12 @@ bool Conversation::MarkCommitted()
     return true;
 }
 
+void Conversation::Uncommit()
+{
+    std::lock_guard lock(m_);
+    committed_ = false;
+}
+
 bool Conversation::Committed() const
 {
     std::lock_guard lock(m_);

@@ -3,12 +3,13 @@
 // which says what is waited for and offers 中止, so the window stays alive.
 //
 // The worker owns every stop. Each of its links polls the conversation from
-// the library's time-out callback every tenth of a second and ends the
-// library's wait when the conversation was given up or when the server gave
-// no sign of life (an answer, a piece of a document taken) within the
-// patience. Nothing of the worker's links is touched from another thread;
-// the waiting thread only gives up, and then returns at once, leaving the
-// worker to stop at its next poll.
+// the library's time-out callback (every tenth of a second while a document
+// goes out, else at the patience) and ends the library's wait when the
+// conversation was given up or when the server gave no sign of life (an
+// answer, a piece of a document taken) within the patience. Nothing of the
+// worker's links is touched from another thread; the waiting thread only
+// gives up, and then returns at once, leaving the worker to stop at its next
+// poll.
 //
 // The library asks for a password through a callback on the thread that
 // talks; every thread of the program that may talk to the server has one
@@ -85,6 +86,9 @@ public:
     // Marks a point after which giving up no longer means nothing happened
     // (the last byte of a document goes out); false when given up already.
     bool MarkCommitted();
+    // The server refused what went out (it asked who prints): nothing
+    // happened after all.
+    void Uncommit();
     bool Committed() const;
 
     // ---- The waiting side.

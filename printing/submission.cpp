@@ -6,7 +6,10 @@
 
 #include <cups/cups.h>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -85,6 +88,18 @@ bool Has(const std::string& list, const char* word)
         at += n;
     }
     return false;
+}
+
+// A server that closed the link under a request it would not take has its
+// answer whole in the link: it is read as the library reads an answer, with
+// the fields it names (who it asks for), so that the library can answer it.
+void ReadAnswerOfClosedLink(http_t* http)
+{
+    if (httpError(http) != EPIPE) return;
+    pollfd p{httpGetFd(http), POLLIN, 0};
+    if (httpGetReady(http) == 0 && ::poll(&p, 1, 200) != 1) return;
+    for (int i = 0; i < 4 && httpUpdate(http) == HTTP_STATUS_CONTINUE; ++i) {
+    }
 }
 
 // Why a job that waits does not print, in the server's words where it gave
@@ -233,56 +248,85 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     const Ipp own(request);
 
     const std::string kb = std::to_string((r.document.size() + 1023) / 1024);
-    talk.Say("プリンタ「" + name + "」に印刷データを送っています…（0 / " + kb + " KB）");
-    if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
-    // While the document goes out the worker looks often whether the print
-    // was given up: up to its last byte that leaves nothing on the server.
-    Bound(http, talk, kDocumentPoll.count() / 1000.0);
-    // The length is the whole body's: the request and the document after it.
-    const http_status_t started = cupsSendRequest(http, request, resource.c_str(), ippLength(request) + r.document.size());
-    if (started != HTTP_STATUS_CONTINUE) {
-        // Answered before the document: the answer says why.
-        if (started == HTTP_STATUS_OK) {
-            Bound(http, talk);
-            if (ipp_t* early = cupsGetResponse(http, resource.c_str())) {
-                const Ipp answered(early);
-                throw RefusalOf(step, early);
-            }
-        }
-        throw NoAnswerFailure(step, http, talk);
-    }
-    const auto write = [&](std::size_t at, std::size_t n) {
+    ipp_t* answer = nullptr;
+    // A server that wants a name and password may say so only once the
+    // request went out: at once, closing the link under the document, or
+    // after it, having taken its time to refuse a password. It took no job
+    // then; the user is asked and the whole request goes again.
+    for (;;) {
+        talk.Say("プリンタ「" + name + "」に印刷データを送っています…（0 / " + kb + " KB）");
         if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
-        if (cupsWriteRequestData(http, r.document.data() + at, n) == HTTP_STATUS_CONTINUE) return;
-        if (talk.StoppedBy() == Stop::None)
-            // A server that will not take the rest answers before it closes.
-            if (const int code = EarlyAnswer(http); code >= 300)
-                throw FailureOfHttpStatus(step, code, "print server, " + step.what + ": HTTP " + std::to_string(code) +
-                                                          " before byte " + std::to_string(at));
-        throw NoAnswerFailure(Step{step.what + " at byte " + std::to_string(at), name}, http, talk);
-    };
-    // All but the last byte, in pieces, each a sign that the server takes it.
-    const std::size_t most = r.document.size() - 1;
-    for (std::size_t at = 0; at < most; at += kPiece) {
-        const std::size_t n = std::min(kPiece, most - at);
-        write(at, n);
+        // While the document goes out the worker looks often whether the
+        // print was given up: up to its last byte that leaves nothing on the
+        // server.
+        Bound(http, talk, kDocumentPoll.count() / 1000.0);
+        // The length is the whole body's: the request and the document after it.
+        const http_status_t started = cupsSendRequest(http, request, resource.c_str(), ippLength(request) + r.document.size());
+        if (started != HTTP_STATUS_CONTINUE) {
+            // Answered before the document: the answer says why.
+            if (started == HTTP_STATUS_OK) {
+                Bound(http, talk);
+                if (ipp_t* early = cupsGetResponse(http, resource.c_str())) {
+                    const Ipp answered(early);
+                    throw RefusalOf(step, early);
+                }
+            }
+            throw NoAnswerFailure(step, http, talk);
+        }
+        // One piece of the document; false when the server asked who
+        // prints and the request must go again.
+        const auto write = [&](std::size_t at, std::size_t n) {
+            if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
+            if (cupsWriteRequestData(http, r.document.data() + at, n) == HTTP_STATUS_CONTINUE) return true;
+            if (talk.StoppedBy() == Stop::None) {
+                ReadAnswerOfClosedLink(http);
+                // A server that will not take the rest answers before it closes.
+                if (const int code = EarlyAnswer(http); code == HTTP_STATUS_UNAUTHORIZED) {
+                    if (cupsDoAuthentication(http, "POST", resource.c_str()) != 0 ||
+                        httpReconnect2(http, static_cast<int>(talk.patience.count()), talk.CancelFlag()) != 0)
+                        throw NoAnswerFailure(step, http, talk);
+                    return false;
+                } else if (code >= 300) {
+                    throw FailureOfHttpStatus(step, code, "print server, " + step.what + ": HTTP " + std::to_string(code) +
+                                                              " before byte " + std::to_string(at));
+                }
+            }
+            throw NoAnswerFailure(Step{step.what + " at byte " + std::to_string(at), name}, http, talk);
+        };
+        // All but the last byte, in pieces, each a sign that the server
+        // takes it.
+        const std::size_t most = r.document.size() - 1;
+        bool again = false;
+        for (std::size_t at = 0; at < most && !again; at += kPiece) {
+            const std::size_t n = std::min(kPiece, most - at);
+            again = !write(at, n);
+            talk.Sign();
+            talk.Say("プリンタ「" + name + "」に印刷データを送っています…（" + std::to_string((at + n + 1023) / 1024) +
+                     " / " + kb + " KB）");
+        }
+        if (again) continue;
+        // From the last byte on, the server may have the job: noted first,
+        // so that a print given up after it is told so.
+        pending->printer = name;
+        pending->printerUri = uri;
+        if (!TryCommit(talk)) throw FailureOfStop(talk, step.what);
+        if (!write(most, 1)) {
+            talk.Uncommit();  // refused for its sign-in: no job was made
+            continue;
+        }
         talk.Sign();
-        talk.Say("プリンタ「" + name + "」に印刷データを送っています…（" + std::to_string((at + n + 1023) / 1024) + " / " +
-                 kb + " KB）");
-    }
-    // From the last byte on, the server may have the job: noted first, so
-    // that a print given up after it is told so.
-    pending->printer = name;
-    pending->printerUri = uri;
-    if (!TryCommit(talk)) throw FailureOfStop(talk, step.what);
-    write(most, 1);
-    talk.Sign();
-    talk.Say("プリンタ「" + name + "」への印刷データをすべて送りました。受け取りの返事を待っています…");
-    Bound(http, talk);
-    ipp_t* answer = cupsGetResponse(http, resource.c_str());
-    if (!answer) {
-        // A refusal the server sent before it closed is no arrival.
+        talk.Say("プリンタ「" + name + "」への印刷データをすべて送りました。受け取りの返事を待っています…");
+        Bound(http, talk);
+        answer = cupsGetResponse(http, resource.c_str());
+        if (answer) break;
         const int status = httpGetStatus(http);
+        // The library has the user's next answer and a new link ready; the
+        // server made no job of a request it refused.
+        if (talk.StoppedBy() == Stop::None && status == HTTP_STATUS_UNAUTHORIZED) {
+            talk.Uncommit();
+            continue;
+        }
+        // A refusal the server sent before it closed is no arrival.
         if (talk.StoppedBy() == Stop::None && status >= HTTP_STATUS_BAD_REQUEST) throw NoAnswerFailure(step, http, talk);
         NoteUncertain(*pending);
         throw model::Failure(K::PrintMayHaveArrived,

@@ -8,6 +8,8 @@ pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-de
       cups-daemon cups-client  # tests start a print server of their own
       cups cups-filters ghostscript cups-ipp-utils  # with real printer descriptions; ipptool and gs read back what a queue printed
       poppler-utils  # pdftotext: tests read text positions back from written PDFs
+      avahi-daemon dbus-daemon iproute2  # tests of printers announced on the network: a private bus and avahi on loopback in a network namespace of the test's own
+      passwd  # useradd/chpasswd: a system user whose password the tests' print server asks for
       fuse3 bindfs exfat-fuse exfatprogs)  # file tests on FUSE and exFAT disks
 missing=()
 for p in "${pkgs[@]}"; do

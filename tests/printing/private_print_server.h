@@ -44,10 +44,12 @@ class PrivatePrintServer : public ::testing::Environment {
 public:
     // `lpoptions`: the client's instances and options, as lpoptions writes them.
     // `conf`: more lines of the server's configuration; `spool`: the size
-    // of a file system of its own for the spool ("256k"), empty for none.
+    // of a file system of its own for the spool ("256k"), empty for none;
+    // `files`: more lines of cups-files.conf (PeerCred is one of them).
     explicit PrivatePrintServer(std::vector<QueueSpec> queues, std::string lpoptions = {}, std::string conf = {},
-                                std::string spool = {})
-        : queues_(std::move(queues)), lpoptions_(std::move(lpoptions)), conf_(std::move(conf)), spool_(std::move(spool))
+                                std::string spool = {}, std::string files = {})
+        : queues_(std::move(queues)), lpoptions_(std::move(lpoptions)), conf_(std::move(conf)), spool_(std::move(spool)),
+          files_(std::move(files))
     {
     }
 
@@ -263,7 +265,8 @@ private:
                                                 << "TempDir " << d << "/spool\nCacheDir " << d << "/cache\n"
                                                 << "StateDir " << d << "/state\nErrorLog " << d << "/log/error_log\n"
                                                 << "AccessLog " << d << "/log/access_log\n"
-                                                << "PageLog " << d << "/log/page_log\nFileDevice Yes\n";
+                                                << "PageLog " << d << "/log/page_log\nFileDevice Yes\n"
+                                                << files_;
         if (!Spawn()) return "the print server could not be started";
         for (int i = 0; i < 100 && !fs::exists(socket); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -289,6 +292,7 @@ private:
     std::string lpoptions_;
     std::string conf_;
     std::string spool_;
+    std::string files_;
     bool mounted_ = false;
     fs::path dir_;
     pid_t pid_ = 0;

@@ -1,0 +1,545 @@
+// Who may print, as a print server of the test's own decides it: a queue
+// whose server asks for a user name and password (Basic, checked by the
+// system's own passwords, with no identity taken from the local socket), a
+// queue only another user may use, a stopped queue and a job held by the
+// user's own options. The password is asked in the program's own window,
+// driven here with the keys and the mouse, and never on a console: the
+// program is also run as a child with a terminal, and with an empty pipe
+// that stays open, as its standard input.
+//
+// The password cases need root (a system user with a password is made and
+// removed); they are skipped otherwise. They take about eleven seconds, most
+// of it the system's delay after each wrong password; the console case
+// about four, the others two or less.
+#include "model/failure.h"
+#include "platform/qt/japanese.h"
+#include "printing/printers.h"
+#include "reports/frmPrint.h"
+#include "reports/install_print.h"
+#include "reports/shear_page.h"
+#include "tests/printing/print_commands.h"
+#include "tests/printing/private_print_server.h"
+#include "tests/printing/processes.h"
+#include "tests/reports/report_fixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <poll.h>
+#include <pwd.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using K = model::FailureKind;
+
+constexpr const char* kAuth = "kv-auth";        // asks for the test user's password
+constexpr const char* kOther = "kv-other";      // only another user may print
+constexpr const char* kStopped = "kv-stopped";  // stopped with a reason
+constexpr const char* kHeld = "kv-held";        // the user's options hold every job
+constexpr const char* kPdfDescription = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+constexpr const char* kStopReason = "トナー交換のため停止";
+// The program run again as a child that prints once: the print server's
+// socket.
+constexpr const char* kChildVariable = "KV_PRINT_CHILD_SERVER";
+
+const bool kChild = std::getenv(kChildVariable) != nullptr;
+
+// The system user the server asks for, made for this run only.
+const std::string kUser = "kvpa" + std::to_string(::getpid());
+const std::string kPassword = "Kv-pa55-" + std::to_string(::getpid() * 7 % 10007);
+constexpr const char* kUserComment = "SRC_Okv print test";
+
+// A user with a password the system checks (the server asks PAM), while
+// the tests run.
+class SystemUser : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (::geteuid() != 0) {
+            reason_ = "not root: no system user with a password can be made for the server to check";
+            return;
+        }
+        RemoveLeftOvers();
+        const std::string add = "useradd -M -N -s /usr/sbin/nologin -c '" + std::string(kUserComment) + "' " + kUser +
+                                " >/dev/null 2>&1";
+        if (std::system(add.c_str()) != 0) {
+            reason_ = "useradd could not make the user " + kUser;
+            return;
+        }
+        made_ = true;
+        const std::string set = "echo '" + kUser + ":" + kPassword + "' | chpasswd >/dev/null 2>&1";
+        if (std::system(set.c_str()) != 0) reason_ = "chpasswd could not give " + kUser + " a password";
+        else reason_.clear();
+    }
+    void TearDown() override
+    {
+        if (made_) std::system(("userdel " + kUser + " >/dev/null 2>&1").c_str());
+        made_ = false;
+    }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    // Users of runs that died before they removed theirs.
+    static void RemoveLeftOvers()
+    {
+        std::ifstream passwd("/etc/passwd");
+        std::string line;
+        while (std::getline(passwd, line)) {
+            const auto colon = line.find(':');
+            const std::string name = line.substr(0, colon);
+            if (name.rfind("kvpa", 0) != 0 || line.find(kUserComment) == std::string::npos) continue;
+            const long pid = std::atol(name.c_str() + 4);
+            if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+            std::system(("userdel " + name + " >/dev/null 2>&1").c_str());
+        }
+    }
+
+    std::string reason_ = "not made";
+    bool made_ = false;
+};
+
+SystemUser* gUser = kChild ? nullptr : static_cast<SystemUser*>(::testing::AddGlobalTestEnvironment(new SystemUser));
+
+// With PeerCred off the local socket vouches for nobody, so the server asks
+// kv-auth's printing user for a password; every other operation needs none,
+// so that the test itself can add and stop queues and read jobs.
+printtest::PrivatePrintServer* AddServer()
+{
+    if (kChild) return nullptr;
+    std::vector<printtest::QueueSpec> queues = {{kAuth, std::string("-v file://{out}/kv-auth.out -P ") + kPdfDescription},
+                                                {kOther, "-v file:///dev/null -u allow:someoneelse"},
+                                                {kStopped, "-v file:///dev/null"},
+                                                {kHeld, "-v file:///dev/null"}};
+    const std::string conf = "<Policy kv>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\nDefaultPolicy kv\n"
+                             "<Location /printers/kv-auth>\n  AuthType Basic\n  Require user " +
+                             kUser + "\n  Order allow,deny\n  Allow all\n</Location>\n";
+    return static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(
+        new printtest::PrivatePrintServer(std::move(queues), {}, conf, {}, "PeerCred Off\n")));
+}
+printtest::PrivatePrintServer* gServer = AddServer();
+
+// Answers the password window as a user does, with the keys and the mouse,
+// one reply each time it opens.
+class PasswordUser {
+public:
+    struct Reply {
+        bool give = true;  // false: 中止
+        std::string user;
+        std::string password;
+    };
+    static Reply Give(std::string user, std::string password) { return {true, std::move(user), std::move(password)}; }
+    static Reply Cancel() { return {false, {}, {}}; }
+
+    explicit PasswordUser(std::vector<Reply> replies) : replies_(replies.begin(), replies.end())
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+
+    std::vector<std::string> texts;  // what each window said
+    std::vector<std::string> users;  // the name each offered
+
+private:
+    void Look()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != "passwordDialog" || !w->isVisible() || w->property("kvAnswered").toBool()) return;
+        w->setProperty("kvAnswered", true);
+        auto* text = w->findChild<QLabel*>("lblText");
+        auto* user = w->findChild<QLineEdit*>("txtUser");
+        auto* password = w->findChild<QLineEdit*>("txtPassword");
+        auto* ok = w->findChild<QPushButton*>("cmdOK");
+        auto* cancel = w->findChild<QPushButton*>("cmdCancel");
+        if (!text || !user || !password || !ok || !cancel) {
+            ADD_FAILURE() << "the password window lacks its fields or buttons";
+            w->close();
+            return;
+        }
+        EXPECT_EQ(ok->text().toStdString(), "OK");
+        EXPECT_EQ(cancel->text().toStdString(), "中止");
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        texts.push_back(text->text().toStdString());
+        users.push_back(user->text().toStdString());
+        if (replies_.empty()) {
+            ADD_FAILURE() << "the password was asked once more than the test answers: " << texts.back();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            return;
+        }
+        const Reply r = replies_.front();
+        replies_.pop_front();
+        if (!r.give) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            return;
+        }
+        user->setFocus();
+        user->selectAll();
+        QTest::keyClicks(user, QString::fromStdString(r.user));
+        password->setFocus();
+        QTest::keyClicks(password, QString::fromStdString(r.password));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+
+    std::deque<Reply> replies_;
+    QTimer timer_;
+};
+
+// Waits until the job has printed (or ended otherwise); its final state.
+ipp_jstate_t WaitForJob(int job)
+{
+    for (int i = 0; i < 600; ++i) {
+        const auto a = gServer->JobAttributes(job);
+        const auto it = a.find("job-state");
+        if (it != a.end() && (it->second == "completed" || it->second == "aborted" || it->second == "canceled"))
+            return it->second == "completed" ? IPP_JSTATE_COMPLETED : IPP_JSTATE_ABORTED;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return IPP_JSTATE_PENDING;
+}
+
+// The user's own printer options for one test, in a home folder of its own.
+class UserOptions {
+public:
+    explicit UserOptions(const std::string& lpoptions)
+    {
+        if (const char* h = std::getenv("HOME")) kept_ = h;
+        const fs::path dir = gServer->Dir() / ("home-" + std::to_string(++count_));
+        fs::create_directories(dir / ".cups");
+        std::ofstream(dir / ".cups" / "lpoptions") << lpoptions;
+        ::setenv("HOME", dir.c_str(), 1);
+    }
+    ~UserOptions()
+    {
+        if (kept_) ::setenv("HOME", kept_->c_str(), 1);
+        else ::unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> kept_;
+    static inline int count_ = 0;
+};
+
+std::string Text(K kind, const std::string& printer, const std::string& user = {})
+{
+    model::FailureValues v = model::FailureValues::Printer(printer);
+    v.user = user;
+    return model::FailureText(model::Failure(kind, "", v));
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class PrintAccess : public reporttest::ReportProgram {
+protected:
+    void SetUp() override
+    {
+        if (!kChild) {
+            if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+            if (!fs::exists(kPdfDescription)) GTEST_SKIP() << "no generic PDF printer description";
+        }
+        ReportProgram::SetUp();
+        ui::InstallJapanese(*qApp);
+        printing::SetPrinterBackend(nullptr);
+        printing::CurrentPrinterBackend().setJobOptions({});
+        kept_ = reports::ShearPicture();
+        InstallReportPages();
+        Columns(1);
+    }
+    void TearDown() override
+    {
+        if (IsSkipped()) return;
+        printing::gSavedDeviceName.clear();
+        reports::SetShearPictureSource(kept_);
+        ReportProgram::TearDown();
+    }
+
+    // Prints the one-page list of column 1 from the print dialog on `queue`.
+    void Print(const char* queue)
+    {
+        printing::gSavedDeviceName = queue;
+        frmPrint dlg;
+        dlg.findChild<QRadioButton*>("optStyle_3")->setChecked(true);
+        auto* list = dlg.findChild<QTreeWidget*>("lvwColumn");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            list->topLevelItem(i)->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
+        script.messages.clear();
+        script.notices.clear();
+        reporttest::PrintFromDialog(dlg);
+    }
+
+    std::string Told() const
+    {
+        std::string all;
+        for (const auto& m : script.messages) all += "[message] " + m.text + "\n";
+        for (const auto& n : script.notices) all += "[notice] " + n + "\n";
+        return all;
+    }
+
+private:
+    reports::ShearPictureSource kept_;
+};
+
+// The queue that asks for a password, answered in the program's window. A
+// right answer prints, and is told only in the notice; it serves that print
+// only, so the next print asks again. A wrong one is asked again, saying
+// so. 中止 says nothing more when nothing was answered, and tells that the
+// server took no name and password after a wrong one; nothing is printed
+// then.
+TEST_F(PrintAccess, APasswordTheServerAsksForIsAskedInTheProgramsWindow)
+{
+    if (!gUser->Reason().empty()) GTEST_SKIP() << gUser->Reason();
+    using R = PasswordUser::Reply;
+    const struct {
+        const char* name;
+        std::vector<R> replies;
+        bool printed;
+        std::optional<K> told;  // the failure told; none: the notice only, or nothing
+    } cases[] = {
+        {"right", {PasswordUser::Give(kUser, kPassword)}, true, std::nullopt},
+        {"wrong, then right", {PasswordUser::Give(kUser, "wrong"), PasswordUser::Give(kUser, kPassword)}, true, std::nullopt},
+        {"wrong, then 中止", {PasswordUser::Give(kUser, "wrong"), PasswordUser::Cancel()}, false, K::PrintAuthFailed},
+        {"中止 at once", {PasswordUser::Cancel()}, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove(gServer->Printed(kAuth), ec);
+        const int before = gServer->NewestJob(kAuth);
+        PasswordUser user(c.replies);
+        Print(kAuth);
+        ASSERT_EQ(user.texts.size(), c.replies.size()) << "the password window opened " << user.texts.size() << " times";
+        for (std::size_t i = 0; i < user.texts.size(); ++i) {
+            EXPECT_TRUE(Contains(user.texts[i], std::string("「") + kAuth + "」")) << user.texts[i];
+            // Asked again, it says the answer was wrong; first, it does not.
+            EXPECT_EQ(Contains(user.texts[i], "違います"), i > 0) << user.texts[i];
+        }
+        EXPECT_EQ(user.users.front(), cupsUser()) << "the window offers the user's own name first";
+        const int job = gServer->NewestJob(kAuth);
+        if (c.printed) {
+            ASSERT_GT(job, before) << "no job reached the server; told:\n" << Told();
+            EXPECT_EQ(WaitForJob(job), IPP_JSTATE_COMPLETED);
+            EXPECT_EQ(gServer->JobAttributes(job)["job-originating-user-name"], kUser);
+            EXPECT_TRUE(fs::exists(gServer->Printed(kAuth))) << "the queue printed nothing";
+            EXPECT_TRUE(script.messages.empty()) << Told();
+            ASSERT_EQ(script.notices.size(), 1u) << Told();
+            EXPECT_TRUE(Contains(script.notices[0], std::string("「") + kAuth + "」")) << script.notices[0];
+        } else {
+            EXPECT_EQ(job, before) << "a job reached the server";
+            EXPECT_TRUE(script.notices.empty()) << Told();
+            if (c.told) {
+                ASSERT_EQ(script.messages.size(), 1u) << Told();
+                EXPECT_TRUE(Contains(script.messages[0].text, Text(*c.told, kAuth))) << script.messages[0].text;
+            } else {
+                EXPECT_TRUE(script.messages.empty()) << Told();
+            }
+        }
+    }
+    // The right answer served its print only: the next one asks again.
+    PasswordUser again({PasswordUser::Cancel()});
+    Print(kAuth);
+    EXPECT_EQ(again.texts.size(), 1u) << "the password of the earlier print was used again";
+}
+
+// The program run as a child with a terminal as its standard input and
+// controlling terminal, and with none and an empty pipe held open: the
+// library's own console prompt would write to the terminal or to standard
+// error, and wait on the input. The child answers the program's window and prints; the test sees
+// nothing on the terminal and the child ends by itself.
+TEST_F(PrintAccess, APasswordIsNeverAskedOnTheConsole)
+{
+    if (!gUser->Reason().empty()) GTEST_SKIP() << gUser->Reason();
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "a terminal" : "no terminal, a pipe");
+        // Everything the child needs is made before it is forked: the
+        // process has threads.
+        int master = -1;
+        std::string slave;
+        int pipeFds[2] = {-1, -1};
+        if (terminal) {
+            master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ASSERT_GE(master, 0);
+            ASSERT_EQ(::grantpt(master), 0);
+            ASSERT_EQ(::unlockpt(master), 0);
+            slave = ::ptsname(master);
+            ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        } else {
+            ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+        }
+        const std::string log = (gServer->Dir() / ("child-" + std::string(terminal ? "tty" : "pipe") + ".log")).string();
+        const std::string exe = fs::read_symlink("/proc/self/exe").string();
+        const std::string filter = "--gtest_filter=PrintAccessChild.*";
+        char* argv[] = {const_cast<char*>(exe.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.push_back(std::string(kChildVariable) + "=" + gServer->Socket().string());
+        env.push_back("KV_PRINT_CHILD_USER=" + kUser);
+        env.push_back("KV_PRINT_CHILD_PASSWORD=" + kPassword);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const int before = gServer->NewestJob(kAuth);
+
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setsid();
+            int in = -1;
+            if (terminal) {
+                in = ::open(slave.c_str(), O_RDWR);  // the session's controlling terminal
+                if (in >= 0) ::ioctl(in, TIOCSCTTY, 0);
+            } else {
+                in = pipeFds[0];
+            }
+            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || out < 0) ::_exit(126);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::execve(argv[0], argv, envp.data());
+            ::_exit(127);
+        }
+        if (!terminal) ::close(pipeFds[0]);  // the write end stays open and empty
+        std::string onTerminal;
+        int status = 0;
+        bool ended = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+            if (terminal) {
+                pollfd p{master, POLLIN, 0};
+                if (::poll(&p, 1, 50) == 1 && (p.revents & POLLIN)) {
+                    char buf[512];
+                    const ssize_t n = ::read(master, buf, sizeof buf);
+                    if (n > 0) onTerminal.append(buf, static_cast<std::size_t>(n));
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        if (terminal) ::close(master);
+        else ::close(pipeFds[1]);
+        std::ifstream in(log);
+        const std::string childOutput((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_TRUE(ended) << "the print waited on the console; the child's output:\n" << childOutput;
+        EXPECT_EQ(onTerminal, "") << "the terminal was written to";
+        EXPECT_FALSE(Contains(childOutput, "Password for")) << childOutput;
+        EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's output:\n" << childOutput;
+        const int job = gServer->NewestJob(kAuth);
+        ASSERT_GT(job, before) << "the child printed nothing";
+        EXPECT_EQ(WaitForJob(job), IPP_JSTATE_COMPLETED);
+    }
+}
+
+// The child's one print, run by the test above only.
+class PrintAccessChild : public PrintAccess {
+public:
+    void TestBody() override
+    {
+        ::setenv("CUPS_SERVER", std::getenv(kChildVariable), 1);
+        const char* user = std::getenv("KV_PRINT_CHILD_USER");
+        const char* password = std::getenv("KV_PRINT_CHILD_PASSWORD");
+        ASSERT_TRUE(user && password);
+        PasswordUser answers({PasswordUser::Give(user, password)});
+        Print(kAuth);
+        EXPECT_EQ(answers.texts.size(), 1u) << "the program's password window was not used";
+        EXPECT_TRUE(script.messages.empty()) << Told();
+        EXPECT_EQ(script.notices.size(), 1u) << Told();
+    }
+};
+
+[[maybe_unused]] const bool kChildRegistered =
+    kChild && (::testing::RegisterTest("PrintAccessChild", "PrintsOnce", nullptr, nullptr, __FILE__, __LINE__,
+                                       []() -> PrintAccess* { return new PrintAccessChild; }),
+               true);
+
+// A queue only another user may print on: the server refuses the job, and
+// the user is told who may not print where. No password is asked.
+TEST_F(PrintAccess, AQueueOnlyAnotherUserMayUseIsToldWithThePrinterAndTheUser)
+{
+    const int before = gServer->NewestJob(kOther);
+    PasswordUser none({});
+    Print(kOther);
+    EXPECT_TRUE(none.texts.empty());
+    EXPECT_EQ(gServer->NewestJob(kOther), before);
+    EXPECT_TRUE(script.notices.empty()) << Told();
+    ASSERT_EQ(script.messages.size(), 1u) << Told();
+    EXPECT_TRUE(Contains(script.messages[0].text, Text(K::PrintForbidden, kOther, cupsUser()))) << script.messages[0].text;
+}
+
+// A job the server accepted that does not print now: on a queue stopped
+// with a reason, and held by the user's own options. The user is told that
+// it was accepted and waits, with the server's reason; the job stays on the
+// server as it was.
+TEST_F(PrintAccess, AnAcceptedJobThatWaitsIsToldWithTheServersReasonAndStays)
+{
+    ASSERT_EQ(std::system((std::string("cupsdisable -r '") + kStopReason + "' " + kStopped).c_str()), 0);
+    UserOptions options(std::string("Dest ") + kHeld + " job-hold-until=indefinite\n");
+    const struct {
+        const char* queue;
+        std::string reason;
+        ipp_jstate_t state;
+    } cases[] = {
+        {kStopped, kStopReason, IPP_JSTATE_PENDING},
+        {kHeld, "保留が指定されています（job-hold-until）", IPP_JSTATE_HELD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        const int before = gServer->NewestJob(c.queue);
+        Print(c.queue);
+        const int job = gServer->NewestJob(c.queue);
+        ASSERT_GT(job, before) << Told();
+        EXPECT_TRUE(script.notices.empty()) << Told();
+        ASSERT_EQ(script.messages.size(), 1u) << Told();
+        const std::string& told = script.messages[0].text;
+        EXPECT_TRUE(Contains(told, std::string("プリンタ「") + c.queue + "」は印刷を受け付けました（ジョブ " +
+                                       std::to_string(job) + "）が、まだ印刷していません。"))
+            << told;
+        EXPECT_TRUE(Contains(told, c.reason)) << told;
+        // Looked at a while later, it is still there, waiting.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        bool found = false;
+        for (const auto& j : gServer->Jobs(c.queue)) {
+            if (j.id != job) continue;
+            found = true;
+            EXPECT_EQ(j.state, c.state);
+        }
+        EXPECT_TRUE(found) << "the job is gone from the server";
+    }
+    std::system((std::string("cupsenable ") + kStopped).c_str());
+}
+
+}  // namespace

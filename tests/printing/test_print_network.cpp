@@ -1,0 +1,473 @@
+// Printers announced on the network, as the print server's library finds
+// them (DNS-SD through avahi), and an IPP Everywhere printer: ippeveprinter
+// stands for the printer, with a print server of the test's own that holds
+// a permanent queue for it (kv-eve) and browses nothing itself.
+//
+// Run as root, the whole executable lives in a network namespace of its own
+// with only loopback (made at the start of main, before any thread), with a
+// D-Bus system bus, an avahi-daemon on loopback and ippeveprinter announcing
+// itself there; nothing reaches any other network. Where the namespace or
+// avahi cannot be had, the announced printer's tests are skipped with the
+// reason and the permanent queue is still tested, ippeveprinter then
+// announcing nothing on a private bus.
+//
+// How long the parts take here, each test run on its own: the namespace, the
+// bus, avahi and ippeveprinter answering about a second; the server and its
+// IPP Everywhere queue a fraction of one; the set-up listing the announced
+// printer under three seconds; the two prints on the announced printer
+// (each making the server's queue) about eleven; the three paper-source
+// prints about ten, mostly the set-up's search and the look at each job.
+#include "printing/pdf_file.h"
+#include "printing/printer_setup_dialog.h"
+#include "printing/printers.h"
+#include "platform/qt/japanese.h"
+#include "reports/frmPrint.h"
+#include "reports/install_print.h"
+#include "reports/shear_page.h"
+#include "tests/printing/print_commands.h"
+#include "tests/printing/private_print_server.h"
+#include "tests/printing/processes.h"
+#include "tests/printing/setup_driver.h"
+#include "tests/reports/report_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using printtest::ChooseInList;
+using printtest::ChoosePrinter;
+using printtest::PrinterItem;
+using printtest::SettingBox;
+using printtest::WaitFor;
+using printtest::WithSetup;
+
+constexpr const char* kAnnounced = "KV Eve Net";       // the service ippeveprinter announces
+constexpr const char* kAnnouncedName = "KV_Eve_Net";   // the printer's name as the library gives it
+constexpr const char* kPermanent = "kv-eve";
+
+// What main could make before any thread: a network and mount namespace of
+// the test's own, loopback up with multicast.
+struct Isolation {
+    bool own = false;
+    std::string reason;  // why not
+};
+Isolation gIsolation;
+
+Isolation Isolate()
+{
+    if (::geteuid() != 0) return {false, "not root: no network namespace of the test's own for avahi"};
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0)
+        return {false, std::string("no network namespace of the test's own: ") + std::strerror(errno)};
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return {false, std::string("the mounts stay shared: ") + std::strerror(errno)};
+    if (std::system("ip link set lo up && ip link set lo multicast on") != 0)
+        return {false, "ip could not bring loopback up with multicast"};
+    return {true, {}};
+}
+
+int FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port > 0 ? port : 8631;
+}
+
+bool Answers(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok;
+}
+
+template <typename Until>
+bool Within(std::chrono::milliseconds bound, Until until)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!until()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The bus, avahi where the namespace is the test's own, and ippeveprinter.
+class NetworkPrinter : public ::testing::Environment {
+public:
+    NetworkPrinter() : port(FreePort()) {}
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kv-net-XXXXXX";
+        if (!::mkdtemp(pattern)) {
+            reason_ = "no temporary folder";
+            return;
+        }
+        dir_ = pattern;
+        fs::create_directories(dir_ / "eve");
+        for (const char* tool : {"dbus-daemon", "ippeveprinter", "ipptool"})
+            if (printtest::Output(std::string("command -v ") + tool).empty()) {
+                reason_ = std::string("no ") + tool + " on this machine";
+                return;
+            }
+        // A system bus of the test's own: ippeveprinter, avahi and the
+        // library's search all find each other there.
+        const fs::path bus = dir_ / "bus.sock";
+        std::ofstream(dir_ / "bus.conf")
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig>\n  <type>system</type>\n  <listen>unix:path="
+            << bus.string()
+            << "</listen>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
+               "    <allow user=\"*\"/>\n    <allow own=\"*\"/>\n"
+               "    <allow send_type=\"method_call\"/>\n    <allow send_type=\"signal\"/>\n"
+               "    <allow send_type=\"method_return\"/>\n    <allow send_type=\"error\"/>\n"
+               "    <allow receive_type=\"method_call\"/>\n    <allow receive_type=\"signal\"/>\n"
+               "    <allow receive_type=\"method_return\"/>\n    <allow receive_type=\"error\"/>\n"
+               "  </policy>\n</busconfig>\n";
+        bus_ = printtest::StartProcess(
+            {"dbus-daemon", "--config-file=" + (dir_ / "bus.conf").string(), "--nofork", "--nopidfile"},
+            (dir_ / "dbus.log").string());
+        if (!Within(std::chrono::seconds(5), [&] { return fs::exists(bus); })) {
+            reason_ = "the private D-Bus bus did not start (see " + (dir_ / "dbus.log").string() + ")";
+            return;
+        }
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + bus.string()).c_str(), 1);
+
+        announceReason_ = gIsolation.reason;
+        if (gIsolation.own) StartAvahi();
+
+        std::vector<std::string> eve = {"ippeveprinter", "-p", std::to_string(port), "-d", (dir_ / "eve").string(),
+                                        "-k", "-n", "localhost", "-c", "/bin/true"};
+        // Without avahi it announces nothing; it still wants the bus.
+        if (!announceReason_.empty()) eve.insert(eve.end(), {"-r", "off"});
+        eve.push_back(kAnnounced);
+        eve_ = printtest::StartProcess(eve, (dir_ / "ippeveprinter.log").string());
+        if (!Within(std::chrono::seconds(10), [&] { return Answers(port); })) {
+            reason_ = "ippeveprinter does not answer on port " + std::to_string(port) + " (see " +
+                      (dir_ / "ippeveprinter.log").string() + ")";
+            return;
+        }
+        std::ofstream(dir_ / "jobs.test") << "{\n  OPERATION Get-Jobs\n  GROUP operation-attributes-tag\n"
+                                             "  ATTR charset attributes-charset utf-8\n"
+                                             "  ATTR naturalLanguage attributes-natural-language en\n"
+                                             "  ATTR uri printer-uri $uri\n  ATTR keyword which-jobs all\n"
+                                             "  ATTR keyword requested-attributes all\n  STATUS successful-ok\n}\n";
+        reason_.clear();
+    }
+
+    void TearDown() override
+    {
+        printtest::EndProcess(eve_);
+        printtest::EndProcess(avahi_);
+        printtest::EndProcess(bus_);
+        if (avahiRun_) ::umount2("/run/avahi-daemon", MNT_DETACH);
+        avahiRun_ = false;
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+
+    // Why ippeveprinter is not there; empty when it is.
+    const std::string& Reason() const { return reason_; }
+    // Why it is not announced; empty when it is.
+    const std::string& AnnounceReason() const { return announceReason_; }
+
+    struct EveJob {
+        int id = 0;
+        std::string mediaCol;
+    };
+    // The newest job ippeveprinter holds, as ipptool reads it (id 0: none).
+    EveJob NewestJob() const
+    {
+        EveJob newest;
+        for (const EveJob& j : Jobs())
+            if (j.id > newest.id) newest = j;
+        return newest;
+    }
+    std::vector<EveJob> Jobs() const
+    {
+        const std::string out = printtest::Output("ipptool -tv ipp://localhost:" + std::to_string(port) + "/ipp/print '" +
+                                                  (dir_ / "jobs.test").string() + "' 2>/dev/null");
+        // One group of attributes for each job, between separators.
+        std::vector<EveJob> jobs(1);
+        std::istringstream lines(out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.find("-- separator --") != std::string::npos) {
+                jobs.emplace_back();
+                continue;
+            }
+            const auto eq = line.find(") = ");
+            if (eq == std::string::npos) continue;
+            const std::string value = line.substr(eq + 4);
+            if (line.find(" job-id (") != std::string::npos) jobs.back().id = std::atoi(value.c_str());
+            else if (line.find(" media-col (") != std::string::npos) jobs.back().mediaCol = value;
+        }
+        std::erase_if(jobs, [](const EveJob& j) { return j.id == 0; });
+        return jobs;
+    }
+
+    const int port;
+
+private:
+    void StartAvahi()
+    {
+        if (printtest::Output("command -v avahi-daemon").empty()) {
+            announceReason_ = "no avahi-daemon on this machine";
+            return;
+        }
+        // Its pid file and socket go where avahi keeps them, in a folder of
+        // this namespace's own.
+        fs::create_directories("/run/avahi-daemon");
+        if (::mount("tmpfs", "/run/avahi-daemon", "tmpfs", 0, "size=1m") != 0) {
+            announceReason_ = std::string("no folder of its own for avahi: ") + std::strerror(errno);
+            return;
+        }
+        avahiRun_ = true;
+        std::ofstream(dir_ / "avahi.conf") << "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\n"
+                                              "[wide-area]\nenable-wide-area=no\n"
+                                              "[publish]\npublish-hinfo=no\npublish-workstation=no\n";
+        avahi_ = printtest::StartProcess({"avahi-daemon", "--no-drop-root", "--no-chroot", "--no-rlimits", "-f",
+                                          (dir_ / "avahi.conf").string()},
+                                         (dir_ / "avahi.log").string());
+        if (!Within(std::chrono::seconds(5), [] { return fs::exists("/run/avahi-daemon/socket"); }) ||
+            !printtest::Running(avahi_)) {
+            announceReason_ = "avahi-daemon did not start (see " + (dir_ / "avahi.log").string() + ")";
+            return;
+        }
+        announceReason_.clear();
+    }
+
+    fs::path dir_;
+    pid_t bus_ = 0;
+    pid_t avahi_ = 0;
+    pid_t eve_ = 0;
+    bool avahiRun_ = false;
+    std::string reason_ = "not started";
+    std::string announceReason_ = "not started";
+};
+
+NetworkPrinter* gNetwork = nullptr;
+printtest::PrivatePrintServer* gServer = nullptr;
+
+class NetworkPrinters : public reporttest::ReportProgram {
+protected:
+    void SetUp() override
+    {
+        if (!gNetwork->Reason().empty()) GTEST_SKIP() << gNetwork->Reason();
+        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        ReportProgram::SetUp();
+        ui::InstallJapanese(*qApp);
+        printing::SetPrinterBackend(nullptr);
+        printing::CurrentPrinterBackend().setJobOptions({});
+        kept_ = reports::ShearPicture();
+        InstallReportPages();
+        Columns(1);
+    }
+    void TearDown() override
+    {
+        if (IsSkipped()) return;
+        printing::gSavedDeviceName.clear();
+        reports::SetShearPictureSource(kept_);
+        ReportProgram::TearDown();
+    }
+
+    std::unique_ptr<frmPrint> Dialog()
+    {
+        auto dlg = std::make_unique<frmPrint>();
+        dlg->findChild<QRadioButton*>("optStyle_3")->setChecked(true);
+        dlg->findChild<QTreeWidget*>("lvwColumn")->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        return dlg;
+    }
+
+    // Opens the set-up from the print dialog once the announced printer is
+    // listed, and runs `drive` on it.
+    void Setup(frmPrint& dlg, const std::function<void(printing::PrinterSetupDialog&)>& drive)
+    {
+        WithSetup([&dlg] { QTest::mouseClick(dlg.findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
+                  [&](printing::PrinterSetupDialog& d) {
+                      if (gNetwork->AnnounceReason().empty()) {
+                          EXPECT_TRUE(WaitFor([&d] { return PrinterItem(d, kAnnouncedName) != nullptr; }))
+                              << "the announced printer was never listed";
+                      }
+                      drive(d);
+                  });
+    }
+
+    // Prints from the dialog; what the user was told must be the notice only.
+    void PrintTold(frmPrint& dlg)
+    {
+        script.messages.clear();
+        script.notices.clear();
+        reporttest::PrintFromDialog(dlg);
+        for (const auto& m : script.messages) ADD_FAILURE() << "told: " << m.text;
+        EXPECT_EQ(script.notices.size(), 1u);
+    }
+
+    static bool ServerHasQueue(const std::string& name)
+    {
+        return !gServer->QueueAttribute(name, "printer-name").empty();
+    }
+
+private:
+    reports::ShearPictureSource kept_;
+};
+
+std::set<std::string> Lines(const std::string& text)
+{
+    std::set<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty()) out.insert(line);
+    return out;
+}
+
+// The set-up lists what the library finds, as lpstat -e lists it: the
+// server's queue and the announced printer, for which the server holds no
+// queue; listing it makes none.
+TEST_F(NetworkPrinters, TheSetupListsTheAnnouncedPrinterAsLpstatDoes)
+{
+    if (!gNetwork->AnnounceReason().empty()) GTEST_SKIP() << gNetwork->AnnounceReason();
+    auto dlg = Dialog();
+    std::set<std::string> listed;
+    Setup(*dlg, [&](printing::PrinterSetupDialog& d) {
+        for (int i = 0; i < d.printers->topLevelItemCount(); ++i) {
+            const std::string name = d.printers->topLevelItem(i)->data(0, Qt::UserRole).toString().toStdString();
+            if (!printing::IsPdfFile(name)) listed.insert(name);
+        }
+    });
+    const std::set<std::string> lpstat = Lines(printtest::Output("lpstat -e 2>/dev/null"));
+    EXPECT_EQ(listed, lpstat);
+    EXPECT_TRUE(listed.count(kAnnouncedName));
+    EXPECT_TRUE(listed.count(kPermanent));
+    EXPECT_FALSE(ServerHasQueue(kAnnouncedName)) << "the server holds a queue for the announced printer";
+}
+
+// Chosen in the set-up, the announced printer prints: the server makes its
+// queue for it, as for lp -d, and the job reaches the printer. The server
+// removes such a queue when idle; the next print makes it again.
+TEST_F(NetworkPrinters, TheAnnouncedPrinterPrintsThroughAQueueTheServerMakesAgainAfterItIsRemoved)
+{
+    if (!gNetwork->AnnounceReason().empty()) GTEST_SKIP() << gNetwork->AnnounceReason();
+    auto dlg = Dialog();
+    Setup(*dlg, [&](printing::PrinterSetupDialog& d) {
+        ChoosePrinter(d, kAnnouncedName);
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ASSERT_EQ(printing::gSavedDeviceName, kAnnouncedName);
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "after its queue was removed" : "first print");
+        EXPECT_FALSE(ServerHasQueue(kAnnouncedName));
+        const int before = gNetwork->NewestJob().id;
+        PrintTold(*dlg);
+        EXPECT_TRUE(ServerHasQueue(kAnnouncedName)) << "no queue was made for the announced printer";
+        EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return gNetwork->NewestJob().id > before; }))
+            << "the job never reached the printer";
+        ASSERT_EQ(std::system((std::string("lpadmin -x ") + kAnnouncedName).c_str()), 0);
+    }
+}
+
+// A paper source chosen in the set-up (the printer's own setting, as the
+// printer or its queue names its sources) reaches the printer's job inside
+// the paper's description; chosen nothing, the job asks for no source.
+TEST_F(NetworkPrinters, APaperSourceChosenInTheSetupReachesThePrinter)
+{
+    struct Case {
+        const char* printer;
+        bool choose;
+    };
+    std::vector<Case> cases = {{kPermanent, true}, {kPermanent, false}};
+    if (gNetwork->AnnounceReason().empty()) cases.push_back({kAnnouncedName, true});
+    else std::cerr << "the announced printer is left out: " << gNetwork->AnnounceReason() << "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + (c.choose ? ", 手差しトレイ chosen" : ", nothing chosen"));
+        printing::SetPrinterBackend(nullptr);
+        auto dlg = Dialog();
+        QString shown;
+        Setup(*dlg, [&](printing::PrinterSetupDialog& d) {
+            ChoosePrinter(d, c.printer);
+            if (c.choose) {
+                QComboBox* source = SettingBox(d, "media-source");
+                ASSERT_TRUE(source) << "no paper source in the set-up";
+                ChooseInList(source, "by-pass-tray");
+                shown = source->currentText();
+            }
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        ASSERT_EQ(printing::gSavedDeviceName, c.printer);
+        if (c.choose) {
+            EXPECT_EQ(shown.toStdString(), "手差しトレイ");
+        }
+        const int before = gNetwork->NewestJob().id;
+        PrintTold(*dlg);
+        NetworkPrinter::EveJob job;
+        ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+            job = gNetwork->NewestJob();
+            return job.id > before;
+        })) << "the job never reached the printer";
+        EXPECT_EQ(job.mediaCol.find("media-source=by-pass-tray") != std::string::npos, c.choose) << job.mediaCol;
+        if (std::string(c.printer) == kAnnouncedName) std::system((std::string("lpadmin -x ") + kAnnouncedName).c_str());
+    }
+}
+
+}  // namespace
+
+// The namespace is made before anything starts a thread, so that every
+// thread of the test and every process it starts lives in it.
+int main(int argc, char** argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
+    gIsolation = listing ? Isolation{false, "only listing"} : Isolate();
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("CUPS_SERVER", "/proc/self/no-print-server-here");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    gNetwork = static_cast<NetworkPrinter*>(::testing::AddGlobalTestEnvironment(new NetworkPrinter));
+    gServer = static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
+        {{kPermanent, "-v ipp://localhost:" + std::to_string(gNetwork->port) + "/ipp/print -m everywhere"}}, {},
+        "Browsing No\n")));
+    return RUN_ALL_TESTS();
+}
