@@ -55,27 +55,6 @@ bool Lists(const std::vector<std::string>& supported, const std::string& value)
     return supported.empty() || std::find(supported.begin(), supported.end(), value) != supported.end();
 }
 
-// The pages as a PDF, made on a worker from a copy that shares them, while
-// the window waits: quietly at first, then saying how far it is and
-// offering 中止, which gives the print up before anything is sent.
-QByteArray PdfOnAWorker(const vbqt::PrintControl& document)
-{
-    auto talk = std::make_shared<Conversation>(Patience());
-    talk->Say("印刷データを作っています…");
-    auto pages = std::make_shared<const vbqt::PrintControl>(document);
-    auto pdf = std::make_shared<QByteArray>();
-    Converse(talk, [pages, pdf](Conversation& c) {
-        const std::string of = " / " + std::to_string(pages->PageCount()) + " ページ）";
-        *pdf = pages->pdf(1200, [&c, &of](int made) {
-            // Every page made is a sign of life.
-            c.Sign();
-            c.Say("印刷データを作っています…（" + std::to_string(made + 1) + of);
-            return !c.Abandoned();
-        });
-    });
-    return *pdf;
-}
-
 }  // namespace
 
 std::optional<int16_t> BinOfSource(const std::string& source, const std::vector<std::string>& sources)
@@ -369,7 +348,7 @@ JobOutcome CupsPrinterBackend::PrintDocumentOn(const std::string& target, const 
     // folder can cut them and a killed run leaves nothing behind, in the
     // colours the preview shows (grey chosen in the set-up goes with the
     // job); on a worker, so that the window stays alive.
-    const QByteArray pdf = PdfOnAWorker(document);
+    const QByteArray pdf = PdfOfPages(document);
     if (pdf.isEmpty())
         throw model::Failure(model::FailureKind::OutOfMemory, "print: the pages could not be made in memory");
     PrintRequest request;
