@@ -347,9 +347,9 @@ void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Convers
     const std::string status = c->Status();
     if (onGiveUp) onGiveUp(how);
     if (end == ui::WaitEnd::Cancelled)
-        throw model::Failure(K::PrintCancelled, "print server: the user gave the wait up while: " + status);
+        throw model::Failure(K::PrintCancelled, "print: the user gave the wait up while: " + status);
     if (end == ui::WaitEnd::Ended)
-        throw model::Failure(K::PrintInterrupted, "print server: the program ends; the wait was given up while: " + status);
+        throw model::Failure(K::PrintInterrupted, "print: the program ends; the wait was given up while: " + status);
     throw model::Failure(K::PrintServerSilent, "print server: the worker did not stop at its patience while: " + status);
 }
 

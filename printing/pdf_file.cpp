@@ -6,14 +6,35 @@
 #include "model/save_choice.h"
 #include "platform/qt/print_control.h"
 #include "platform/ui/ui.h"
+#include "printing/conversation.h"
 #include "printing/destinations.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <memory>
+
 namespace printing {
 
 bool IsPdfFile(const std::string& printer) { return printer == kPdfFileName; }
+
+QByteArray PdfOfPages(const vbqt::PrintControl& document)
+{
+    auto talk = std::make_shared<Conversation>(Patience());
+    talk->Say("印刷データを作っています…");
+    auto pages = std::make_shared<const vbqt::PrintControl>(document);
+    auto pdf = std::make_shared<QByteArray>();
+    Converse(talk, [pages, pdf](Conversation& c) {
+        const std::string of = " / " + std::to_string(pages->PageCount()) + " ページ）";
+        *pdf = pages->pdf(1200, [&c, &of](int made) {
+            // Every page made is a sign of life.
+            c.Sign();
+            c.Say("印刷データを作っています…（" + std::to_string(made + 1) + of);
+            return !c.Abandoned();
+        });
+    });
+    return *pdf;
+}
 
 std::string ProposedPdfPath(const std::string& reportName)
 {
@@ -43,7 +64,7 @@ std::string ChoosePdfFile(const std::string& proposal)
 
 void WritePdfFile(const vbqt::PrintControl& document, const std::string& path)
 {
-    const QByteArray pdf = document.pdf(1200);
+    const QByteArray pdf = PdfOfPages(document);
     if (pdf.isEmpty())
         throw model::Failure(model::FailureKind::OutOfMemory, "pdf file: the pages could not be made in memory");
     model::WriteFileAtomically(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));

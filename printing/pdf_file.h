@@ -2,6 +2,8 @@
 // as every desktop print dialog offers, with or without a print server.
 #pragma once
 
+#include <QByteArray>
+
 #include <string>
 
 namespace vbqt {
@@ -15,6 +17,11 @@ namespace printing {
 inline constexpr const char* kPdfFileName = "PDF ファイル";
 
 bool IsPdfFile(const std::string& printer);
+
+// The pages as a PDF, each on its own paper, made on a worker from a copy
+// that shares them while the window waits: quietly at first, then saying
+// how far it is and offering 中止, which throws PrintCancelled.
+QByteArray PdfOfPages(const vbqt::PrintControl& document);
 
 // A name for the file: the report's, in the folder of the project where it
 // has one, else in the user's home.

@@ -98,7 +98,9 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
         try {
             WritePdfFile(document, path);
         } catch (const std::exception& e) {
-            model::ReportSaveFailure(path, e);
+            // 中止 while the pages were made: the user knows.
+            if (model::KindOf(e) == K::PrintCancelled) model::LogFailure(e);
+            else model::ReportSaveFailure(path, e);
             return;
         }
         ui::Current().notice("PDF ファイル「" + path + "」に保存しました。");

@@ -6,12 +6,14 @@
 
 #include "model/failure.h"
 #include "platform/qt/print_control.h"
+#include "printing/conversation.h"
 #include "printing/pdf_file.h"
 #include "printing/printer_setup_dialog.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace printing {
 
@@ -345,8 +347,8 @@ JobOutcome CupsPrinterBackend::PrintDocumentOn(const std::string& target, const 
     // The pages are made in memory, where no full or missing temporary
     // folder can cut them and a killed run leaves nothing behind, in the
     // colours the preview shows (grey chosen in the set-up goes with the
-    // job).
-    const QByteArray pdf = document.pdf(1200);
+    // job); on a worker, so that the window stays alive.
+    const QByteArray pdf = PdfOfPages(document);
     if (pdf.isEmpty())
         throw model::Failure(model::FailureKind::OutOfMemory, "print: the pages could not be made in memory");
     PrintRequest request;

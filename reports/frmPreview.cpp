@@ -5,17 +5,16 @@
 #include "platform/qt/twips.h"
 #include "platform/ui/ui.h"
 #include "reports/print_form.h"
-#include "printing/conversation.h"
 #include "widgets/dialog_kit.h"
 
 #include <QLabel>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSettings>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -37,6 +36,12 @@ constexpr double kDefaultTop = 0;
 constexpr double kDefaultWidth = 7560;
 constexpr double kDefaultHeight = 8250;
 
+// Before the window shows, its owner's pages are made for this long (a short
+// document whole), and at least its first page.
+constexpr std::chrono::milliseconds kFirstPages{150};
+// Then more of them at a time, between the user's turns.
+constexpr std::chrono::milliseconds kMorePages{30};
+
 // Window states as they are kept.
 constexpr int kNormal = 0;
 constexpr int kMinimized = 1;
@@ -55,15 +60,13 @@ frmPreview::frmPreview(QWidget* owner) : QDialog(owner)
     setWindowTitle(QString::fromUtf8(kTitle));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 
-    // The preview draws A4 pages whatever the print server does: its printer
-    // is a PDF one that asks the server nothing.
-    printing::KeepQtPrintSupportOffTheServer();
-    previewPrinter_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    previewPrinter_->setOutputFormat(QPrinter::PdfFormat);
-    VSPrinter1 = new QPrintPreviewWidget(previewPrinter_.get(), this);
+    VSPrinter1 = new vbqt::PreviewControl(this);
     VSPrinter1->setObjectName(QStringLiteral("VSPrinter1"));
     VSPrinter1->move(PxX(*this, 120), PxY(*this, 120));
-    document_.connectPreview(*VSPrinter1);
+    VSPrinter1->setDocument(&document_);
+    making_ = new QTimer(this);
+    making_->setInterval(0);
+    connect(making_, &QTimer::timeout, this, [this] { MakeMore(); });
     lblNoPages = new QLabel(VSPrinter1);
     lblNoPages->setObjectName(QStringLiteral("lblNoPages"));
     lblNoPages->setAlignment(Qt::AlignCenter);
@@ -90,6 +93,7 @@ frmPreview::frmPreview(QWidget* owner) : QDialog(owner)
 frmPreview::~frmPreview()
 {
     if (loaded_) Form_Unload();
+    StopMaking();
     // The preview draws from document_, which goes before the children do.
     delete VSPrinter1;
     VSPrinter1 = nullptr;
@@ -100,29 +104,90 @@ frmPreview::~frmPreview()
 bool frmPreview::Form_Load()
 {
     ApplySavedPlace();
+    StopMaking();
     try {
         if (!printForm_) throw std::logic_error("the preview has no report to show");
         document_.setPaperSize(9);
         document_.setOrientation(0);
-        // After a failure the owner has told, the pages before it are shown
-        // but not printed: they are not the whole report.
-        whole_ = printForm_->psub_Print(document_, printMode_);
-        cmdPrint->setEnabled(whole_);
-        cmdPrint->setToolTip(whole_ ? QString() : QStringLiteral("途中で失敗した印刷は印刷できません。"));
-        emptyText_ = printForm_->NothingToPrintText(printMode_);
-        lblNoPages->setText(QString::fromStdString(emptyText_));
-        lblNoPages->setVisible(whole_ && document_.PageCount() == 0);
-        VSPrinter1->updatePreview();
+        whole_ = true;
+        cmdPrint->setEnabled(true);
+        cmdPrint->setToolTip(QString());
+        lblNoPages->hide();
+        run_ = printForm_->StartPrint(document_, printMode_);
+        // A short document whole; of a long one at least the first page,
+        // which the control shows while the rest are made.
+        const auto end = std::chrono::steady_clock::now() + kFirstPages;
+        bool done = false;
+        while (!(done = !run_->Step()) && (std::chrono::steady_clock::now() < end || document_.PageCount() < 2)) {
+        }
+        VSPrinter1->updatePreview(done);
+        if (done) Made();
+        else making_->start();
     } catch (const std::exception& e) {
+        StopMaking();
         ui::Current().message(std::string(kLoadFailedText) + "\r" + model::TellFailure(e), kTitle,
                               ui::MessageKind::Critical);
         return false;
     } catch (...) {
+        StopMaking();
         ui::Current().message(kLoadFailedText, kTitle, ui::MessageKind::Critical);
         return false;
     }
     loaded_ = true;
     return true;
+}
+
+bool frmPreview::IsMaking() const { return static_cast<bool>(run_); }
+
+void frmPreview::MakeMore()
+{
+    // A message of the owner's run has an event loop of its own.
+    if (!run_ || stepping_) return;
+    stepping_ = true;
+    bool done = false;
+    try {
+        done = reports::MakeFor(*run_, kMorePages);
+    } catch (const std::exception& e) {
+        stepping_ = false;
+        StopMaking();
+        whole_ = false;
+        ui::Current().message(std::string(kLoadFailedText) + "\r" + model::TellFailure(e), kTitle,
+                              ui::MessageKind::Critical);
+        Made();
+        return;
+    } catch (...) {
+        stepping_ = false;
+        StopMaking();
+        whole_ = false;
+        ui::Current().message(kLoadFailedText, kTitle, ui::MessageKind::Critical);
+        Made();
+        return;
+    }
+    stepping_ = false;
+    if (done) Made();
+    else VSPrinter1->pagesAdded(false);
+}
+
+void frmPreview::Made()
+{
+    making_->stop();
+    // After a failure the owner has told, the pages before it are shown
+    // but not printed: they are not the whole report.
+    if (run_) whole_ = whole_ && run_->Whole();
+    run_.reset();
+    cmdPrint->setEnabled(whole_);
+    cmdPrint->setToolTip(whole_ ? QString() : QStringLiteral("途中で失敗した印刷は印刷できません。"));
+    emptyText_ = printForm_ ? printForm_->NothingToPrintText(printMode_) : std::string(printing::kNothingToPrintText);
+    lblNoPages->setText(QString::fromStdString(emptyText_));
+    lblNoPages->setVisible(whole_ && document_.PageCount() == 0);
+    VSPrinter1->pagesAdded(true);
+}
+
+void frmPreview::StopMaking()
+{
+    if (making_) making_->stop();
+    // Given up: the owner's run ends its document and puts its flags back.
+    run_.reset();
 }
 
 void frmPreview::ApplySavedPlace()
@@ -173,6 +238,8 @@ void frmPreview::ApplyKeptSize()
 void frmPreview::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The keys turn the pages at once.
+    VSPrinter1->setFocus();
     if (!placePending_) return;
     placePending_ = false;
     ApplyKeptSize();
@@ -183,6 +250,7 @@ void frmPreview::showEvent(QShowEvent* event)
 void frmPreview::Form_Unload()
 {
     loaded_ = false;
+    StopMaking();
     QRect frame = frameGeometry();
     int state = kNormal;
     if (isMinimized()) state = kMinimized;
@@ -256,6 +324,17 @@ void frmPreview::Form_Resize()
 
 void frmPreview::cmdPrint_Click()
 {
+    if (run_) {
+        // The rest of the document first; given up, the preview goes on
+        // making it and nothing is printed.
+        making_->stop();
+        if (!reports::MakeWithWait(*run_, document_)) {
+            VSPrinter1->pagesAdded(false);
+            making_->start();
+            return;
+        }
+        Made();
+    }
     if (!whole_) return;
     printing::PrintWords words;
     words.title = kTitle;

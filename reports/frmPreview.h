@@ -1,9 +1,12 @@
 // The print preview: shows the document a printing window builds and can
 // print it. The owner sets itself and its mode, then opens the window modal;
 // the window has the owner build the document on the window's own page
-// control, so that preview and print are the same pages.
+// control, so that preview and print are the same pages. A long document is
+// shown from its first pages while the rest are made; the preview control
+// shows the pages, their number and count, and turns and zooms them.
 #pragma once
 
+#include "platform/qt/preview_control.h"
 #include "platform/qt/print_control.h"
 #include "printing/print_command.h"
 
@@ -13,13 +16,13 @@
 #include <string>
 
 class QLabel;
-class QPrinter;
-class QPrintPreviewWidget;
 class QPushButton;
+class QTimer;
 
 namespace reports {
 
 class IPrintForm;
+class PrintRun;
 
 class frmPreview : public QDialog {
     Q_OBJECT
@@ -35,13 +38,16 @@ public:
 
     // Loads the window: the saved place, state and size (the state applied
     // when it shows), A4 portrait on the page control, then the owner's
-    // document. exec() and the first show
+    // document: whole when it is short, else its first pages, the rest made
+    // while the window shows. exec() and the first show
     // load a window that is not loaded; closing unloads it, so showing it
     // again loads it anew. When the owner fails, the failure is shown in a
     // message, the load returns false and exec() returns Rejected without
     // showing the window.
     bool Form_Load();
     bool IsLoaded() const { return loaded_; }
+    // The owner's pages are still being made.
+    bool IsMaking() const;
     int exec() override;
     void setVisible(bool visible) override;
     void done(int r) override;
@@ -49,7 +55,8 @@ public:
     // Lays the controls out on the window's inner area; nothing while the
     // window is minimised.
     void Form_Resize();
-    // Prints the held document on the program's current printer.
+    // Prints the held document on the program's current printer, once the
+    // rest of it is made (under the wait window, which offers 中止).
     void cmdPrint_Click();
     void cmdEnd_Click();
 
@@ -57,7 +64,7 @@ public:
     vbqt::PrintControl& PageControl() { return document_; }
     const vbqt::PrintControl& PageControl() const { return document_; }
 
-    QPrintPreviewWidget* VSPrinter1 = nullptr;
+    vbqt::PreviewControl* VSPrinter1 = nullptr;
     // Over the preview when the document has no pages: why.
     QLabel* lblNoPages = nullptr;
     QPushButton* cmdPrint = nullptr;
@@ -71,6 +78,11 @@ private:
     void ApplySavedPlace();
     void ApplyKeptSize();
     void Form_Unload();
+    // The next pages of the owner's document, from the event loop.
+    void MakeMore();
+    // The owner's document is ended.
+    void Made();
+    void StopMaking();
 
     IPrintForm* printForm_ = nullptr;
     int printMode_ = 0;
@@ -82,8 +94,10 @@ private:
     bool placePending_ = false;
     std::string emptyText_ = printing::kNothingToPrintText;
     vbqt::PrintControl document_;
-    // The preview's paper only: it prints nowhere.
-    std::unique_ptr<QPrinter> previewPrinter_;
+    // The owner's document while it is made.
+    std::unique_ptr<PrintRun> run_;
+    QTimer* making_ = nullptr;
+    bool stepping_ = false;
 };
 
 }  // namespace reports

@@ -379,6 +379,12 @@ bool frmPrint::psub_Print(vbqt::PageTarget& target, int mode)
     return reports::psub_Print(target, mode, Choices(mode));
 }
 
+std::unique_ptr<reports::PrintRun> frmPrint::StartPrint(vbqt::PageTarget& target, int mode)
+{
+    mintStartPage = reports::StartPageNumber(txtPageN->text().toStdString());
+    return reports::StartReport(target, mode, Choices(mode));
+}
+
 std::string frmPrint::ReportName(int mode) const
 {
     switch (mode) {
@@ -420,8 +426,13 @@ void frmPrint::cmdPrint_Click()
     if (!CurvesChosen(style)) return;
     VSPrinter1.setPaperSize(9);
     VSPrinter1.setOrientation(0);
+    // The pages are made where the window stays alive, under the wait
+    // window from the moment it would be noticed; 中止 there gives the run
+    // up and prints nothing.
+    std::unique_ptr<reports::PrintRun> run = StartPrint(VSPrinter1, style);
+    if (!reports::MakeWithWait(*run, VSPrinter1)) return;
     // A run that failed has said so; a part of the report is not printed.
-    if (psub_Print(VSPrinter1, style))
+    if (run->Whole())
         printing::PrintOnChosenPrinter(VSPrinter1, {"印刷", "印刷できませんでした。\r", NothingToPrintText(style), ReportName(style)});
 }
 

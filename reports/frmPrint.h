@@ -29,6 +29,8 @@ public:
     // False when the run failed (the user has been told); target then keeps
     // the pages drawn so far, which the preview shows.
     bool psub_Print(vbqt::PageTarget& target, int mode) override;
+    // The same run a part at a time.
+    std::unique_ptr<reports::PrintRun> StartPrint(vbqt::PageTarget& target, int mode) override;
     std::string ReportName(int mode) const override;
     // No column ticked, or no shear case to print.
     std::string NothingToPrintText(int mode) const override;

@@ -114,76 +114,123 @@ const ReportPages& Pages(int style)
 
 }  // namespace
 
-void msub_PrintNMGraphs(vbqt::PageTarget& target, const ReportChoices& choices)
-{
-    const ReportPages& pages = Pages(0);
-    GraphRun run(target, choices);
-    for (auto [state, flag] : {std::pair{choices.colorMode, &gPrColorMode}, {choices.header, &gPrNoHeader},
-                               {choices.footer, &gPrNoFooter}, {choices.designCond, &gPrNoDesignCond},
-                               {choices.baseColumn, &gPrNoBaseColumn}, {choices.pageNumber, &gPrPageNumber}})
-        CopyBox(state, *flag);
-    gColorDraw = gPrColorMode;
-    const std::vector<int16_t>& cols = choices.columns;
-    if (!cols.empty()) {
-        run.po.setPaperSize(9);
-        run.po.setOrientation(0);
-        for (std::size_t k = 0; k < cols.size(); ++k) {
-            run.Switched(cols[k], false, [&] { pages.calcSheet(run.po, cols[k], run.startPage + static_cast<int>(k)); });
-            if (k + 1 < cols.size()) run.po.NewPage();
+namespace {
+
+// One style's document a part at a time: Step draws the next part and says
+// whether another follows; Finish ends the document. Given up on the way
+// (destroyed), a run ends its document with what it drew and puts the flags
+// back, as a failed run does.
+class StyleRun {
+public:
+    virtual ~StyleRun() = default;
+    virtual bool Step() = 0;
+    virtual void Finish() = 0;
+};
+
+// Style 0: a calculation sheet a part.
+class NMGraphsRun final : public StyleRun {
+public:
+    NMGraphsRun(vbqt::PageTarget& target, const ReportChoices& choices)
+        : pages_(Pages(0)), run_(target, choices), cols_(choices.columns)
+    {
+        for (auto [state, flag] : {std::pair{choices.colorMode, &gPrColorMode}, {choices.header, &gPrNoHeader},
+                                   {choices.footer, &gPrNoFooter}, {choices.designCond, &gPrNoDesignCond},
+                                   {choices.baseColumn, &gPrNoBaseColumn}, {choices.pageNumber, &gPrPageNumber}})
+            CopyBox(state, *flag);
+        gColorDraw = gPrColorMode;
+        if (!cols_.empty()) {
+            run_.po.setPaperSize(9);
+            run_.po.setOrientation(0);
         }
     }
-    run.Finish();
-}
+    bool Step() override
+    {
+        if (k_ >= cols_.size()) return false;
+        const std::size_t k = k_++;
+        run_.Switched(cols_[k], false, [&] { pages_.calcSheet(run_.po, cols_[k], run_.startPage + static_cast<int>(k)); });
+        if (k + 1 < cols_.size()) run_.po.NewPage();
+        return k_ < cols_.size();
+    }
+    void Finish() override { run_.Finish(); }
 
-void msub_PrintSectionTable(vbqt::PageTarget& target, const ReportChoices& choices)
-{
-    const ReportPages& pages = Pages(1);
-    GraphRun run(target, choices);
-    for (auto [state, flag] : {std::pair{choices.colorMode, &gPrColorMode}, {choices.header, &gPrNoHeader},
-                               {choices.footer, &gPrNoFooter}, {choices.designCond, &gPrNoDesignCond},
-                               {choices.baseColumn, &gPrNoBaseColumn}, {choices.pageNumber, &gPrPageNumber},
-                               {choices.legend, &gPrNoLegend}})
-        CopyBox(state, *flag);
-    gColorDraw = gPrColorMode;
-    const std::vector<int16_t>& cols = choices.columns;
-    if (!cols.empty()) {
-        // The program has no two-axis mode: six columns a page.
-        constexpr int kSlots = 6;
-        int page = run.startPage;
-        SetupReportPage(run.po);
-        if (!gPrNoLegend) {
-            pages.legend(run.po, page);
-            run.po.NewPage();
-            ++page;
-        }
-        int slot = 0;
-        for (std::size_t k = 0; k < cols.size(); ++k) {
-            ++slot;
-            run.Switched(cols[k], false, [&] { pages.sectionBlock(run.po, cols[k], page, slot); });
-            if (slot == kSlots) {
-                ++page;
-                if (k + 1 < cols.size()) run.po.NewPage();
-                slot = 0;
-            }
+private:
+    const ReportPages& pages_;
+    GraphRun run_;
+    const std::vector<int16_t>& cols_;
+    std::size_t k_ = 0;
+};
+
+// Style 1: the legend, then a column's block a part.
+class SectionTableRun final : public StyleRun {
+public:
+    SectionTableRun(vbqt::PageTarget& target, const ReportChoices& choices)
+        : pages_(Pages(1)), run_(target, choices), cols_(choices.columns)
+    {
+        for (auto [state, flag] : {std::pair{choices.colorMode, &gPrColorMode}, {choices.header, &gPrNoHeader},
+                                   {choices.footer, &gPrNoFooter}, {choices.designCond, &gPrNoDesignCond},
+                                   {choices.baseColumn, &gPrNoBaseColumn}, {choices.pageNumber, &gPrPageNumber},
+                                   {choices.legend, &gPrNoLegend}})
+            CopyBox(state, *flag);
+        gColorDraw = gPrColorMode;
+        if (!cols_.empty()) {
+            page_ = run_.startPage;
+            SetupReportPage(run_.po);
+            legend_ = !gPrNoLegend;
         }
     }
-    run.Finish();
-}
+    bool Step() override
+    {
+        if (legend_) {
+            legend_ = false;
+            pages_.legend(run_.po, page_);
+            run_.po.NewPage();
+            ++page_;
+            return true;
+        }
+        if (k_ >= cols_.size()) return false;
+        const std::size_t k = k_++;
+        ++slot_;
+        run_.Switched(cols_[k], false, [&] { pages_.sectionBlock(run_.po, cols_[k], page_, slot_); });
+        if (slot_ == kSlots) {
+            ++page_;
+            if (k + 1 < cols_.size()) run_.po.NewPage();
+            slot_ = 0;
+        }
+        return k_ < cols_.size();
+    }
+    void Finish() override { run_.Finish(); }
 
-void msub_PrintShearPages(vbqt::PageTarget& target, const ReportChoices& choices)
-{
-    const ReportPages& pages = Pages(2);
-    GraphRun run(target, choices);
-    for (auto [state, flag] : {std::pair{choices.header, &gPrNoHeader}, {choices.footer, &gPrNoFooter},
-                               {choices.pageNumber, &gPrPageNumber}, {choices.noneNG, &gPrNoneNG},
-                               {choices.noneOK, &gPrNoneOK}})
-        CopyBox(state, *flag);
-    // This style has no colour box: the last run's choice stands.
-    gColorDraw = gPrColorMode;
-    int page = run.startPage;
-    bool printed = false;
-    for (int16_t column : choices.columns) {
-        run.Switched(column, true, [&] {
+private:
+    // The program has no two-axis mode: six columns a page.
+    static constexpr int kSlots = 6;
+    const ReportPages& pages_;
+    GraphRun run_;
+    const std::vector<int16_t>& cols_;
+    std::size_t k_ = 0;
+    int page_ = 0;
+    int slot_ = 0;
+    bool legend_ = false;
+};
+
+// Style 2: a column's shear pages a part.
+class ShearPagesRun final : public StyleRun {
+public:
+    ShearPagesRun(vbqt::PageTarget& target, const ReportChoices& choices)
+        : pages_(Pages(2)), run_(target, choices), cols_(choices.columns)
+    {
+        for (auto [state, flag] : {std::pair{choices.header, &gPrNoHeader}, {choices.footer, &gPrNoFooter},
+                                   {choices.pageNumber, &gPrPageNumber}, {choices.noneNG, &gPrNoneNG},
+                                   {choices.noneOK, &gPrNoneOK}})
+            CopyBox(state, *flag);
+        // This style has no colour box: the last run's choice stands.
+        gColorDraw = gPrColorMode;
+        page_ = run_.startPage;
+    }
+    bool Step() override
+    {
+        if (k_ >= cols_.size()) return false;
+        const int16_t column = cols_[k_++];
+        run_.Switched(column, true, [&] {
             // The verdicts of the printed kind decide which pages there are.
             CalcColumnByIndex(column, 0);
             CalcColumnByIndex(column, 1);
@@ -193,107 +240,217 @@ void msub_PrintShearPages(vbqt::PageTarget& target, const ReportChoices& choices
                     // A case whose moment fails has no shear check to print.
                     if (CaseMomentNG(gResults(column), ultJadge, d, c)) continue;
                     const int16_t verdict = gResults(column).JadgeQ(d, c);
-                    const bool page_ = (verdict > 0 && !gPrNoneOK) || (verdict == 0 && !gPrNoneNG);
-                    if (!page_) continue;
-                    if (printed) run.po.NewPage();
-                    printed = true;
-                    pages.shearPage(run.po, column, page, d, c);
-                    ++page;
+                    const bool page_wanted = (verdict > 0 && !gPrNoneOK) || (verdict == 0 && !gPrNoneNG);
+                    if (!page_wanted) continue;
+                    if (printed_) run_.po.NewPage();
+                    printed_ = true;
+                    pages_.shearPage(run_.po, column, page_, d, c);
+                    ++page_;
                 }
             }
         });
+        return k_ < cols_.size();
+    }
+    void Finish() override { run_.Finish(); }
+
+private:
+    const ReportPages& pages_;
+    GraphRun run_;
+    const std::vector<int16_t>& cols_;
+    std::size_t k_ = 0;
+    int page_ = 0;
+    bool printed_ = false;
+};
+
+// Style 3: a page of the list a part.
+class ColumnListRun final : public StyleRun {
+public:
+    ColumnListRun(vbqt::PageTarget& target, const ReportChoices& choices) : target_(target)
+    {
+        target_.StartDoc();
+        ends_.onExit([this] { target_.EndDoc(); });
+        po_.setprpMode(1);
+        po_.setprpVsPrinter(&target_);
+        startPage_ = StartPageNumber(choices.pageNumberText);
+        CopyBox(choices.header, gPrNoHeader);
+        CopyBox(choices.footer, gPrNoFooter);
+        CopyBox(choices.pageNumber, gPrPageNumber);
+        po_.setPaperSize(9);
+        po_.setOrientation(0);
+        po_.setScaleMode(6);
+        po_.setFontName(kReportFont);
+        po_.setForeColor(0);
+        Head(true);
+        ultJadge_ = gCond.UltJadge != kFalse;
+    }
+    bool Step() override
+    {
+        while (n_ <= gCond.ColCount) {
+            const auto i = static_cast<int16_t>(n_++);
+            const std::string number = std::string(5, ' ') + std::to_string(i);
+            const std::string texts[] = {
+                number.substr(number.size() - 3),
+                text::FieldText(gColumns(i).ColName),
+                ReportModelText(i),
+                GetColumnJudgeText(gResults(i), ultJadge_),
+                gCond.SMode != kFalse ? GetZoneMarkText(GetColumnRebarZone(i)) : std::string(),
+                vb::CStr(gColumns(i).Fc),
+            };
+            for (int t = 0; t < 6; ++t) {
+                po_.setCurrentX(kX[t]);
+                po_.setCurrentY(y_);
+                // A name or model stops short of the next column.
+                if (t == 1 || t == 2) po_.DPrintFitted(texts[t], kX[t + 1] - kX[t] - 1);
+                else po_.DPrint(texts[t]);
+            }
+            y_ += 5;
+            if (y_ > 260) {
+                po_.Draw_Line(10, y_ - 1, 125, y_ - 1, 0);
+                PrintPageNumber(po_, 90, 270, startPage_ + p_ - 1);
+                PrintReportFooter(po_, 167, 279, kRoomLeft);
+                ++p_;
+                po_.NewPage();
+                Head(false);
+                y_ = 16;
+                return n_ <= gCond.ColCount;
+            }
+        }
+        return false;
+    }
+    void Finish() override
+    {
+        po_.Draw_Line(10, y_ - 1, 130, y_ - 1, 0);
+        PrintPageNumber(po_, 90, 270, startPage_ + p_ - 1);
+        // The page number has a line of its own.
+        PrintReportFooter(po_, 167, 282, kRoomLeft);
+        ends_.restore();
+    }
+
+private:
+    static constexpr double kX[] = {11, 21, 55, 85, 100, 120};
+    void Head(bool first)
+    {
+        PrintReportHeader(po_);
+        po_.setScaleMode(6);
+        po_.setDrawWidth(3);
+        po_.setFontSize(8);
+        po_.Draw_Line(10, 10, 130, 10, 0);
+        const char* const titles[] = {"No.", "柱名称", "型式", "判定", "配筋ゾーン", "Fc"};
+        for (int t = first ? 0 : 1; t < 6; ++t) {
+            po_.setCurrentX(kX[t]);
+            po_.setCurrentY(11);
+            po_.DPrint(titles[t]);
+        }
+        po_.Draw_Line(10, 15, 130, 15, 0);
+    }
+
+    vbqt::PageTarget& target_;
+    drawing::StateGuard ends_;
+    drawing::clsPrintOut po_;
+    int startPage_ = 0;
+    int p_ = 1;
+    double y_ = 16;
+    int n_ = 1;
+    bool ultJadge_ = false;
+};
+
+std::unique_ptr<StyleRun> StartStyle(vbqt::PageTarget& target, int mode, const ReportChoices& choices)
+{
+    switch (mode) {
+    case 0: return std::make_unique<NMGraphsRun>(target, choices);
+    case 1: return std::make_unique<SectionTableRun>(target, choices);
+    case 2: return std::make_unique<ShearPagesRun>(target, choices);
+    case 3: return std::make_unique<ColumnListRun>(target, choices);
+    default: return nullptr;
+    }
+}
+
+void RunWhole(StyleRun&& run)
+{
+    while (run.Step()) {
     }
     run.Finish();
 }
 
-void msub_PrintColumnList(vbqt::PageTarget& target, const ReportChoices& choices)
-{
-    target.StartDoc();
-    drawing::StateGuard ends;
-    ends.onExit([&target] { target.EndDoc(); });
-    drawing::clsPrintOut po;
-    po.setprpMode(1);
-    po.setprpVsPrinter(&target);
-    const int startPage = StartPageNumber(choices.pageNumberText);
-    CopyBox(choices.header, gPrNoHeader);
-    CopyBox(choices.footer, gPrNoFooter);
-    CopyBox(choices.pageNumber, gPrPageNumber);
-    po.setPaperSize(9);
-    po.setOrientation(0);
-    int p = 1;
-    po.setScaleMode(6);
-    po.setFontName(kReportFont);
-    po.setForeColor(0);
-
-    static constexpr double kX[] = {11, 21, 55, 85, 100, 120};
-    const auto head = [&po](bool first) {
-        PrintReportHeader(po);
-        po.setScaleMode(6);
-        po.setDrawWidth(3);
-        po.setFontSize(8);
-        po.Draw_Line(10, 10, 130, 10, 0);
-        const char* const titles[] = {"No.", "柱名称", "型式", "判定", "配筋ゾーン", "Fc"};
-        for (int t = first ? 0 : 1; t < 6; ++t) {
-            po.setCurrentX(kX[t]);
-            po.setCurrentY(11);
-            po.DPrint(titles[t]);
-        }
-        po.Draw_Line(10, 15, 130, 15, 0);
-    };
-    head(true);
-    double y = 16;
-    const bool ultJadge = gCond.UltJadge != kFalse;
-    for (int n = 1; n <= gCond.ColCount; ++n) {
-        const auto i = static_cast<int16_t>(n);
-        const std::string number = std::string(5, ' ') + std::to_string(n);
-        const std::string texts[] = {
-            number.substr(number.size() - 3),
-            text::FieldText(gColumns(i).ColName),
-            ReportModelText(i),
-            GetColumnJudgeText(gResults(i), ultJadge),
-            gCond.SMode != kFalse ? GetZoneMarkText(GetColumnRebarZone(i)) : std::string(),
-            vb::CStr(gColumns(i).Fc),
-        };
-        for (int t = 0; t < 6; ++t) {
-            po.setCurrentX(kX[t]);
-            po.setCurrentY(y);
-            // A name or model stops short of the next column.
-            if (t == 1 || t == 2) po.DPrintFitted(texts[t], kX[t + 1] - kX[t] - 1);
-            else po.DPrint(texts[t]);
-        }
-        y += 5;
-        if (y > 260) {
-            po.Draw_Line(10, y - 1, 125, y - 1, 0);
-            PrintPageNumber(po, 90, 270, startPage + p - 1);
-            PrintReportFooter(po, 167, 279, kRoomLeft);
-            ++p;
-            po.NewPage();
-            head(false);
-            y = 16;
+// psub_Print a part at a time: a failure is told once the run has put the
+// flags back.
+class ReportRun final : public PrintRun {
+public:
+    ReportRun(vbqt::PageTarget& target, int mode, ReportChoices choices)
+        : target_(target), mode_(mode), choices_(std::move(choices))
+    {
+    }
+    bool Step() override
+    {
+        if (done_) return false;
+        try {
+            if (!started_) {
+                started_ = true;
+                run_ = StartStyle(target_, mode_, choices_);
+            }
+            if (run_ && run_->Step()) return true;
+            if (run_) run_->Finish();
+            run_.reset();
+            done_ = true;
+            return false;
+        } catch (const std::exception& e) {
+            run_.reset();
+            done_ = true;
+            whole_ = false;
+            ui::Current().message("印刷できませんでした。\r" + model::TellFailure(e), "印刷", ui::MessageKind::Critical);
+            return false;
+        } catch (...) {
+            run_.reset();
+            done_ = true;
+            whole_ = false;
+            throw;
         }
     }
-    po.Draw_Line(10, y - 1, 130, y - 1, 0);
-    PrintPageNumber(po, 90, 270, startPage + p - 1);
-    // The page number has a line of its own.
-    PrintReportFooter(po, 167, 282, kRoomLeft);
-    ends.restore();
+    bool Whole() const override { return whole_; }
+
+private:
+    vbqt::PageTarget& target_;
+    const int mode_;
+    const ReportChoices choices_;
+    std::unique_ptr<StyleRun> run_;
+    bool started_ = false;
+    bool done_ = false;
+    bool whole_ = true;
+};
+
+}  // namespace
+
+void msub_PrintNMGraphs(vbqt::PageTarget& target, const ReportChoices& choices)
+{
+    RunWhole(NMGraphsRun(target, choices));
+}
+
+void msub_PrintSectionTable(vbqt::PageTarget& target, const ReportChoices& choices)
+{
+    RunWhole(SectionTableRun(target, choices));
+}
+
+void msub_PrintShearPages(vbqt::PageTarget& target, const ReportChoices& choices)
+{
+    RunWhole(ShearPagesRun(target, choices));
+}
+
+void msub_PrintColumnList(vbqt::PageTarget& target, const ReportChoices& choices)
+{
+    RunWhole(ColumnListRun(target, choices));
+}
+
+std::unique_ptr<PrintRun> StartReport(vbqt::PageTarget& target, int mode, ReportChoices choices)
+{
+    return std::make_unique<ReportRun>(target, mode, std::move(choices));
 }
 
 bool psub_Print(vbqt::PageTarget& target, int mode, const ReportChoices& choices)
 {
-    try {
-        switch (mode) {
-        case 0: msub_PrintNMGraphs(target, choices); break;
-        case 1: msub_PrintSectionTable(target, choices); break;
-        case 2: msub_PrintShearPages(target, choices); break;
-        case 3: msub_PrintColumnList(target, choices); break;
-        default: break;
-        }
-        return true;
-    } catch (const std::exception& e) {
-        ui::Current().message("印刷できませんでした。\r" + model::TellFailure(e), "印刷", ui::MessageKind::Critical);
-        return false;
+    ReportRun run(target, mode, choices);
+    while (run.Step()) {
     }
+    return run.Whole();
 }
 
 }  // namespace reports

@@ -5,10 +5,12 @@
 #pragma once
 
 #include "drawing/print_out.h"
+#include "reports/print_form.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,10 @@ bool StyleAvailable(int style);
 // the N-M curve flags, the colour flag and the short-term kind are back as
 // they were in every case.
 bool psub_Print(vbqt::PageTarget& target, int mode, const ReportChoices& choices);
+// The same run a part at a time: a calculation sheet, a column's block of
+// the section table (the legend before them), a column's shear pages, a
+// page of the column list. Its Whole() is psub_Print's answer.
+std::unique_ptr<PrintRun> StartReport(vbqt::PageTarget& target, int mode, ReportChoices choices);
 
 // The drivers, for the tests; psub_Print runs them.
 void msub_PrintNMGraphs(vbqt::PageTarget& target, const ReportChoices& choices);

@@ -20,6 +20,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -109,12 +110,24 @@ QSizeF RecordedPage::sizeTwips() const {
     return orientation == 2 ? tw.transposed() : tw;
 }
 
-PrintControl::PrintControl() = default;
+PrintControl::PrintControl() : pages_(std::make_shared<std::vector<RecordedPage>>()) {}
+
+std::vector<RecordedPage>& PrintControl::own() {
+    if (pages_.use_count() > 1) {
+        pages_ = std::make_shared<std::vector<RecordedPage>>(*pages_);
+    } else {
+        // A copy on another thread may just have let go: what it read comes
+        // before what is changed here.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    }
+    return *pages_;
+}
 
 void PrintControl::StartDoc() {
     // The first page comes with the first thing drawn: a document that
-    // draws nothing has no pages, so it prints nothing.
-    pages_.clear();
+    // draws nothing has no pages, so it prints nothing. A copy keeps the
+    // pages it had.
+    pages_ = std::make_shared<std::vector<RecordedPage>>();
     docOpen_ = true;
 }
 
@@ -123,13 +136,14 @@ void PrintControl::EndDoc() {
 }
 
 RecordedPage& PrintControl::page() {
-    if (pages_.empty()) pages_.push_back({paperSize_, orientation_, {}});
-    return pages_.back();
+    std::vector<RecordedPage>& pages = own();
+    if (pages.empty()) pages.push_back({paperSize_, orientation_, {}});
+    return pages.back();
 }
 
 void PrintControl::NewPage() {
     page();
-    pages_.push_back({paperSize_, orientation_, {}});
+    own().push_back({paperSize_, orientation_, {}});
 }
 
 void PrintControl::setCurrentX(const std::string& value) {
@@ -164,14 +178,14 @@ void PrintControl::setPaperSize(int32_t v) {
     if (v < 1) invalidValue();
     paperSize_ = v;
     // A page with nothing on it yet takes the new paper.
-    if (!pages_.empty() && pages_.back().ops.empty()) pages_.back().paperSize = v;
+    if (!pages_->empty() && pages_->back().ops.empty()) own().back().paperSize = v;
 }
 
 void PrintControl::setOrientation(int32_t v) {
     // 0 portrait, 1 landscape; the recorded pages keep the printer's 1 and 2.
     if (v != 0 && v != 1) invalidValue();
     orientation_ = v + 1;
-    if (!pages_.empty() && pages_.back().ops.empty()) pages_.back().orientation = orientation_;
+    if (!pages_->empty() && pages_->back().ops.empty()) own().back().orientation = orientation_;
 }
 
 PageOp PrintControl::stamp(PageOp::Kind kind) const {
@@ -257,7 +271,7 @@ void PrintControl::paintPage(int index, QPainter& painter, double ux, double uy)
     const QTransform page = painter.worldTransform();
     const QTransform twips = QTransform::fromScale(ux, uy) * page;
     bool inTwips = false;
-    for (const PageOp& op : pages_[static_cast<size_t>(index)].ops) {
+    for (const PageOp& op : (*pages_)[static_cast<size_t>(index)].ops) {
         if (op.kind != PageOp::Text && inTwips) {
             painter.setWorldTransform(page);
             inTwips = false;
@@ -327,7 +341,7 @@ void PrintControl::paintPage(int index, QPainter& painter, double ux, double uy)
 
 QImage PrintControl::renderPage(int index, double dpi) const {
     if (index < 0 || index >= PageCount() || !(dpi > 0)) return {};
-    const QSizeF tw = pages_[static_cast<size_t>(index)].sizeTwips();
+    const QSizeF tw = (*pages_)[static_cast<size_t>(index)].sizeTwips();
     const double u = dpi / 1440.0;
     // A paper edge a hair past a whole dot is no extra dot.
     QImage img(QSize(static_cast<int>(std::ceil(tw.width() * u - 1e-6)),
@@ -342,8 +356,8 @@ QImage PrintControl::renderPage(int index, double dpi) const {
     return img;
 }
 
-QByteArray PrintControl::pdf(int dpi) const {
-    if (pages_.empty() || dpi <= 0) return {};
+QByteArray PrintControl::pdf(int dpi, const std::function<bool(int)>& goOn) const {
+    if (pages_->empty() || dpi <= 0) return {};
     QByteArray bytes;
     QBuffer out(&bytes);
     if (!out.open(QIODevice::WriteOnly)) return {};
@@ -351,13 +365,14 @@ QByteArray PrintControl::pdf(int dpi) const {
         QPdfWriter writer(&out);
         writer.setResolution(dpi);
         writer.setCreator(QStringLiteral("SRC_Okv"));
-        writer.setPageLayout(layoutOf(pages_.front()));
+        writer.setPageLayout(layoutOf(pages_->front()));
         QPainter p;
         if (!p.begin(&writer)) return {};
         const double u = writer.resolution() / 1440.0;
         for (int i = 0; i < PageCount(); ++i) {
+            if (goOn && !goOn(i)) return {};
             if (i > 0) {
-                writer.setPageLayout(layoutOf(pages_[static_cast<size_t>(i)]));
+                writer.setPageLayout(layoutOf((*pages_)[static_cast<size_t>(i)]));
                 writer.newPage();
             }
             paintPage(i, p, u, u);
@@ -386,9 +401,9 @@ bool PrintControl::writePdf(const QString& path, int dpi) const {
 }
 
 void PrintControl::print(QPrinter& printer) const {
-    if (pages_.empty()) return;
+    if (pages_->empty()) return;
     printer.setFullPage(true);
-    printer.setPageLayout(layoutOf(pages_.front()));
+    printer.setPageLayout(layoutOf(pages_->front()));
     QPainter p;
     if (!p.begin(&printer)) throw std::runtime_error("PrintControl: the printer cannot be opened");
     const double ux = printer.logicalDpiX() / 1440.0;
@@ -398,7 +413,7 @@ void PrintControl::print(QPrinter& printer) const {
             // A printer takes one paper for the whole job; the pages of our
             // reports share theirs. The paper alone decides: a printer's own
             // margins and names for the same sheet are no change of paper.
-            const QPageLayout next = layoutOf(pages_[static_cast<size_t>(i)]);
+            const QPageLayout next = layoutOf((*pages_)[static_cast<size_t>(i)]);
             const QPageLayout now = printer.pageLayout();
             if (!next.pageSize().isEquivalentTo(now.pageSize()) || next.orientation() != now.orientation())
                 printer.setPageLayout(next);

@@ -12,6 +12,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -59,6 +61,9 @@ struct RecordedPage {
     QSizeF sizeTwips() const;
 };
 
+// A copy shares the recorded pages with its original until either changes
+// them, so a copy for another thread (a print's PDF) costs nothing however
+// many pages there are; only the thread that draws changes them.
 class PrintControl : public PageTarget {
 public:
     PrintControl();
@@ -68,8 +73,8 @@ public:
     void StartDoc() override;
     void EndDoc() override;
     bool IsDocOpen() const { return docOpen_; }
-    int PageCount() const { return static_cast<int>(pages_.size()); }
-    const std::vector<RecordedPage>& pages() const { return pages_; }
+    int PageCount() const { return static_cast<int>(pages_->size()); }
+    const std::vector<RecordedPage>& pages() const { return *pages_; }
 
     double CurrentX() const override { return x_; }
     void setCurrentX(double twips) override { x_ = twips; }
@@ -117,8 +122,10 @@ public:
     // One page as an image at `dpi` dots per inch on a white ground.
     QImage renderPage(int index, double dpi) const;
     // All pages as a PDF document made in memory, where no full disk can cut
-    // it; empty when there are no pages or it could not be made.
-    QByteArray pdf(int dpi = 1200) const;
+    // it; empty when there are no pages or it could not be made. `goOn`,
+    // where given, is asked before every page with the number of pages made
+    // so far; false gives the document up (empty).
+    QByteArray pdf(int dpi = 1200, const std::function<bool(int)>& goOn = {}) const;
     // All pages into a PDF file; false when the file cannot be written whole.
     bool writePdf(const QString& path, int dpi = 1200) const;
     // All pages to a printer (or to the preview's printer).
@@ -127,11 +134,13 @@ public:
     void connectPreview(QPrintPreviewWidget& preview) const;
 
 private:
+    // The pages to change, no longer shared with any copy.
+    std::vector<RecordedPage>& own();
     RecordedPage& page();
     PageOp stamp(PageOp::Kind kind) const;
     void addOp(PageOp op);
 
-    std::vector<RecordedPage> pages_;
+    std::shared_ptr<std::vector<RecordedPage>> pages_;
     bool docOpen_ = false;
     double x_ = 0;
     double y_ = 0;

@@ -110,7 +110,7 @@ protected:
         QTimer::singleShot(0, [&pages] {
             auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
             if (!preview) return;
-            pages = preview->findChild<QPrintPreviewWidget*>("VSPrinter1")->pageCount();
+            pages = preview->findChild<vbqt::PreviewControl*>("VSPrinter1")->pageCount();
             preview->close();
         });
         dlg.findChild<QPushButton*>("cmdPreview")->click();

@@ -959,7 +959,7 @@ TEST_F(PrintFaults, ASilentServerHoldsNoWindowAndOnlyThePrintIsTold)
     int pages = -1;
     QTimer::singleShot(0, [&pages] {
         if (auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget())) {
-            pages = preview->findChild<QPrintPreviewWidget*>("VSPrinter1")->pageCount();
+            pages = preview->findChild<vbqt::PreviewControl*>("VSPrinter1")->pageCount();
             preview->close();
         }
     });
@@ -996,7 +996,7 @@ TEST_F(PrintFaults, TheShearDialogsPreviewAndPrintWithASilentServer)
     int pages = -1;
     QTimer::singleShot(0, [&pages] {
         if (auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget())) {
-            pages = preview->findChild<QPrintPreviewWidget*>("VSPrinter1")->pageCount();
+            pages = preview->findChild<vbqt::PreviewControl*>("VSPrinter1")->pageCount();
             preview->close();
         }
     });

@@ -574,7 +574,7 @@ TEST_F(PrintJobs, AShearReportWithoutPagesPrintsNothing)
     QTimer::singleShot(0, [&pages] {
         auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
         if (!preview) return;
-        pages = preview->findChild<QPrintPreviewWidget*>("VSPrinter1")->pageCount();
+        pages = preview->findChild<vbqt::PreviewControl*>("VSPrinter1")->pageCount();
         preview->findChild<QPushButton*>("cmdPrint")->click();
         preview->close();
     });
@@ -602,7 +602,7 @@ TEST_F(PrintJobs, APreviewOfManyPagesOnADescribedPrinterSaysNothing)
     QTimer::singleShot(0, [&pages] {
         auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
         if (!preview) return;
-        pages = preview->findChild<QPrintPreviewWidget*>("VSPrinter1")->pageCount();
+        pages = preview->findChild<vbqt::PreviewControl*>("VSPrinter1")->pageCount();
         preview->close();
     });
     dlg->findChild<QPushButton*>("cmdPreview")->click();

@@ -1,6 +1,7 @@
 // The print preview window on a fake printing window: its kept place and
 // size, its layout rules, the owner's document, a failing owner, closing and
-// printing without a printer.
+// printing without a printer; a long document shown from its first page
+// while the rest are made.
 #include "engine/kverror.h"
 #include "model/startup.h"
 #include "platform/qt/print_control.h"
@@ -23,6 +24,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QToolButton>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -30,6 +35,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -77,6 +83,93 @@ public:
     }
 };
 
+// A printing window that makes its document a page a part, each part taking
+// a while, as a long report does.
+class LongOwner : public reports::IPrintForm {
+public:
+    int pages = 120;
+    std::chrono::milliseconds perPage{10};
+    int made = 0;       // pages drawn, over every run
+    int givenUp = 0;    // runs given up before their end
+    int runs = 0;
+
+    bool psub_Print(vbqt::PageTarget& target, int mode) override
+    {
+        auto run = StartPrint(target, mode);
+        while (run->Step()) {
+        }
+        return run->Whole();
+    }
+    std::unique_ptr<reports::PrintRun> StartPrint(vbqt::PageTarget& target, int) override
+    {
+        ++runs;
+        return std::make_unique<Run>(*this, target);
+    }
+
+private:
+    class Run final : public reports::PrintRun {
+    public:
+        Run(LongOwner& owner, vbqt::PageTarget& target) : owner_(owner), target_(target) { target_.StartDoc(); }
+        ~Run() override
+        {
+            if (page_ < owner_.pages) {
+                ++owner_.givenUp;
+                target_.EndDoc();
+            }
+        }
+        bool Step() override
+        {
+            if (page_ >= owner_.pages) return false;
+            std::this_thread::sleep_for(owner_.perPage);
+            if (page_ > 0) target_.NewPage();
+            ++page_;
+            target_.setCurrentX(1700);
+            target_.setCurrentY(1700);
+            target_.setText("計算書 " + std::to_string(page_));
+            ++owner_.made;
+            if (page_ < owner_.pages) return true;
+            target_.EndDoc();
+            return false;
+        }
+        bool Whole() const override { return true; }
+
+    private:
+        LongOwner& owner_;
+        vbqt::PageTarget& target_;
+        int page_ = 0;
+    };
+};
+
+// Messages go to the script; a wait makes a few of its polls and is then
+// given up, as 中止 does.
+class StoppingUi final : public ui::UserInterface {
+public:
+    explicit StoppingUi(ui::testing::ScriptedUi& script) : script_(script) {}
+    void message(const std::string& text, const std::string& title, ui::MessageKind kind) override
+    {
+        script_.message(text, title, kind);
+    }
+    ui::Answer question(const std::string& text, const std::string& title, ui::Buttons buttons,
+                        std::optional<ui::Answer> def = std::nullopt) override
+    {
+        return script_.question(text, title, buttons, def);
+    }
+    std::optional<std::string> chooseFile(const ui::FileRequest& request) override { return script_.chooseFile(request); }
+    ui::WaitEnd wait(const ui::WaitRequest& request) override
+    {
+        ++waits;
+        for (int i = 0; i < 3; ++i)
+            if (request.finished()) return ui::WaitEnd::Finished;
+        said = request.status ? request.status() : std::string();
+        return request.cancellable ? ui::WaitEnd::Cancelled : ui::WaitEnd::Ended;
+    }
+    int waits = 0;
+    std::string said;
+
+private:
+    ui::testing::ScriptedUi& script_;
+};
+
 class Preview : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,20 +187,27 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-    frmPreview& Make(int mode = 0)
+    frmPreview& Make(int mode = 0, reports::IPrintForm* form = nullptr)
     {
         dlg = std::make_unique<frmPreview>();
-        dlg->setprpPrintForm(&owner);
+        dlg->setprpPrintForm(form ? form : &owner);
         dlg->setprpPrintMode(mode);
         return *dlg;
     }
     // Loaded and shown, as exec() would, but without a modal loop.
-    frmPreview& Open(int mode = 0)
+    frmPreview& Open(int mode = 0, reports::IPrintForm* form = nullptr)
     {
-        Make(mode).show();
+        Make(mode, form).show();
         QApplication::processEvents();
         EXPECT_TRUE(dlg->isVisible());
         return *dlg;
+    }
+    // Lets the window make the rest of its document.
+    void UntilMade()
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (dlg->IsMaking() && std::chrono::steady_clock::now() < giveUp) QApplication::processEvents();
+        ASSERT_FALSE(dlg->IsMaking());
     }
 
     static void Keep(const std::map<QString, QString>& values)
@@ -494,6 +594,113 @@ TEST_F(Preview, ADocumentWithoutPagesSaysWhyAndPrintsNothing)
     EXPECT_FALSE(dlg->lblNoPages->isVisible());
     QTest::mouseClick(dlg->cmdPrint, Qt::LeftButton);
     EXPECT_EQ(printer.fake->printedPages, std::vector<int>{1});
+    ExpectNoMessage();
+}
+
+// The preview control is the page's: the window opens with the keys on it,
+// its page and zoom are the control's, and the window's own buttons are the
+// two it always had.
+TEST_F(Preview, TheKeysTurnThePagesAsSoonAsTheWindowOpens)
+{
+    owner.pagesFor = [](int) { return 3; };
+    Open(0);
+    dlg->activateWindow();
+    QApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(dlg->VSPrinter1->isAncestorOf(focus)) << focus->objectName().toStdString();
+    QTest::keyClick(focus, Qt::Key_PageDown);
+    EXPECT_EQ(dlg->VSPrinter1->currentPage(), 2);
+    EXPECT_EQ(dlg->VSPrinter1->lblPage->text(), QStringLiteral("2 / 3 ページ"));
+    QTest::keyClick(focus, Qt::Key_End);
+    EXPECT_EQ(dlg->VSPrinter1->currentPage(), 3);
+    QList<QPushButton*> own;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+        if (!dlg->VSPrinter1->isAncestorOf(b)) own << b;
+    EXPECT_EQ(own.size(), 2);
+}
+
+// A long document shows its first page while the rest are made, and only
+// that page is drawn; the count grows to the whole document, the page shown
+// stays, and the print is offered once the document is whole.
+TEST_F(Preview, ALongDocumentShowsItsFirstPageBeforeTheRestAreMadeOrDrawn)
+{
+    LongOwner longOwner;
+    Open(0, &longOwner);
+    vbqt::PreviewControl& control = *dlg->VSPrinter1;
+    ASSERT_TRUE(dlg->IsMaking());
+    EXPECT_GE(control.pageCount(), 1);
+    EXPECT_LT(control.pageCount(), longOwner.pages);
+    EXPECT_LT(longOwner.made, longOwner.pages);
+    EXPECT_EQ(control.currentPage(), 1);
+    EXPECT_TRUE(control.lblPage->text().endsWith(QStringLiteral("…"))) << control.lblPage->text().toStdString();
+    EXPECT_EQ(control.pagesDrawn(), 1);
+    const int shownAt = control.pageCount();
+
+    UntilMade();
+    EXPECT_EQ(longOwner.made, longOwner.pages);
+    EXPECT_GT(control.pageCount(), shownAt);
+    EXPECT_EQ(control.pageCount(), longOwner.pages);
+    EXPECT_EQ(control.lblPage->text(), QStringLiteral("1 / 120 ページ"));
+    EXPECT_EQ(control.pagesDrawn(), 1);
+    EXPECT_TRUE(dlg->cmdPrint->isEnabled());
+    EXPECT_EQ(longOwner.runs, 1);
+    EXPECT_EQ(longOwner.givenUp, 0);
+    ExpectNoMessage();
+}
+
+// Closed while its document is made, the window gives the run up: nothing
+// more is made.
+TEST_F(Preview, ClosingWhileTheDocumentIsMadeGivesTheRunUp)
+{
+    LongOwner longOwner;
+    Open(0, &longOwner);
+    ASSERT_TRUE(dlg->IsMaking());
+    dlg->cmdEnd->click();
+    EXPECT_FALSE(dlg->IsMaking());
+    EXPECT_EQ(longOwner.givenUp, 1);
+    const int made = longOwner.made;
+    QApplication::processEvents();
+    EXPECT_EQ(longOwner.made, made);
+    EXPECT_LT(made, longOwner.pages);
+    EXPECT_FALSE(dlg->PageControl().IsDocOpen());
+}
+
+// 印刷 while the document is made: the rest is made first and the whole
+// document printed; 中止 in that wait prints nothing, and the preview goes
+// on making its document.
+TEST_F(Preview, PrintingWhileTheDocumentIsMadeMakesTheRestFirst)
+{
+    const printing::testing::OnePrinter printer;
+    {
+        LongOwner longOwner;
+        longOwner.perPage = std::chrono::milliseconds(3);
+        Open(0, &longOwner);
+        ASSERT_TRUE(dlg->IsMaking());
+        QTest::mouseClick(dlg->cmdPrint, Qt::LeftButton);
+        EXPECT_FALSE(dlg->IsMaking());
+        EXPECT_EQ(printer.fake->printedPages, std::vector<int>{120});
+        EXPECT_EQ(longOwner.runs, 1);
+        dlg.reset();
+    }
+    printer.fake->printedPages.clear();
+    {
+        LongOwner longOwner;
+        StoppingUi stopping(script);
+        ui::SetCurrent(&stopping);
+        Open(0, &longOwner);
+        ASSERT_TRUE(dlg->IsMaking());
+        QTest::mouseClick(dlg->cmdPrint, Qt::LeftButton);
+        EXPECT_EQ(stopping.waits, 1);
+        EXPECT_NE(stopping.said.find("印刷するページを作っています"), std::string::npos) << stopping.said;
+        EXPECT_TRUE(printer.fake->printedPages.empty());
+        EXPECT_TRUE(dlg->IsMaking());
+        UntilMade();
+        EXPECT_EQ(dlg->VSPrinter1->pageCount(), longOwner.pages);
+        EXPECT_EQ(longOwner.givenUp, 0);
+        dlg.reset();
+        ui::SetCurrent(&script);
+    }
     ExpectNoMessage();
 }
 

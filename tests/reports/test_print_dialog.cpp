@@ -1,6 +1,7 @@
 // The print dialog offscreen: its state when opened, the style table, the
 // options panel, the N-M check, what a run reads of it, the column list to
-// PDF, and the print commands of the main window.
+// PDF, a print of many pages with its wait window, and the print commands of
+// the main window.
 #include "drawing/recording.h"
 #include "drawing/state_guard.h"
 #include "engine/kv.h"
@@ -11,6 +12,7 @@
 #include "model/project_commands.h"
 #include "model/startup.h"
 #include "platform/qt/print_control.h"
+#include "platform/qt/qt_user_interface.h"
 #include "platform/qt/twips.h"
 #include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
@@ -45,6 +47,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -279,6 +282,136 @@ TEST_F(PrintDialog, AFailedRunSendsNothingToThePrinter)
     C<QPushButton>("cmdPrint")->click();
     EXPECT_EQ(fake->printedPages, std::vector<int>{4});
     EXPECT_TRUE(script.messages.empty());
+}
+
+// Messages go to the script and into the log of events; the waits are the
+// program's own, with its wait window.
+class LiveWaitUi final : public ui::UserInterface {
+public:
+    LiveWaitUi(ui::testing::ScriptedUi& script, std::vector<std::string>& events) : script_(script), events_(events) {}
+    void message(const std::string& text, const std::string& title, ui::MessageKind kind) override
+    {
+        events_.push_back("message: " + text);
+        script_.message(text, title, kind);
+    }
+    ui::Answer question(const std::string& text, const std::string& title, ui::Buttons buttons,
+                        std::optional<ui::Answer> def = std::nullopt) override
+    {
+        return script_.question(text, title, buttons, def);
+    }
+    std::optional<std::string> chooseFile(const ui::FileRequest& request) override { return script_.chooseFile(request); }
+    ui::WaitEnd wait(const ui::WaitRequest& request) override { return qt_.wait(request); }
+
+private:
+    ui::testing::ScriptedUi& script_;
+    std::vector<std::string>& events_;
+    ui::QtUserInterface qt_;
+};
+
+// A print of many pages (no print server here, so a print that goes on
+// fails at the server once its pages are made): the wait window comes while
+// the pages are made and again while their PDF is made, the window alive
+// throughout; 中止 in either prints nothing, the flags back as they were.
+TEST_F(PrintDialog, APrintOfManyPagesWaitsWithStopWhileItsPagesAndPdfAreMade)
+{
+    constexpr int kColumns = 100;
+    Columns(kColumns);
+    drawing::StateGuard back;
+    back.onExit([saved = reports::PageTable()] { reports::PageTable() = saved; });
+    std::vector<std::string> events;
+    int made = 0;
+    // Pages of many texts: some time to draw (a little more, as on a slow
+    // machine), more to make into a PDF.
+    reports::PageTable().calcSheet = [&](drawing::clsPrintOut& po, int16_t column, int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        vbqt::PageTarget& page = *po.prpVsPrinter();
+        for (int i = 0; i < 3000; ++i) {
+            page.setCurrentX(500 + (i % 20) * 500);
+            page.setCurrentY(500 + (i / 20) * 150);
+            page.setText("柱" + std::to_string(column) + "-" + std::to_string(i));
+        }
+        events.push_back("page " + std::to_string(++made));
+    };
+    const std::string pagesMade = "印刷するページを作っています";
+    const std::string pdfMade = "印刷データを作っています";
+    const struct Case {
+        const char* what;
+        std::string stopAt;  // the wait whose 中止 is pressed; none: nothing is given up
+    } cases[] = {
+        {"中止 while the pages are made", pagesMade},
+        {"中止 while the PDF is made", pdfMade},
+        {"nothing given up", ""},
+    };
+    LiveWaitUi live(script, events);
+    ui::SetCurrent(&live);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        made = 0;
+        script.messages.clear();
+        gShortLoadKind = 0;
+        const vb::Array<bool, 0, 3> curves = gNMCurveShow;
+        Open();
+        C<QPushButton>("cmdAllSelect")->click();
+        C<QRadioButton>("optShortMode_1")->click();
+        // What the wait window says, once for each wait; 中止 where asked.
+        std::string lastWait;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != "waitWindow") return;
+            const std::string said = w->findChild<QLabel*>("waitStatus")->text().toStdString();
+            const std::string which = said.starts_with(pagesMade) ? pagesMade : said.starts_with(pdfMade) ? pdfMade : said;
+            if (which != lastWait) events.push_back("wait: " + which);
+            lastWait = which;
+            if (which == c.stopAt) QTest::mouseClick(w->findChild<QPushButton*>("cmdAbort"), Qt::LeftButton);
+        });
+        watch.start(20);
+        QTest::mouseClick(C<QPushButton>("cmdPrint"), Qt::LeftButton);
+        watch.stop();
+
+        std::string log;
+        for (const std::string& e : events)
+            if (!e.starts_with("page ")) log += e + " / ";
+        SCOPED_TRACE(std::to_string(made) + " pages; " + log);
+        const auto at = [&](const std::string& e) {
+            return static_cast<int>(std::find(events.begin(), events.end(), e) - events.begin());
+        };
+        const int end = static_cast<int>(events.size());
+        const int pagesWait = at("wait: " + pagesMade);
+        const int pdfWait = at("wait: " + pdfMade);
+        // The wait for the pages came while they were made, after the first.
+        ASSERT_LT(pagesWait, end);
+        EXPECT_GT(pagesWait, 0);
+        if (c.stopAt == pagesMade) {
+            EXPECT_LT(made, kColumns) << "the pages were made to the end";
+            EXPECT_EQ(pdfWait, end);
+            // Not a page more than the part under way.
+            EXPECT_LE(end - pagesWait, 12);
+        } else {
+            EXPECT_EQ(made, kColumns);
+            EXPECT_LT(pagesWait, at("page " + std::to_string(kColumns)));
+        }
+        if (c.stopAt == pdfMade) {
+            // The PDF's wait came once every page was made, and ended it.
+            EXPECT_EQ(pdfWait, end - 1);
+            EXPECT_GT(pdfWait, at("page " + std::to_string(kColumns)));
+        }
+        if (c.stopAt.empty()) {
+            ASSERT_EQ(script.messages.size(), 1u);
+            EXPECT_EQ(events.back(),
+                      "message: 印刷できませんでした。\r" + model::FailureText(model::FailureKind::PrintServerDown));
+            EXPECT_GT(end - 1, at("page " + std::to_string(kColumns)));
+        } else {
+            EXPECT_TRUE(script.messages.empty()) << script.messages.front().text;
+        }
+        // The print's short-term kind and curves are the window's again.
+        EXPECT_EQ(gShortLoadKind, 0);
+        for (long i = 0; i <= 3; ++i) EXPECT_EQ(gNMCurveShow(i), curves(i)) << i;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        dlg.reset();
+    }
+    ui::SetCurrent(&script);
 }
 
 TEST_F(PrintDialog, PositionIsKept)

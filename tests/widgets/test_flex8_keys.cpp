@@ -40,7 +40,7 @@ TEST_P(Keys, MoveByMode)
         EXPECT_EQ(after[0], (QList<QVariant>{tc.endRow, tc.endCol, tc.afterKeyCode, 0}));
         EXPECT_EQ(txtInput1->selectedText(), txtInput1->text());
     }
-    EXPECT_TRUE(editorFocused());
+    EXPECT_EQ(editorFocused(), !(tc.key == Qt::Key_Tab && (tc.mods & Qt::ControlModifier)));
 }
 
 constexpr auto None = Qt::NoModifier;
@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"m2_backtab_wraps_to_previous_row", 2, 2, 1, Qt::Key_Backtab, Qt::ShiftModifier, -1, -1, 1, 5, -1},
         MoveCase{"m4_shift_tab_left", 4, 2, 3, Qt::Key_Tab, Qt::ShiftModifier, -1, -1, 2, 2, -1},
         MoveCase{"m1_tab_last_cell_stays", 1, 5, 5, Qt::Key_Tab, None, -1, -1, 5, 5, 9},
-        MoveCase{"ctrl_tab_never_moves", 4, 2, 2, Qt::Key_Tab, Qt::ControlModifier, -1, -1, 2, 2, -1}),
+        // Ctrl+Tab moves no cell: it leaves the table.
+        MoveCase{"ctrl_tab_moves_no_cell", 4, 2, 2, Qt::Key_Tab, Qt::ControlModifier, -1, -1, 2, 2, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct KeysMore : EditorFixture {};

@@ -1,8 +1,11 @@
 // The pages of a print preview widget as the widget itself draws them, at a
 // resolution of the test's choosing: the widget records each page on its own
 // printer and replays the recording at the view's scale, so a text laid out
-// for that printer shows so at every zoom.
+// for that printer shows so at every zoom. The program's preview control
+// draws its pages from the page control at the zoom it shows them at.
 #pragma once
+
+#include "platform/qt/preview_control.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -22,14 +25,18 @@ class PreviewPaper {
 public:
     // Made before the widget makes its pages: it learns the resolution of
     // the printer the pages are recorded on.
-    explicit PreviewPaper(QPrintPreviewWidget& preview) : preview_(preview)
+    explicit PreviewPaper(vbqt::PreviewControl& control) : control_(&control) {}
+    explicit PreviewPaper(QPrintPreviewWidget& preview) : preview_(&preview)
     {
         link_ = QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
                                  [this](QPrinter* printer) {
                                      if (printer) printerDpi_ = printer->resolution();
                                  });
     }
-    ~PreviewPaper() { QObject::disconnect(link_); }
+    ~PreviewPaper()
+    {
+        if (preview_) QObject::disconnect(link_);
+    }
     PreviewPaper(const PreviewPaper&) = delete;
     PreviewPaper& operator=(const PreviewPaper&) = delete;
 
@@ -38,7 +45,14 @@ public:
     // such page.
     QImage band(int index, double dpi, double topMm, double bottomMm) const
     {
-        const auto* view = preview_.findChild<QGraphicsView*>();
+        if (control_) {
+            const QImage page = control_->drawPage(index, dpi / 1440.0);
+            if (page.isNull()) return {};
+            const double perMm = dpi / 25.4;
+            return page.copy(0, static_cast<int>(std::lround(topMm * perMm)), page.width(),
+                             static_cast<int>(std::lround((bottomMm - topMm) * perMm)));
+        }
+        const auto* view = preview_->findChild<QGraphicsView*>();
         if (!view || !view->scene() || printerDpi_ <= 0) return {};
         // Each page is one item; the widget stacks them from the top.
         std::vector<QGraphicsItem*> pages;
@@ -65,7 +79,8 @@ public:
     }
 
 private:
-    QPrintPreviewWidget& preview_;
+    vbqt::PreviewControl* control_ = nullptr;
+    QPrintPreviewWidget* preview_ = nullptr;
     QMetaObject::Connection link_;
     double printerDpi_ = 0;
 };

@@ -233,6 +233,59 @@ TEST(PrintControl, EmptyDocumentWritesNoPdf) {
     EXPECT_FALSE(QFile::exists(QStringLiteral(KV_TEST_OUT_DIR "/never.pdf")));
 }
 
+// A copy (what a print's worker makes its PDF from) keeps the pages it was
+// made with, whatever the original draws or starts afterwards.
+TEST(PrintControl, ACopyKeepsItsPagesWhateverTheOriginalDoes) {
+    PrintControl pc;
+    pc.StartDoc();
+    pc.DrawLine(0, 0, 1000, 1000);
+    pc.NewPage();
+    pc.DrawRectangle(0, 0, 1000, 1000);
+    const PrintControl copy = pc;
+    const auto ops = [](const PrintControl& c) {
+        std::vector<std::size_t> n;
+        for (const RecordedPage& p : c.pages()) n.push_back(p.ops.size());
+        return n;
+    };
+    const std::vector<std::size_t> kept{1, 1};
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"drawn on", [&] { pc.DrawLine(5, 5, 50, 50); }},
+        {"a new page", [&] { pc.NewPage(); }},
+        {"another paper", [&] { pc.setPaperSize(8); }},
+        {"started anew", [&] { pc.StartDoc(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_EQ(ops(copy), kept);
+        EXPECT_EQ(copy.pages()[1].paperSize, 9);
+    }
+    EXPECT_EQ(ops(pc), std::vector<std::size_t>{});
+    EXPECT_TRUE(copy.pdf(300).trimmed().endsWith("%%EOF"));
+}
+
+// A PDF asks before every page whether to go on; given up, there is none.
+TEST(PrintControl, APdfGivenUpBetweenPagesIsNone) {
+    PrintControl pc;
+    pc.StartDoc();
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) pc.NewPage();
+        pc.DrawLine(0, 0, 1000, 1000 * i);
+    }
+    std::vector<int> asked;
+    EXPECT_TRUE(pc.pdf(300, [&](int made) {
+                      asked.push_back(made);
+                      return made < 2;
+                  }).isEmpty());
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
+    asked.clear();
+    EXPECT_TRUE(pc.pdf(300, [&](int made) {
+                      asked.push_back(made);
+                      return true;
+                  }).trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3}));
+}
+
 TEST(PrintControl, PreviewShowsEveryPage) {
     PrintControl pc;
     pc.StartDoc();
