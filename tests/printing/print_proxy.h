@@ -3,9 +3,9 @@
 // requests far enough to know each one's IPP operation, and, when told,
 // misbehaves at one of them: it holds the request part way (the server falls
 // silent in the middle of it), holds the answer (the server did the work and
-// its answer is lost), drops the link, gives the answer another IPP status,
-// or refuses the request itself with an IPP status (the server never gets
-// the rest of it). It can also hold every answer a while (a slow server),
+// its answer is lost), drops the link (part way, or once the whole request
+// passed), gives the answer another IPP status, or refuses the request
+// itself with an IPP status (the server never gets the rest of it). It can also hold every answer a while (a slow server),
 // stop taking links (a full queue of links), and answer an encrypted link's
 // first words (a TLS hello) with plain HTTP or by dropping the link (a
 // server that cannot encrypt). Point the program's print server at Path().
@@ -46,6 +46,7 @@ public:
         FailAnswer,   // pass the request; its answer carries `status`
         Notify,       // pass everything; call `notify` once `afterBytes` of the body have passed
         Refuse,       // the server gets none of the body (its link closes); the proxy answers `status`
+        DropAnswer,   // pass the whole request, then close both ends: the server has it, its answer is lost
     };
     // What a link that begins with a TLS hello gets.
     enum class Tls {
@@ -402,6 +403,7 @@ private:
             n -= take;
             if (p.body >= p.length) {
                 p.inBody = false;
+                if (action == Action::DropAnswer) return false;
                 if (action == Action::HoldAnswer) p.held = true;
             }
             if (notify) {
