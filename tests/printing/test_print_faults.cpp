@@ -350,6 +350,15 @@ protected:
         printing::SetPatience(kPatience);
         return out;
     }
+    // The jobs made since the mark, once the server has taken in what
+    // reached it.
+    std::vector<Job> ArrivedJobs() const
+    {
+        std::vector<Job> jobs;
+        for (const auto end = Clock::now() + 10s; jobs.empty() && Clock::now() < end; std::this_thread::sleep_for(50ms))
+            jobs = NewJobs();
+        return jobs;
+    }
     // Nothing of a print is on the server, now nor once what the proxy held
     // has gone on.
     void ExpectNoJob(const char* queue = kQueue)
@@ -483,12 +492,12 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
             EXPECT_EQ(out.told[0], Text(K::PrintMayHaveArrived, queue)) << out.err;
             EXPECT_TRUE(out.notices.empty());
             EXPECT_EQ(printing::UncertainJobs(), 1u);
-            const auto jobs = NewJobs();
             if (!c.onServer) {
                 ExpectNoJob();
                 break;
             }
             // Left to print: the program cancels nothing.
+            const auto jobs = ArrivedJobs();
             ASSERT_EQ(jobs.size(), 1u);
             EXPECT_EQ(jobs[0].name, printing::JobName(report));
             EXPECT_EQ(printtest::SettledState(*gServer, kQueue, jobs[0].id), IPP_JSTATE_COMPLETED);
@@ -553,7 +562,7 @@ TEST_F(PrintFaults, AJobThatMayHaveArrivedIsLookedForAndPrintedAgainOnlyWhenTheU
         ASSERT_EQ(first.told.size(), 1u);
         EXPECT_EQ(first.told[0], Text(K::PrintMayHaveArrived));
         Release();
-        const auto arrived = NewJobs();
+        const auto arrived = ArrivedJobs();
         ASSERT_EQ(arrived.size(), 1u);
 
         Mark();
@@ -644,8 +653,9 @@ TEST_F(PrintFaults, StopBeforeTheLastByteLeavesNothingAndAfterItTellsTheJobMayHa
         if (after) {
             ASSERT_EQ(out.told.size(), 1u);
             EXPECT_EQ(out.told[0], Text(K::PrintMayHaveArrived));
-            ASSERT_EQ(NewJobs().size(), 1u);
-            EXPECT_EQ(printtest::SettledState(*gServer, kQueue, NewJobs()[0].id), IPP_JSTATE_COMPLETED);
+            const auto jobs = ArrivedJobs();
+            ASSERT_EQ(jobs.size(), 1u);
+            EXPECT_EQ(printtest::SettledState(*gServer, kQueue, jobs[0].id), IPP_JSTATE_COMPLETED);
         } else {
             EXPECT_TRUE(out.told.empty()) << out.told.front();
             // The print given up sends nothing more.
@@ -684,7 +694,7 @@ TEST_F(PrintFaults, AnEndSignalDuringAPrintEndsItsWaitAtOnce)
         EXPECT_EQ(out.told[0], after ? Text(K::PrintMayHaveArrived) : kNotPrinted + Text(K::PrintInterrupted));
         EXPECT_LT(ended, 1s);
         if (after) {
-            EXPECT_EQ(NewJobs().size(), 1u);
+            EXPECT_EQ(ArrivedJobs().size(), 1u);
         } else {
             ExpectNoJob();
         }
