@@ -287,7 +287,7 @@ void StartWorker(const std::shared_ptr<Conversation>& c, std::function<void(Conv
 }
 
 void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Conversation&)> work,
-              const std::function<void(Stop)>& onGiveUp)
+              const std::function<bool(Stop)>& onGiveUp)
 {
     auto failure = std::make_shared<std::exception_ptr>();
     std::thread([c, failure, work = std::move(work)] {
@@ -345,7 +345,7 @@ void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Convers
     c->Abandon();
     const Stop how = end == ui::WaitEnd::Finished && backstop ? Stop::Silent : Stop::Abandoned;
     const std::string status = c->Status();
-    if (onGiveUp) onGiveUp(how);
+    if (onGiveUp && onGiveUp(how)) return;
     if (end == ui::WaitEnd::Cancelled)
         throw model::Failure(K::PrintCancelled, "print: the user gave the wait up while: " + status);
     if (end == ui::WaitEnd::Ended)

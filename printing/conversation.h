@@ -142,10 +142,11 @@ void KeepQtPrintSupportOffTheServer();
 // Rethrows the worker's failure. A wait that ends otherwise gives the
 // conversation up and throws: PrintCancelled (中止), PrintInterrupted (the
 // program ends) or PrintServerSilent (the worker did not stop at its
-// patience: a library wait outside its poll); `onGiveUp`, where given,
-// throws instead (it learns how the wait ended).
+// patience: a library wait outside its poll). `onGiveUp`, where given, is
+// asked first (it learns how the wait ended): it may throw instead, or
+// return true when what the work had done by then is its result.
 void Converse(const std::shared_ptr<Conversation>& conversation, std::function<void(Conversation&)> work,
-              const std::function<void(Stop)>& onGiveUp = {});
+              const std::function<bool(Stop)>& onGiveUp = {});
 
 // Starts `work` on a worker of its own and does not wait for it: for what
 // fills a window as it comes. Nobody is there to answer a password question,

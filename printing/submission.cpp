@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <optional>
 #include <thread>
 
 namespace printing {
@@ -188,7 +189,25 @@ JobOutcome Look(Link& link, const std::string& printerUri, JobOutcome out)
     return out;
 }
 
-JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Uncertain> pending)
+// A job the server accepted, kept where the waiting side finds it: a print
+// given up during the look after it was still accepted.
+struct Accepted {
+    std::mutex m;
+    std::optional<JobOutcome> outcome;
+    void Take(const JobOutcome& o)
+    {
+        std::lock_guard lock(m);
+        outcome = o;
+    }
+    std::optional<JobOutcome> Get()
+    {
+        std::lock_guard lock(m);
+        return outcome;
+    }
+};
+
+JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Uncertain> pending,
+                  const std::shared_ptr<Accepted>& accepted)
 {
     std::optional<Link> made;
     try {
@@ -358,6 +377,7 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     JobOutcome out;
     out.printer = name;
     if (ipp_attribute_t* id = ippFindAttribute(answer, "job-id", IPP_TAG_INTEGER)) out.job = ippGetInteger(id, 0);
+    accepted->Take(out);
     return Look(link, uri, out);
 }
 
@@ -385,16 +405,22 @@ JobOutcome SubmitPrintJob(const PrintRequest& request)
     pending->jobName = request.jobName;
     pending->sent = std::time(nullptr);
     auto result = std::make_shared<JobOutcome>();
+    auto accepted = std::make_shared<Accepted>();
+    std::optional<JobOutcome> givenUp;
     // The worker keeps its own copies: it may outlive this call.
     Converse(
-        talk, [request, pending, result](Conversation& c) { *result = Submit(c, request, pending); },
-        [talk, pending](Stop) {
-            if (!talk->Committed()) return;
+        talk, [request, pending, result, accepted](Conversation& c) { *result = Submit(c, request, pending, accepted); },
+        [&givenUp, talk, pending, accepted](Stop) {
+            // What the server accepted is accepted, whatever the look after it.
+            givenUp = accepted->Get();
+            if (givenUp) return true;
+            if (!talk->Committed()) return false;
             NoteUncertain(*pending);
             throw model::Failure(K::PrintMayHaveArrived, "print server: the wait was given up after the whole document",
                                  model::FailureValues::Printer(pending->printer));
         });
-    return *result;
+    // Given up during the look: the worker may still be writing its result.
+    return givenUp ? *givenUp : *result;
 }
 
 std::size_t UncertainJobs()

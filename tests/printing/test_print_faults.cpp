@@ -620,48 +620,74 @@ TEST_F(PrintFaults, ALinkCutOrAServerKilledMidDocumentLeavesNothingOnTheServer)
 
 // 中止 ends the wait at once. Before the last byte nothing is told and
 // nothing is left; after it the user is told the job may have arrived, and
-// the job is left to print.
+// the job is left to print; once the server accepted the job, a 中止 during
+// the look at it leaves it told as accepted.
 TEST_F(PrintFaults, StopBeforeTheLastByteLeavesNothingAndAfterItTellsTheJobMayHaveArrived)
 {
     LiveWaitUi live(script);
     ui::SetCurrent(&live);
     printing::SetPatience(60s);
-    for (const bool after : {false, true}) {
-        SCOPED_TRACE(after ? "after the last byte" : "before the last byte");
+    enum class When { BeforeTheLastByte, AfterTheLastByte, DuringTheLook };
+    const struct {
+        const char* name;
+        When when;
+        const char* waitSays;  // the wait's words at which 中止 is pressed; null: any
+    } cases[] = {
+        {"before the last byte", When::BeforeTheLastByte, nullptr},
+        {"during the look at the accepted job", When::DuringTheLook, "印刷の様子を見ています"},
+        // Last: the job it leaves is looked for at the next print.
+        {"after the last byte", When::AfterTheLastByte, "すべて送りました"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Mark();
-        proxy_->Set(after ? At(A::HoldAnswer, IPP_OP_PRINT_JOB) : At(A::HoldRequest, IPP_OP_PRINT_JOB, 64 * 1024));
+        proxy_->Set(c.when == When::AfterTheLastByte    ? At(A::HoldAnswer, IPP_OP_PRINT_JOB)
+                    : c.when == When::DuringTheLook     ? At(A::HoldRequest, IPP_OP_GET_JOB_ATTRIBUTES)
+                                                        : At(A::HoldRequest, IPP_OP_PRINT_JOB, 64 * 1024));
         Clock::time_point pressed;
         QTimer press;
         QObject::connect(&press, &QTimer::timeout, [&] {
             QWidget* w = QApplication::activeModalWidget();
             if (!w || w->objectName() != "waitWindow" || !proxy_->Met()) return;
-            // After the last byte: once the wait says so.
             auto* status = w->findChild<QLabel*>("waitStatus");
-            if (after && (!status || status->text().indexOf(QStringLiteral("すべて送りました")) < 0)) return;
+            if (c.waitSays && (!status || status->text().indexOf(QString::fromUtf8(c.waitSays)) < 0)) return;
             press.stop();
             pressed = Clock::now();
             QTest::mouseClick(w->findChild<QPushButton*>("cmdAbort"), Qt::LeftButton);
             // Before the last byte: the server takes what comes again at
             // once, before the print's next look at the wait.
-            if (!after) proxy_->Set({});
+            if (c.when == When::BeforeTheLastByte) proxy_->Set({});
         });
         press.start(50);
-        const Outcome out = Print(after ? Small() : Big());
+        const Outcome out = Print(c.when == When::BeforeTheLastByte ? Big() : Small());
         ASSERT_NE(pressed, Clock::time_point{}) << "no wait to stop: " << out.told.size() << " told, " << out.notices.size()
                                                 << " notices, " << proxy_->Met() << " met; " << out.err;
         EXPECT_LT(Clock::now() - pressed, 1s);
-        if (after) {
+        switch (c.when) {
+        case When::AfterTheLastByte: {
             ASSERT_EQ(out.told.size(), 1u);
             EXPECT_EQ(out.told[0], Text(K::PrintMayHaveArrived));
             const auto jobs = ArrivedJobs();
             ASSERT_EQ(jobs.size(), 1u);
             EXPECT_EQ(printtest::SettledState(*gServer, kQueue, jobs[0].id), IPP_JSTATE_COMPLETED);
-        } else {
+            break;
+        }
+        case When::DuringTheLook: {
+            EXPECT_TRUE(out.told.empty()) << out.told.front();
+            ASSERT_EQ(out.notices.size(), 1u);
+            const auto jobs = ArrivedJobs();
+            ASSERT_EQ(jobs.size(), 1u);
+            EXPECT_NE(out.notices[0].find("ジョブ " + std::to_string(jobs[0].id)), std::string::npos) << out.notices[0];
+            EXPECT_EQ(printing::UncertainJobs(), 0u) << "an accepted job is looked for again";
+            break;
+        }
+        case When::BeforeTheLastByte:
             EXPECT_TRUE(out.told.empty()) << out.told.front();
             // The print given up sends nothing more.
             std::this_thread::sleep_for(1s);
             ExpectNoJob();
             EXPECT_EQ(printing::UncertainJobs(), 0u);
+            break;
         }
         Release();
     }
