@@ -18,6 +18,7 @@
 #include "reports/install_print.h"
 #include "reports/shear_page.h"
 #include "tests/printing/print_commands.h"
+#include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/processes.h"
 #include "tests/reports/report_fixture.h"
@@ -225,26 +226,9 @@ ipp_jstate_t WaitForJob(int job)
     return IPP_JSTATE_PENDING;
 }
 
-// The user's own printer options for one test, in a home folder of its own.
-class UserOptions {
-public:
-    explicit UserOptions(const std::string& lpoptions)
-    {
-        if (const char* h = std::getenv("HOME")) kept_ = h;
-        const fs::path dir = gServer->Dir() / ("home-" + std::to_string(++count_));
-        fs::create_directories(dir / ".cups");
-        std::ofstream(dir / ".cups" / "lpoptions") << lpoptions;
-        ::setenv("HOME", dir.c_str(), 1);
-    }
-    ~UserOptions()
-    {
-        if (kept_) ::setenv("HOME", kept_->c_str(), 1);
-        else ::unsetenv("HOME");
-    }
-
-private:
-    std::optional<std::string> kept_;
-    static inline int count_ = 0;
+// The user's own printer options for one test.
+struct UserOptions : printtest::UserOptions {
+    explicit UserOptions(const std::string& lpoptions) : printtest::UserOptions(gServer->Dir(), lpoptions) {}
 };
 
 std::string Text(K kind, const std::string& printer, const std::string& user = {})
@@ -256,7 +240,7 @@ std::string Text(K kind, const std::string& printer, const std::string& user = {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class PrintAccess : public reporttest::ReportProgram {
+class PrintAccess : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
@@ -264,20 +248,7 @@ protected:
             if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
             if (!fs::exists(kPdfDescription)) GTEST_SKIP() << "no generic PDF printer description";
         }
-        ReportProgram::SetUp();
-        ui::InstallJapanese(*qApp);
-        printing::SetPrinterBackend(nullptr);
-        printing::CurrentPrinterBackend().setJobOptions({});
-        kept_ = reports::ShearPicture();
-        InstallReportPages();
-        Columns(1);
-    }
-    void TearDown() override
-    {
-        if (IsSkipped()) return;
-        printing::gSavedDeviceName.clear();
-        reports::SetShearPictureSource(kept_);
-        ReportProgram::TearDown();
+        StartPrinting();
     }
 
     // Prints the one-page list of column 1 from the print dialog on `queue`.
@@ -302,8 +273,6 @@ protected:
         return all;
     }
 
-private:
-    reports::ShearPictureSource kept_;
 };
 
 // The queue that asks for a password, answered in the program's window. A

@@ -131,24 +131,12 @@ private:
 
 // Messages, questions and notices go to the script; the waits are the
 // program's own, with its wait window and its event loop.
-class LiveWaitUi final : public ui::UserInterface {
+class LiveWaitUi final : public ui::testing::ForwardingUi {
 public:
-    explicit LiveWaitUi(ui::testing::ScriptedUi& script) : script_(script) {}
-    void message(const std::string& text, const std::string& title, ui::MessageKind kind) override
-    {
-        script_.message(text, title, kind);
-    }
-    ui::Answer question(const std::string& text, const std::string& title, ui::Buttons buttons,
-                        std::optional<ui::Answer> def = std::nullopt) override
-    {
-        return script_.question(text, title, buttons, def);
-    }
-    std::optional<std::string> chooseFile(const ui::FileRequest& request) override { return script_.chooseFile(request); }
-    void notice(const std::string& text) override { script_.notice(text); }
+    using ForwardingUi::ForwardingUi;
     ui::WaitEnd wait(const ui::WaitRequest& request) override { return qt_.wait(request); }
 
 private:
-    ui::testing::ScriptedUi& script_;
     ui::QtUserInterface qt_;
 };
 

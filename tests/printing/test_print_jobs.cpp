@@ -18,6 +18,7 @@
 #include "reports/shear_page.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/command_output.h"
+#include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/setup_driver.h"
 #include "tests/reports/report_fixture.h"
@@ -87,26 +88,8 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
 
 // The user's own printer settings for one test: a home folder of its own
 // with them in its lpoptions, as lpoptions writes them there.
-class Home {
-public:
-    explicit Home(const std::string& lpoptions)
-    {
-        if (const char* h = std::getenv("HOME")) kept_ = h;
-        dir_ = gServer->Dir() / ("home-" + std::to_string(++count_));
-        fs::create_directories(dir_ / ".cups");
-        std::ofstream(dir_ / ".cups" / "lpoptions") << lpoptions;
-        ::setenv("HOME", dir_.c_str(), 1);
-    }
-    ~Home()
-    {
-        if (kept_) ::setenv("HOME", kept_->c_str(), 1);
-        else ::unsetenv("HOME");
-    }
-
-private:
-    std::optional<std::string> kept_;
-    fs::path dir_;
-    static inline int count_ = 0;
+struct Home : printtest::UserOptions {
+    explicit Home(const std::string& lpoptions) : printtest::UserOptions(gServer->Dir(), lpoptions) {}
 };
 
 using printtest::Have;
@@ -187,7 +170,7 @@ int NewestJob(const char* queue) { return gServer->NewestJob(queue); }
 std::map<std::string, std::string> JobAttributes(int job) { return gServer->JobAttributes(job); }
 std::string QueueDefault(const char* queue, const char* name) { return gServer->QueueAttribute(queue, name); }
 
-class PrintJobs : public reporttest::ReportProgram {
+class PrintJobs : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
@@ -195,21 +178,8 @@ protected:
         for (const char* tool : {"pdfinfo", "gs", "ps2pdf", "pdftoppm"})
             if (!Have(tool)) GTEST_SKIP() << "no " << tool << " to read what the queues printed";
         if (!fs::exists(kPdfDescription)) GTEST_SKIP() << "no generic PDF printer description";
-        ReportProgram::SetUp();
-        ui::InstallJapanese(*qApp);  // as the program does at its start
-        printing::SetPrinterBackend(nullptr);
-        printing::CurrentPrinterBackend().setJobOptions({});  // nothing chosen yet
-        kept_ = reports::ShearPicture();
-        InstallReportPages();
-        Columns(2);
+        StartPrinting(2);
         ShearNG(1);
-    }
-    void TearDown() override
-    {
-        if (!gServer->Reason().empty() || IsSkipped()) return;
-        printing::gSavedDeviceName.clear();
-        reports::SetShearPictureSource(kept_);
-        ReportProgram::TearDown();
     }
 
     // The print dialog on column 1, the style chosen.
@@ -238,8 +208,6 @@ protected:
         return job;
     }
 
-private:
-    reports::ShearPictureSource kept_;
 };
 
 // The pages of every style, from the print dialog and from the preview,

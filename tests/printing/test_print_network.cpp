@@ -25,6 +25,7 @@
 #include "reports/install_print.h"
 #include "reports/shear_page.h"
 #include "tests/printing/print_commands.h"
+#include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/processes.h"
 #include "tests/printing/setup_driver.h"
@@ -289,26 +290,13 @@ private:
 NetworkPrinter* gNetwork = nullptr;
 printtest::PrivatePrintServer* gServer = nullptr;
 
-class NetworkPrinters : public reporttest::ReportProgram {
+class NetworkPrinters : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
         if (!gNetwork->Reason().empty()) GTEST_SKIP() << gNetwork->Reason();
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
-        ReportProgram::SetUp();
-        ui::InstallJapanese(*qApp);
-        printing::SetPrinterBackend(nullptr);
-        printing::CurrentPrinterBackend().setJobOptions({});
-        kept_ = reports::ShearPicture();
-        InstallReportPages();
-        Columns(1);
-    }
-    void TearDown() override
-    {
-        if (IsSkipped()) return;
-        printing::gSavedDeviceName.clear();
-        reports::SetShearPictureSource(kept_);
-        ReportProgram::TearDown();
+        StartPrinting();
     }
 
     std::unique_ptr<frmPrint> Dialog()
@@ -348,8 +336,6 @@ protected:
         return !gServer->QueueAttribute(name, "printer-name").empty();
     }
 
-private:
-    reports::ShearPictureSource kept_;
 };
 
 std::set<std::string> Lines(const std::string& text)

@@ -7,6 +7,7 @@
 #include "reports/install_print.h"
 #include "reports/shear_page.h"
 #include "tests/printing/print_commands.h"
+#include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/reports/report_fixture.h"
 
@@ -25,29 +26,14 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
     ::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
         {{kNow, "-v file:///dev/null"}}, {}, "PreserveJobHistory No\n")));
 
-class NoJobHistory : public reporttest::ReportProgram {
+class NoJobHistory : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
-        ReportProgram::SetUp();
-        ui::InstallJapanese(*qApp);
-        printing::SetPrinterBackend(nullptr);
-        printing::CurrentPrinterBackend().setJobOptions({});
-        kept_ = reports::ShearPicture();
-        InstallReportPages();
-        Columns(1);
-    }
-    void TearDown() override
-    {
-        if (IsSkipped()) return;
-        printing::gSavedDeviceName.clear();
-        reports::SetShearPictureSource(kept_);
-        ReportProgram::TearDown();
+        StartPrinting();
     }
 
-private:
-    reports::ShearPictureSource kept_;
 };
 
 TEST_F(NoJobHistory, AJobThatPrintedAtOnceIsToldAsPrinted)

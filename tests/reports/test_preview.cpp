@@ -142,19 +142,9 @@ private:
 
 // Messages go to the script; a wait makes a few of its polls and is then
 // given up, as 中止 does.
-class StoppingUi final : public ui::UserInterface {
+class StoppingUi final : public ui::testing::ForwardingUi {
 public:
-    explicit StoppingUi(ui::testing::ScriptedUi& script) : script_(script) {}
-    void message(const std::string& text, const std::string& title, ui::MessageKind kind) override
-    {
-        script_.message(text, title, kind);
-    }
-    ui::Answer question(const std::string& text, const std::string& title, ui::Buttons buttons,
-                        std::optional<ui::Answer> def = std::nullopt) override
-    {
-        return script_.question(text, title, buttons, def);
-    }
-    std::optional<std::string> chooseFile(const ui::FileRequest& request) override { return script_.chooseFile(request); }
+    using ForwardingUi::ForwardingUi;
     ui::WaitEnd wait(const ui::WaitRequest& request) override
     {
         ++waits;
@@ -165,9 +155,6 @@ public:
     }
     int waits = 0;
     std::string said;
-
-private:
-    ui::testing::ScriptedUi& script_;
 };
 
 class Preview : public ::testing::Test {

@@ -63,6 +63,27 @@ public:
     }
 };
 
+// Messages, questions, files and notices go to a script; the waits are the
+// deriving test's own.
+class ForwardingUi : public UserInterface {
+public:
+    explicit ForwardingUi(ScriptedUi& script) : script_(script) {}
+    void message(const std::string& text, const std::string& title, MessageKind kind) override
+    {
+        script_.message(text, title, kind);
+    }
+    Answer question(const std::string& text, const std::string& title, Buttons buttons,
+                    std::optional<Answer> def = std::nullopt) override
+    {
+        return script_.question(text, title, buttons, def);
+    }
+    std::optional<std::string> chooseFile(const FileRequest& request) override { return script_.chooseFile(request); }
+    void notice(const std::string& text) override { script_.notice(text); }
+
+private:
+    ScriptedUi& script_;
+};
+
 class ScopedUi {
 public:
     explicit ScopedUi(UserInterface& u) { SetCurrent(&u); }
