@@ -127,11 +127,26 @@ public:
     virtual void Finish() = 0;
 };
 
-// Style 0: a calculation sheet a part.
-class NMGraphsRun final : public StyleRun {
+// The styles that walk the checked columns, the flags of the run kept.
+class ColumnsRun : public StyleRun {
 public:
-    NMGraphsRun(vbqt::PageTarget& target, const ReportChoices& choices)
-        : pages_(Pages(0)), run_(target, choices), cols_(choices.columns)
+    void Finish() override { run_.Finish(); }
+
+protected:
+    ColumnsRun(int style, vbqt::PageTarget& target, const ReportChoices& choices)
+        : pages_(Pages(style)), run_(target, choices), cols_(choices.columns)
+    {
+    }
+    const ReportPages& pages_;
+    GraphRun run_;
+    const std::vector<int16_t>& cols_;
+    std::size_t k_ = 0;
+};
+
+// Style 0: a calculation sheet a part.
+class NMGraphsRun final : public ColumnsRun {
+public:
+    NMGraphsRun(vbqt::PageTarget& target, const ReportChoices& choices) : ColumnsRun(0, target, choices)
     {
         for (auto [state, flag] : {std::pair{choices.colorMode, &gPrColorMode}, {choices.header, &gPrNoHeader},
                                    {choices.footer, &gPrNoFooter}, {choices.designCond, &gPrNoDesignCond},
@@ -151,20 +166,12 @@ public:
         if (k + 1 < cols_.size()) run_.po.NewPage();
         return k_ < cols_.size();
     }
-    void Finish() override { run_.Finish(); }
-
-private:
-    const ReportPages& pages_;
-    GraphRun run_;
-    const std::vector<int16_t>& cols_;
-    std::size_t k_ = 0;
 };
 
 // Style 1: the legend, then a column's block a part.
-class SectionTableRun final : public StyleRun {
+class SectionTableRun final : public ColumnsRun {
 public:
-    SectionTableRun(vbqt::PageTarget& target, const ReportChoices& choices)
-        : pages_(Pages(1)), run_(target, choices), cols_(choices.columns)
+    SectionTableRun(vbqt::PageTarget& target, const ReportChoices& choices) : ColumnsRun(1, target, choices)
     {
         for (auto [state, flag] : {std::pair{choices.colorMode, &gPrColorMode}, {choices.header, &gPrNoHeader},
                                    {choices.footer, &gPrNoFooter}, {choices.designCond, &gPrNoDesignCond},
@@ -198,25 +205,19 @@ public:
         }
         return k_ < cols_.size();
     }
-    void Finish() override { run_.Finish(); }
 
 private:
     // The program has no two-axis mode: six columns a page.
     static constexpr int kSlots = 6;
-    const ReportPages& pages_;
-    GraphRun run_;
-    const std::vector<int16_t>& cols_;
-    std::size_t k_ = 0;
     int page_ = 0;
     int slot_ = 0;
     bool legend_ = false;
 };
 
 // Style 2: a column's shear pages a part.
-class ShearPagesRun final : public StyleRun {
+class ShearPagesRun final : public ColumnsRun {
 public:
-    ShearPagesRun(vbqt::PageTarget& target, const ReportChoices& choices)
-        : pages_(Pages(2)), run_(target, choices), cols_(choices.columns)
+    ShearPagesRun(vbqt::PageTarget& target, const ReportChoices& choices) : ColumnsRun(2, target, choices)
     {
         for (auto [state, flag] : {std::pair{choices.header, &gPrNoHeader}, {choices.footer, &gPrNoFooter},
                                    {choices.pageNumber, &gPrPageNumber}, {choices.noneNG, &gPrNoneNG},
@@ -251,13 +252,8 @@ public:
         });
         return k_ < cols_.size();
     }
-    void Finish() override { run_.Finish(); }
 
 private:
-    const ReportPages& pages_;
-    GraphRun run_;
-    const std::vector<int16_t>& cols_;
-    std::size_t k_ = 0;
     int page_ = 0;
     bool printed_ = false;
 };
