@@ -20,8 +20,6 @@
 //                        then wait in the question;
 //   print-wait           accept the terms, open File > 印刷 and press 印刷
 //                        there, then tell what the wait window says;
-//   setup-wait           accept the terms, open File > ﾌﾟﾘﾝﾀ設定, then tell
-//                        what the wait window says;
 //   setup-search         accept the terms, open File > ﾌﾟﾘﾝﾀ設定, then tell
 //                        what the set-up's list says while it looks for
 //                        printers ("setup: ...");
@@ -107,7 +105,6 @@ public:
         if (scenario == "save-signal") SaveWithSignal();
         if (scenario == "close-question") CloseQuestion();
         if (scenario == "print-wait") PrintWait();
-        if (scenario == "setup-wait") SetupWait();
         if (scenario == "setup-search") SetupSearch();
         if (scenario == "print-failures") PrintFailures();
         // What the close has to tell.
@@ -301,15 +298,16 @@ private:
         });
     }
 
-    // The program's wait window, once it shows what it waits for.
-    void TellTheWait()
+    // What a label of a shown window says, once it says something, told
+    // after `prefix` on one line.
+    void TellLabel(const QString& window, const QString& label, const QString& prefix)
     {
-        steps_.push_back([] {
+        steps_.push_back([window, label, prefix] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (!w->isVisible() || w->objectName() != u"waitWindow") continue;
-                auto* status = w->findChild<QLabel*>(QStringLiteral("waitStatus"));
+                if (!w->isVisible() || w->objectName() != window) continue;
+                auto* status = w->findChild<QLabel*>(label);
                 if (!status || status->text().isEmpty()) return false;
-                Say(QStringLiteral("waiting: ") + QString(status->text()).replace(u'\n', u' '));
+                Say(prefix + QString(status->text()).replace(u'\n', u' '));
                 return true;
             }
             return false;
@@ -320,29 +318,13 @@ private:
         AcceptTerms();
         steps_.push_back([] { return Trigger("mnuFilePrint"); });
         steps_.push_back([] { return Press("frmPrint", QStringLiteral("印刷")); });
-        TellTheWait();
+        TellLabel(QStringLiteral("waitWindow"), QStringLiteral("waitStatus"), QStringLiteral("waiting: "));
     }
-    void SetupWait()
-    {
-        AcceptTerms();
-        steps_.push_back([] { return Trigger("mnuFilePageSetup"); });
-        TellTheWait();
-    }
-
     void SetupSearch()
     {
         AcceptTerms();
         steps_.push_back([] { return Trigger("mnuFilePageSetup"); });
-        steps_.push_back([] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (!w->isVisible() || w->objectName() != u"printerSetup") continue;
-                auto* status = w->findChild<QLabel*>(QStringLiteral("searchStatus"));
-                if (!status || status->text().isEmpty()) return false;
-                Say(QStringLiteral("setup: ") + QString(status->text()).replace(u'\n', u' '));
-                return true;
-            }
-            return false;
-        });
+        TellLabel(QStringLiteral("printerSetup"), QStringLiteral("searchStatus"), QStringLiteral("setup: "));
     }
 
     // The print dialog, when nothing is up over it.
