@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <grp.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -32,6 +33,18 @@ inline const fs::path kProgram = KV_PROGRAM;
 constexpr int kStartMs = 180'000;
 // How long a started program must keep running on its own.
 constexpr int kStayMs = 3'000;
+
+// A home folder of its own for a run, `name` and the test's pid in the
+// work folder: settings, caches, a runtime folder (Qt accepts none that
+// others may enter) and a temporary folder, all empty.
+inline fs::path MakeHome(const std::string& name)
+{
+    const fs::path home = fs::path(KV_TEST_WORK_DIR) / (name + " " + std::to_string(::getpid()));
+    fs::remove_all(home);
+    for (const char* sub : {"config", "cache", "runtime", "tmp"}) fs::create_directories(home / sub);
+    fs::permissions(home / "runtime", fs::perms::owner_all);
+    return home;
+}
 
 // The offscreen platform cannot pass a window's size limits on and says so
 // for each window of fixed size; that is no error of the program.

@@ -21,10 +21,7 @@ class PrintFailures : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home = fs::path(KV_TEST_WORK_DIR) / ("print failures " + std::to_string(::getpid()));
-        fs::remove_all(home);
-        for (const char* sub : {"config", "cache", "runtime", "tmp"}) fs::create_directories(home / sub);
-        fs::permissions(home / "runtime", fs::perms::owner_all);
+        home = MakeHome("print failures");
         // A print server that does not run: its socket is not there.
         server = home / "no print server";
         ::setenv("CUPS_SERVER", server.c_str(), 1);

@@ -54,10 +54,7 @@ protected:
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
         static const bool ready = std::system(("lpadmin -d " + std::string(kQueue)).c_str()) == 0;
         ASSERT_TRUE(ready) << "the queue cannot be made the default";
-        home = fs::path(KV_TEST_WORK_DIR) / ("print signal " + std::to_string(::getpid()));
-        fs::remove_all(home);
-        for (const char* sub : {"config", "cache", "runtime", "tmp"}) fs::create_directories(home / sub);
-        fs::permissions(home / "runtime", fs::perms::owner_all);
+        home = MakeHome("print signal");
         proxy = std::make_unique<PrintProxy>(gServer->Dir() / "proxy.sock", gServer->Socket());
         ASSERT_TRUE(proxy->Running());
         ::setenv("CUPS_SERVER", proxy->Path().c_str(), 1);
@@ -83,22 +80,19 @@ protected:
     std::unique_ptr<PrintProxy> proxy;
 };
 
-PrintProxy::Fault At(PrintProxy::Action action, ipp_op_t op, std::size_t afterBytes = 0)
-{
-    return PrintProxy::At(action, op, afterBytes);
-}
-
 TEST_F(PrintSignal, AnEndSignalInAnyWaitOnThePrintServerEndsTheProgramAsItsCloseDoes)
 {
     using A = PrintProxy::Action;
+    using P = PrintProxy;
     const Moment moments[] = {
-        {"the set-up looking for printers on a silent server", "setup-search", "setup: ", PrintProxy::Silent(), false},
-        {"the print asking for the default printer", "print-wait", "waiting: ", At(A::HoldRequest, IPP_OP_CUPS_GET_DEFAULT),
+        {"the set-up looking for printers on a silent server", "setup-search", "setup: ", P::Silent(), false},
+        {"the print asking for the default printer", "print-wait", "waiting: ",
+         P::At(A::HoldRequest, IPP_OP_CUPS_GET_DEFAULT), false},
+        {"the print's document held part way", "print-wait", "waiting: ", P::At(A::HoldRequest, IPP_OP_PRINT_JOB, 2000),
          false},
-        {"the print's document held part way", "print-wait", "waiting: ", At(A::HoldRequest, IPP_OP_PRINT_JOB, 2000), false},
-        {"the print's document whole and its answer held", "print-wait", "waiting: ", At(A::HoldAnswer, IPP_OP_PRINT_JOB),
-         true},
-        {"the print's job looked at", "print-wait", "waiting: ", At(A::HoldRequest, IPP_OP_GET_JOB_ATTRIBUTES), true},
+        {"the print's document whole and its answer held", "print-wait", "waiting: ",
+         P::At(A::HoldAnswer, IPP_OP_PRINT_JOB), true},
+        {"the print's job looked at", "print-wait", "waiting: ", P::At(A::HoldRequest, IPP_OP_GET_JOB_ATTRIBUTES), true},
     };
     const std::string kept = "[Settings]\nOther=kept\nKvV=4\n";
     for (const Moment& m : moments) {

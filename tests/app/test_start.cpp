@@ -48,11 +48,7 @@ protected:
     void SetUp() override
     {
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        home = fs::path(KV_TEST_WORK_DIR) / ("start " + test + " " + std::to_string(::getpid()));
-        fs::remove_all(home);
-        for (const char* sub : {"config", "cache", "runtime", "tmp"}) fs::create_directories(home / sub);
-        // Qt accepts no runtime folder that others may enter.
-        fs::permissions(home / "runtime", fs::perms::owner_all);
+        home = MakeHome("start " + test);
     }
     void TearDown() override
     {
