@@ -1,9 +1,13 @@
 // What a command of the machine printed on its standard output, for the
-// tests that read what a queue or a file holds with the system's own tools.
+// tests that read what a queue or a file holds with the system's own tools,
+// and what a file holds.
 #pragma once
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace printtest {
@@ -20,5 +24,11 @@ inline std::string Run(const std::string& command)
 }
 
 inline bool Have(const char* tool) { return !Run(std::string("command -v ") + tool + " 2>/dev/null").empty(); }
+
+inline std::string ReadAll(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 }  // namespace printtest

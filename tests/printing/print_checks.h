@@ -3,12 +3,10 @@
 // whether the document the server keeps of it is a whole PDF.
 #pragma once
 
+#include "tests/printing/command_output.h"
 #include "tests/printing/private_print_server.h"
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -48,12 +46,6 @@ inline ipp_jstate_t SettledState(const PrivatePrintServer& server, const std::st
         if (state >= IPP_JSTATE_CANCELED || std::chrono::steady_clock::now() > end) return state;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-}
-
-inline std::string ReadAll(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A PDF from its first line to its end mark: no part of one.

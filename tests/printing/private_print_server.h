@@ -4,18 +4,20 @@
 // environment.
 #pragma once
 
+#include "tests/printing/command_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -132,32 +134,20 @@ public:
     // back (Get-Job-Attributes); empty when ipptool cannot.
     std::map<std::string, std::string> JobAttributesByIpptool(int job) const
     {
-        std::string host;
-        for (const char ch : Socket().string()) {
-            if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_' || ch == '.') host += ch;
-            else {
-                char hex[4];
-                std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
-                host += hex;
-            }
-        }
-        const std::string command = "ipptool -tv 'ipp://" + host + "/jobs/" + std::to_string(job) +
-                                    "' get-job-attributes.test 2>/dev/null";
+        char uri[1024];
+        httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, Socket().c_str(), 0,
+                        ("/jobs/" + std::to_string(job)).c_str());
         std::map<std::string, std::string> out;
-        FILE* p = ::popen(command.c_str(), "r");
-        if (!p) return out;
-        char line[4096];
-        while (std::fgets(line, sizeof line, p)) {
+        std::istringstream lines(Run(std::string("ipptool -tv '") + uri + "' get-job-attributes.test 2>/dev/null"));
+        for (std::string l; std::getline(lines, l);) {
             // "        name (type) = value"
-            std::string l(line);
-            while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+            while (!l.empty() && l.back() == '\r') l.pop_back();
             const auto open = l.find(" (");
             const auto eq = l.find(") = ");
             if (open == std::string::npos || eq == std::string::npos || eq < open) continue;
             const auto start = l.find_first_not_of(' ');
             out[l.substr(start, open - start)] = l.substr(eq + 4);
         }
-        ::pclose(p);
         return out;
     }
     // The job's attributes as the server keeps them.

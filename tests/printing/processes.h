@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
@@ -70,18 +69,6 @@ inline void EndProcess(pid_t& pid, std::chrono::milliseconds grace = std::chrono
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     pid = 0;
-}
-
-// What a shell command printed on its standard output.
-inline std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        while (const size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
 }
 
 }  // namespace printtest
