@@ -17,15 +17,11 @@
 
 namespace printtest {
 
+// Whether `until` came true within `bound`, the events handled meanwhile.
 template <typename Until>
 bool WaitFor(Until until, std::chrono::milliseconds bound = std::chrono::seconds(20))
 {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!until()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return until() || QTest::qWaitFor(until, static_cast<int>(bound.count()));
 }
 
 // Runs `drive` on the set-up once it is open and the print server answered

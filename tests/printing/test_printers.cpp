@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -450,30 +449,20 @@ private:
     std::optional<std::string> kept_;
 };
 
-// Runs `drive` on the set-up dialog once it is open, then closes it.
-template <typename Drive>
-void WithSetupOpen(Drive drive)
-{
-    QTimer::singleShot(0, [drive] {
-        auto* dialog = qobject_cast<PrinterSetupDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        drive(*dialog);
-        if (dialog->isVisible()) dialog->reject();
-    });
-}
-
 using printtest::WaitFor;
+using printtest::WithSetup;
 
 TEST_F(CupsPrinters, WithoutAPrintServerTheSetupOffersThePdfFileAndSaysWhyNothingElse)
 {
     QStringList listed;
     QString said;
-    WithSetupOpen([&](PrinterSetupDialog& d) {
+    bool shown = true;
+    WithSetup([&] { shown = ShowPrinterDialog(PD_PRINTSETUP, nullptr); }, [&](PrinterSetupDialog& d) {
         ASSERT_TRUE(WaitFor([&] { return !d.searchStatus->text().contains(QStringLiteral("プリンタを探しています")); }));
         for (int i = 0; i < d.printers->topLevelItemCount(); ++i) listed << d.printers->topLevelItem(i)->text(0);
         said = d.searchStatus->text();
     });
-    EXPECT_FALSE(ShowPrinterDialog(PD_PRINTSETUP, nullptr));
+    EXPECT_FALSE(shown);
     EXPECT_EQ(listed, QStringList{QString::fromUtf8(kPdfFileName)});
     EXPECT_TRUE(said.contains(QString::fromStdString(model::FailureText(model::FailureKind::PrintServerDown)))) << said.toStdString();
     EXPECT_TRUE(user.messages.empty());
@@ -492,13 +481,12 @@ TEST_F(CupsPrinters, WithoutAPrintServerTheSetupOffersThePdfFileAndSaysWhyNothin
 
 TEST_F(CupsPrinters, ThePdfFileChosenInTheSetupIsRemembered)
 {
-    WithSetupOpen([](PrinterSetupDialog& d) {
+    WithSetup([] { ShowPrinterSetup(nullptr); }, [](PrinterSetupDialog& d) {
         for (int i = 0; i < d.printers->topLevelItemCount(); ++i)
             if (d.printers->topLevelItem(i)->text(0) == QString::fromUtf8(kPdfFileName))
                 d.printers->setCurrentItem(d.printers->topLevelItem(i));
         d.accept();
     });
-    ShowPrinterSetup(nullptr);
     EXPECT_EQ(gSavedDeviceName, kPdfFileName);
     EXPECT_TRUE(user.messages.empty());
     EXPECT_TRUE(RestorePrinterSettings());
