@@ -5,32 +5,26 @@
 #include "model/globals.h"
 #include "printing/pdf_file.h"
 #include "printing/printers.h"
-#include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
-#include "reports/install_print.h"
-#include "reports/shear_page.h"
 #include "tests/printing/command_output.h"
 #include "tests/printing/print_commands.h"
-#include "tests/reports/report_fixture.h"
+#include "tests/printing/printing_program.h"
 
-#include <QApplication>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTimer>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,12 +33,6 @@ using reporttest::PrintFromDialog;
 using reporttest::PrintFromPreview;
 
 using printtest::Run;
-
-std::string Read(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // pdfinfo's page count and the size of every page, in points.
 struct PdfPages {
@@ -66,16 +54,12 @@ PdfPages PagesOf(const fs::path& pdf)
     return out;
 }
 
-class PdfFile : public reporttest::ReportProgram {
+class PdfFile : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
         if (!printtest::Have("pdfinfo")) GTEST_SKIP() << "no pdfinfo to read the file back";
-        ReportProgram::SetUp();
-        printing::SetPrinterBackend(nullptr);
-        kept_ = reports::ShearPicture();
-        InstallReportPages();
-        Columns(8);
+        StartPrinting(8);
         model::gCond.Bukken = "テスト事務所ビル";
         dir_ = fs::temp_directory_path() / ("kv pdf " + std::to_string(::getpid()));
         fs::remove_all(dir_);
@@ -89,10 +73,8 @@ protected:
         if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
         std::error_code ec;
         fs::remove_all(dir_, ec);
-        printing::gSavedDeviceName.clear();
         model::gFileDir.clear();
-        reports::SetShearPictureSource(kept_);
-        ReportProgram::TearDown();
+        PrintingProgram::TearDown();
     }
 
     std::unique_ptr<frmPrint> Dialog(int style)
@@ -104,17 +86,9 @@ protected:
     }
 
     // The pages the preview shows for the dialog's choices.
-    int PreviewPages(frmPrint& dlg)
+    static int PreviewPages(frmPrint& dlg)
     {
-        int pages = -1;
-        QTimer::singleShot(0, [&pages] {
-            auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
-            if (!preview) return;
-            pages = preview->findChild<vbqt::PreviewControl*>("VSPrinter1")->pageCount();
-            preview->close();
-        });
-        dlg.findChild<QPushButton*>("cmdPreview")->click();
-        return pages;
+        return reporttest::PreviewPages([&dlg] { dlg.findChild<QPushButton*>("cmdPreview")->click(); });
     }
 
     // A small file system of its own at the test's folder.
@@ -130,9 +104,6 @@ protected:
 
     fs::path dir_;
     bool mounted_ = false;
-
-private:
-    reports::ShearPictureSource kept_;
 };
 
 // From the print dialog and from the preview: the file is proposed under the
@@ -212,7 +183,7 @@ TEST_F(PdfFile, AnOldFileStaysAsItWasWhereTheDiskCannotTakeTheNewOne)
         ASSERT_EQ(script.messages.size(), 1u);
         EXPECT_NE(script.messages[0].text.find(target.string()), std::string::npos) << script.messages[0].text;
         EXPECT_NE(script.messages[0].text.find(d.said), std::string::npos) << script.messages[0].text;
-        EXPECT_EQ(Read(target), old);
+        EXPECT_EQ(printtest::ReadAll(target), old);
         // Nothing of the new file is left beside it.
         std::size_t files = 0;
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;

@@ -12,25 +12,19 @@
 // of it the system's delay after each wrong password; the console case
 // about four, the others two or less.
 #include "model/failure.h"
-#include "platform/qt/japanese.h"
 #include "printing/printers.h"
 #include "reports/frmPrint.h"
-#include "reports/install_print.h"
-#include "reports/shear_page.h"
+#include "tests/printing/print_checks.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
-#include "tests/printing/processes.h"
-#include "tests/reports/report_fixture.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
@@ -214,17 +208,7 @@ private:
 };
 
 // Waits until the job has printed (or ended otherwise); its final state.
-ipp_jstate_t WaitForJob(int job)
-{
-    for (int i = 0; i < 600; ++i) {
-        const auto a = gServer->JobAttributes(job);
-        const auto it = a.find("job-state");
-        if (it != a.end() && (it->second == "completed" || it->second == "aborted" || it->second == "canceled"))
-            return it->second == "completed" ? IPP_JSTATE_COMPLETED : IPP_JSTATE_ABORTED;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return IPP_JSTATE_PENDING;
-}
+ipp_jstate_t WaitForJob(int job) { return printtest::SettledState(*gServer, kAuth, job, std::chrono::minutes(1)); }
 
 // The user's own printer options for one test.
 struct UserOptions : printtest::UserOptions {
@@ -255,14 +239,10 @@ protected:
     void Print(const char* queue)
     {
         printing::gSavedDeviceName = queue;
-        frmPrint dlg;
-        dlg.findChild<QRadioButton*>("optStyle_3")->setChecked(true);
-        auto* list = dlg.findChild<QTreeWidget*>("lvwColumn");
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            list->topLevelItem(i)->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
+        const auto dlg = reporttest::DialogOnFirstColumn(3);
         script.messages.clear();
         script.notices.clear();
-        reporttest::PrintFromDialog(dlg);
+        reporttest::PrintFromDialog(*dlg);
     }
 
     std::string Told() const
@@ -272,7 +252,6 @@ protected:
         for (const auto& n : script.notices) all += "[notice] " + n + "\n";
         return all;
     }
-
 };
 
 // The queue that asks for a password, answered in the program's window. A
@@ -421,8 +400,7 @@ TEST_F(PrintAccess, APasswordIsNeverAskedOnTheConsole)
         }
         if (terminal) ::close(master);
         else ::close(pipeFds[1]);
-        std::ifstream in(log);
-        const std::string childOutput((std::istreambuf_iterator<char>(in)), {});
+        const std::string childOutput = printtest::ReadAll(log);
         EXPECT_TRUE(ended) << "the print waited on the console; the child's output:\n" << childOutput;
         EXPECT_EQ(onTerminal, "") << "the terminal was written to";
         EXPECT_FALSE(Contains(childOutput, "Password for")) << childOutput;

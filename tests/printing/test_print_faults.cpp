@@ -18,11 +18,11 @@
 #include "printing/printer_setup_dialog.h"
 #include "printing/printers.h"
 #include "printing/submission.h"
-#include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
 #include "reports/shear_page.h"
 #include "tests/printing/print_checks.h"
+#include "tests/printing/print_commands.h"
 #include "tests/printing/print_proxy.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/reports/report_fixture.h"
@@ -31,7 +31,6 @@
 #include <QCursor>
 #include <QImage>
 #include <QLabel>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -832,14 +831,20 @@ TEST_F(PrintFaults, AServerThatCannotTakeTheDocumentIsToldSo)
     };
     for (const Case& c : {Case{"over its limit of a request", "MaxRequestSize 65536\n", ""}, Case{"its spool full", "", "320k"}}) {
         SCOPED_TRACE(c.name);
-        const std::string keptServer = std::getenv("CUPS_SERVER");
-        const std::string keptRoot = std::getenv("CUPS_SERVERROOT");
-        printtest::PrivatePrintServer small({printtest::QueueSpec{"kv-small", "-v file:///dev/null"}}, "", c.conf, c.spool);
+        // The test's own server again once this one is gone.
+        struct Small : printtest::PrivatePrintServer {
+            using PrivatePrintServer::PrivatePrintServer;
+            ~Small()
+            {
+                TearDown();
+                ::setenv("CUPS_SERVER", keptServer.c_str(), 1);
+                ::setenv("CUPS_SERVERROOT", keptRoot.c_str(), 1);
+            }
+            const std::string keptServer = std::getenv("CUPS_SERVER");
+            const std::string keptRoot = std::getenv("CUPS_SERVERROOT");
+        } small({printtest::QueueSpec{"kv-small", "-v file:///dev/null"}}, "", c.conf, c.spool);
         small.SetUp();
         if (!small.Reason().empty()) {
-            small.TearDown();
-            ::setenv("CUPS_SERVER", keptServer.c_str(), 1);
-            ::setenv("CUPS_SERVERROOT", keptRoot.c_str(), 1);
             std::printf("[  SKIPPED ] %s: %s\n", c.name, small.Reason().c_str());
             continue;
         }
@@ -850,9 +855,6 @@ TEST_F(PrintFaults, AServerThatCannotTakeTheDocumentIsToldSo)
         EXPECT_LT(out.took, kBound);
         EXPECT_EQ(printing::UncertainJobs(), 0u);
         for (const Job& j : small.Jobs("kv-small")) ADD_FAILURE() << "job " << j.id << " in state " << j.state;
-        small.TearDown();
-        ::setenv("CUPS_SERVER", keptServer.c_str(), 1);
-        ::setenv("CUPS_SERVERROOT", keptRoot.c_str(), 1);
     }
 }
 
@@ -979,17 +981,10 @@ TEST_F(PrintFaults, ASilentServerHoldsNoWindowAndOnlyThePrintIsTold)
     EXPECT_EQ(proxy_->Links(), 0) << "opening the dialog asked the server";
 
     // The preview draws its pages whatever the server does.
-    int pages = -1;
-    QTimer::singleShot(0, [&pages] {
-        if (auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget())) {
-            pages = preview->findChild<vbqt::PreviewControl*>("VSPrinter1")->pageCount();
-            preview->close();
-        }
-    });
-    {
+    const int pages = reporttest::PreviewPages([&] {
         Watchdog watch("the preview");
         QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPreview"), Qt::LeftButton);
-    }
+    });
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(script.messages.empty());
     EXPECT_EQ(proxy_->Links(), 0) << "the preview asked the server";
@@ -1016,18 +1011,11 @@ TEST_F(PrintFaults, TheShearDialogsPreviewAndPrintWithASilentServer)
     model::gShearDir = 0;
     model::gShearCase = 1;
     frmShear shear;
-    int pages = -1;
-    QTimer::singleShot(0, [&pages] {
-        if (auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget())) {
-            pages = preview->findChild<vbqt::PreviewControl*>("VSPrinter1")->pageCount();
-            preview->close();
-        }
-    });
     script.messages.clear();
-    {
+    const int pages = reporttest::PreviewPages([&] {
         Watchdog watch("the shear preview");
         QTest::mouseClick(shear.findChild<QPushButton*>("cmdPreview"), Qt::LeftButton);
-    }
+    });
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(script.messages.empty());
     const auto start = Clock::now();

@@ -8,7 +8,6 @@
 #include "model/globals.h"
 #include "platform/qt/japanese.h"
 #include "platform/qt/print_control.h"
-#include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
 #include "printing/pdf_file.h"
@@ -16,8 +15,8 @@
 #include "printing/printers.h"
 #include "reports/report_common.h"
 #include "reports/shear_page.h"
+#include "tests/printing/print_checks.h"
 #include "tests/printing/print_commands.h"
-#include "tests/printing/command_output.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/setup_driver.h"
@@ -27,29 +26,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
 
-#include <array>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -57,16 +48,17 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
+using reporttest::DialogOnFirstColumn;
+using reporttest::Print;
 using reporttest::PrintFromDialog;
-using reporttest::PrintFromPreview;
+using reporttest::PreviewPages;
+using reporttest::WithSetupOf;
 using printtest::ChooseInList;
 using printtest::ChoosePrinter;
-using printtest::WithSetup;
 
 constexpr const char* kRaw = "kv-raw";
 constexpr const char* kPs = "kv-ps";
@@ -95,21 +87,22 @@ struct Home : printtest::UserOptions {
 using printtest::Have;
 using printtest::Run;
 
-int NewestJob(const char* queue);
-std::map<std::string, std::string> JobAttributes(int job);
-std::string QueueDefault(const char* queue, const char* name);
+int NewestJob(const char* queue) { return gServer->NewestJob(queue); }
+std::map<std::string, std::string> JobAttributes(int job) { return gServer->JobAttributes(job); }
+std::string QueueDefault(const char* queue, const char* name) { return gServer->QueueAttribute(queue, name); }
 
 // Waits until the job has printed (or ended otherwise); its final state.
-int WaitForJob(int job)
+ipp_jstate_t WaitForJob(const char* queue, int job)
 {
-    for (int i = 0; i < 1800; ++i) {  // three minutes: the filters of a loaded machine are slow
-        const auto a = JobAttributes(job);
-        const auto it = a.find("job-state");
-        if (it != a.end() && (it->second == "completed" || it->second == "aborted" || it->second == "canceled"))
-            return it->second == "completed" ? IPP_JSTATE_COMPLETED : IPP_JSTATE_ABORTED;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
+    // Three minutes: the filters of a loaded machine are slow.
+    return printtest::SettledState(*gServer, queue, job, std::chrono::minutes(3));
+}
+
+// An attribute of the job, or `none` when it has none.
+std::string Value(const std::map<std::string, std::string>& a, const std::string& key, const char* none = "(none)")
+{
+    const auto it = a.find(key);
+    return it == a.end() ? none : it->second;
 }
 
 // What came out of a queue: the paper of its first page and where the ink
@@ -124,10 +117,7 @@ std::optional<Printed> ReadPrinted(const fs::path& file)
 {
     if (!fs::exists(file)) return std::nullopt;
     Printed p;
-    {
-        std::ifstream in(file, std::ios::binary);
-        p.text.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    p.text = printtest::ReadAll(file);
     fs::path pdf = file;
     if (p.text.find("%!PS") != std::string::npos && p.text.find("%PDF-") == std::string::npos) {
         pdf = file.string() + ".pdf";
@@ -166,10 +156,6 @@ bool HasColour(const fs::path& pdf)
     return false;
 }
 
-int NewestJob(const char* queue) { return gServer->NewestJob(queue); }
-std::map<std::string, std::string> JobAttributes(int job) { return gServer->JobAttributes(job); }
-std::string QueueDefault(const char* queue, const char* name) { return gServer->QueueAttribute(queue, name); }
-
 class PrintJobs : public printtest::PrintingProgram {
 protected:
     void SetUp() override
@@ -180,17 +166,6 @@ protected:
         if (!fs::exists(kPdfDescription)) GTEST_SKIP() << "no generic PDF printer description";
         StartPrinting(2);
         ShearNG(1);
-    }
-
-    // The print dialog on column 1, the style chosen.
-    std::unique_ptr<frmPrint> Dialog(int style)
-    {
-        auto dlg = std::make_unique<frmPrint>();
-        dlg->findChild<QRadioButton*>(("optStyle_" + std::to_string(style)).c_str())->setChecked(true);
-        auto* list = dlg->findChild<QTreeWidget*>("lvwColumn");
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            list->topLevelItem(i)->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
-        return dlg;
     }
 
     // The one job that `print` sent to `queue`, printed; 0 when none or more.
@@ -204,7 +179,7 @@ protected:
         for (const auto& m : script.messages) ADD_FAILURE() << "told: " << m.text;
         const int job = NewestJob(queue);
         if (job == before) return 0;
-        EXPECT_EQ(WaitForJob(job), IPP_JSTATE_COMPLETED) << "job " << job;
+        EXPECT_EQ(WaitForJob(queue, job), IPP_JSTATE_COMPLETED) << "job " << job;
         return job;
     }
 
@@ -222,12 +197,12 @@ TEST_F(PrintJobs, EveryStylePrintsOnA4AtFullSizeOnEveryQueue)
             for (const char* queue : {kRaw, kPs, kPdf}) {
                 SCOPED_TRACE(queue);
                 printing::gSavedDeviceName = queue;
-                auto dlg = Dialog(style);
-                const int job = PrintedJob(queue, [&] { preview ? PrintFromPreview(*dlg) : PrintFromDialog(*dlg); });
+                auto dlg = DialogOnFirstColumn(style);
+                const int job = PrintedJob(queue, [&] { Print(*dlg, preview); });
                 ASSERT_GT(job, 0);
                 const auto a = JobAttributes(job);
-                EXPECT_EQ(a.count("media") ? a.at("media") : "", "iso_a4_210x297mm");
-                EXPECT_EQ(a.count("orientation-requested") ? a.at("orientation-requested") : "", "portrait");
+                EXPECT_EQ(Value(a, "media", ""), "iso_a4_210x297mm");
+                EXPECT_EQ(Value(a, "orientation-requested", ""), "portrait");
                 // Nobody chose sides, colour or copies: the queue's own hold.
                 for (const std::string own : {"sides", "print-color-mode", "copies"}) {
                     if (a.count(own)) {
@@ -284,29 +259,28 @@ struct SetupChoice {
 void RunSetup(frmPrint& dlg, const std::function<void(SetupDialog&)>& choose, std::vector<std::string>* faults,
               QString* confirmText)
 {
-    WithSetup([&dlg] { QTest::mouseClick(dlg.findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
-              [=](SetupDialog& d) {
-                  ChoosePrinter(d, kPdf);
-                  choose(d);
-                  static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
-                  for (auto* w : d.findChildren<QWidget*>()) {
-                      // The printer's own names, descriptions and settings are the
-                      // print server's and its description's.
-                      if (!w->isVisible() || w == d.printers || w->parentWidget() == d.printers || w == d.type ||
-                          w == d.location || w == d.comment || d.settingsBox->isAncestorOf(w))
-                          continue;
-                      QString t;
-                      if (auto* b = qobject_cast<QAbstractButton*>(w)) t = b->text();
-                      else if (auto* l = qobject_cast<QLabel*>(w)) t = l->text();
-                      else if (auto* g = qobject_cast<QGroupBox*>(w)) t = g->title();
-                      if (word.match(t).hasMatch()) faults->push_back(t.toStdString());
-                  }
-                  const fs::path samples = fs::path(KV_TEST_OUT_DIR) / "dialogs";
-                  fs::create_directories(samples);
-                  d.grab().save(QString::fromStdString((samples / "print_setup.png").string()));
-                  *confirmText = d.cmdOK->text();
-                  QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-              });
+    WithSetupOf(dlg, [=](SetupDialog& d) {
+        ChoosePrinter(d, kPdf);
+        choose(d);
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+        for (auto* w : d.findChildren<QWidget*>()) {
+            // The printer's own names, descriptions and settings are the
+            // print server's and its description's.
+            if (!w->isVisible() || w == d.printers || w->parentWidget() == d.printers || w == d.type ||
+                w == d.location || w == d.comment || d.settingsBox->isAncestorOf(w))
+                continue;
+            QString t;
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) t = b->text();
+            else if (auto* l = qobject_cast<QLabel*>(w)) t = l->text();
+            else if (auto* g = qobject_cast<QGroupBox*>(w)) t = g->title();
+            if (word.match(t).hasMatch()) faults->push_back(t.toStdString());
+        }
+        const fs::path samples = fs::path(KV_TEST_OUT_DIR) / "dialogs";
+        fs::create_directories(samples);
+        d.grab().save(QString::fromStdString((samples / "print_setup.png").string()));
+        *confirmText = d.cmdOK->text();
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
 }
 
 TEST_F(PrintJobs, WhatTheSetupDialogShowsReachesTheJob)
@@ -368,7 +342,7 @@ TEST_F(PrintJobs, WhatTheSetupDialogShowsReachesTheJob)
         // Each row from a program that chose nothing yet.
         printing::SetPrinterBackend(nullptr);
         printing::gSavedDeviceName.clear();
-        auto dlg = Dialog(3);
+        auto dlg = DialogOnFirstColumn(3);
         std::vector<std::string> faults;
         QString confirmText;
         RunSetup(*dlg, c.choose, &faults, &confirmText);
@@ -378,18 +352,18 @@ TEST_F(PrintJobs, WhatTheSetupDialogShowsReachesTheJob)
 
         for (const bool preview : {false, true}) {
             SCOPED_TRACE(preview ? "preview" : "print dialog");
-            const int job = PrintedJob(kPdf, [&] { preview ? PrintFromPreview(*dlg) : PrintFromDialog(*dlg); });
+            const int job = PrintedJob(kPdf, [&] { Print(*dlg, preview); });
             ASSERT_GT(job, 0);
             const auto a = JobAttributes(job);
-            for (const auto& [key, value] : c.job) EXPECT_EQ(a.count(key) ? a.at(key) : "(none)", value) << key;
+            for (const auto& [key, value] : c.job) EXPECT_EQ(Value(a, key), value) << key;
             // The same as ipptool reads it back.
             const auto byTool = gServer->JobAttributesByIpptool(job);
             ASSERT_FALSE(byTool.empty()) << "ipptool read nothing back";
-            for (const auto& [key, value] : c.job) EXPECT_EQ(byTool.count(key) ? byTool.at(key) : "(none)", value) << key;
+            for (const auto& [key, value] : c.job) EXPECT_EQ(Value(byTool, key), value) << key;
             // What the queue printed of the one-page list: each copy, its
             // pages a sheet, and a blank back to every copy printed
             // two-sided.
-            const QString info = QString::fromStdString(::Run("pdfinfo '" + gServer->Printed(kPdf).string() + "' 2>/dev/null"));
+            const QString info = QString::fromStdString(printtest::Run("pdfinfo '" + gServer->Printed(kPdf).string() + "' 2>/dev/null"));
             const auto pages = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(info);
             ASSERT_TRUE(pages.hasMatch()) << "nothing readable printed";
             EXPECT_EQ(pages.captured(1).toInt(), c.printedPages);
@@ -398,7 +372,7 @@ TEST_F(PrintJobs, WhatTheSetupDialogShowsReachesTheJob)
                 // What was not chosen goes, as lp sends it, as the queue has it.
                 EXPECT_EQ(a.at(key), QueueDefault(kPdf, (key + "-default").c_str())) << key;
             }
-            EXPECT_EQ(a.count("media") ? a.at("media") : "", "iso_a4_210x297mm");
+            EXPECT_EQ(Value(a, "media", ""), "iso_a4_210x297mm");
         }
     }
 }
@@ -410,20 +384,19 @@ TEST_F(PrintJobs, ASetupThatSwitchesFromATwoSidedInstanceShowsAndSendsWhatItChos
 {
     Home home("Default kv-pdf/duplex\n");
     printing::SetPrinterBackend(nullptr);
-    auto dlg = Dialog(3);
+    auto dlg = DialogOnFirstColumn(3);
     bool openedTwoSided = false;
     bool switchedOneSided = false;
     QString openedOn;
-    WithSetup([&] { QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
-              [&](printing::PrinterSetupDialog& d) {
-                  ASSERT_TRUE(printtest::WaitFor([&d] { return !d.Loading(); }));
-                  openedOn = d.printers->currentItem() ? d.printers->currentItem()->text(0) : QString();
-                  openedTwoSided = d.duplexLong->isChecked();
-                  ChoosePrinter(d, kPdf);
-                  switchedOneSided = d.noDuplex->isChecked();
-                  ClickBox(d.duplexLong);
-                  QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-              });
+    WithSetupOf(*dlg, [&](printing::PrinterSetupDialog& d) {
+        ASSERT_TRUE(printtest::WaitFor([&d] { return !d.Loading(); }));
+        openedOn = d.printers->currentItem() ? d.printers->currentItem()->text(0) : QString();
+        openedTwoSided = d.duplexLong->isChecked();
+        ChoosePrinter(d, kPdf);
+        switchedOneSided = d.noDuplex->isChecked();
+        ClickBox(d.duplexLong);
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
     EXPECT_TRUE(openedOn.startsWith(QStringLiteral("kv-pdf/duplex"))) << openedOn.toStdString();
     EXPECT_TRUE(openedTwoSided);
     EXPECT_TRUE(switchedOneSided);
@@ -434,12 +407,11 @@ TEST_F(PrintJobs, ASetupThatSwitchesFromATwoSidedInstanceShowsAndSendsWhatItChos
     EXPECT_EQ(JobAttributes(job)["sides"], "two-sided-long-edge");
 
     bool shownAgain = false;
-    WithSetup([&] { QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
-              [&](printing::PrinterSetupDialog& d) {
-                  ASSERT_TRUE(printtest::WaitFor([&d] { return !d.Loading(); }));
-                  shownAgain = d.ShownPrinter() == kPdf && d.duplexLong->isChecked();
-                  QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
-              });
+    WithSetupOf(*dlg, [&](printing::PrinterSetupDialog& d) {
+        ASSERT_TRUE(printtest::WaitFor([&d] { return !d.Loading(); }));
+        shownAgain = d.ShownPrinter() == kPdf && d.duplexLong->isChecked();
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
     EXPECT_TRUE(shownAgain);
 }
 
@@ -452,14 +424,14 @@ TEST_F(PrintJobs, TheDefaultInstancesOwnSettingsHoldWhereNothingWasChosen)
         SCOPED_TRACE(preview ? "preview" : "print dialog");
         printing::SetPrinterBackend(nullptr);
         printing::gSavedDeviceName.clear();
-        auto dlg = Dialog(3);
-        const int job = PrintedJob(kPs, [&] { preview ? PrintFromPreview(*dlg) : PrintFromDialog(*dlg); });
+        auto dlg = DialogOnFirstColumn(3);
+        const int job = PrintedJob(kPs, [&] { Print(*dlg, preview); });
         ASSERT_GT(job, 0);
         const auto a = JobAttributes(job);
-        EXPECT_EQ(a.count("sides") ? a.at("sides") : "(none)", "two-sided-long-edge");
-        EXPECT_EQ(a.count("print-color-mode") ? a.at("print-color-mode") : "(none)", "monochrome");
-        EXPECT_EQ(a.count("copies") ? a.at("copies") : "(none)", "2");
-        EXPECT_EQ(a.count("media") ? a.at("media") : "", "iso_a4_210x297mm");
+        EXPECT_EQ(Value(a, "sides"), "two-sided-long-edge");
+        EXPECT_EQ(Value(a, "print-color-mode"), "monochrome");
+        EXPECT_EQ(Value(a, "copies"), "2");
+        EXPECT_EQ(Value(a, "media", ""), "iso_a4_210x297mm");
     }
 }
 
@@ -478,12 +450,12 @@ TEST_F(PrintJobs, AnInstancesOwnSettingsHoldWhereNothingWasChosen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.instance);
         printing::gSavedDeviceName = c.instance;
-        auto dlg = Dialog(3);
+        auto dlg = DialogOnFirstColumn(3);
         const int job = PrintedJob(c.queue, [&] { PrintFromDialog(*dlg); });
         ASSERT_GT(job, 0);
         const auto a = JobAttributes(job);
-        for (const auto& [key, value] : c.job) EXPECT_EQ(a.count(key) ? a.at(key) : "(none)", value) << key;
-        EXPECT_EQ(a.count("media") ? a.at("media") : "", "iso_a4_210x297mm");
+        for (const auto& [key, value] : c.job) EXPECT_EQ(Value(a, key), value) << key;
+        EXPECT_EQ(Value(a, "media", ""), "iso_a4_210x297mm");
     }
 }
 
@@ -494,7 +466,7 @@ TEST_F(PrintJobs, ColourPrintReachesARawQueueInColour)
     for (const bool colour : {true, false}) {
         SCOPED_TRACE(colour ? "colour" : "black");
         printing::gSavedDeviceName = kRaw;
-        auto dlg = Dialog(0);
+        auto dlg = DialogOnFirstColumn(0);
         dlg->findChild<QPushButton*>("cmdOpt")->click();
         auto* box = dlg->findChild<QCheckBox*>("chkColorMode");
         if (box->isChecked() != colour) ClickBox(box);
@@ -517,15 +489,15 @@ TEST_F(PrintJobs, PreviewAndDialogPrintOnTheSamePrinterAfterTheDefaultChanged)
     ASSERT_EQ(std::system((std::string("lpadmin -d ") + kPdf).c_str()), 0);
     for (const bool preview : {false, true}) {
         SCOPED_TRACE(preview ? "preview" : "print dialog");
-        auto dlg = Dialog(3);
-        EXPECT_GT(PrintedJob(kPdf, [&] { preview ? PrintFromPreview(*dlg) : PrintFromDialog(*dlg); }), 0);
+        auto dlg = DialogOnFirstColumn(3);
+        EXPECT_GT(PrintedJob(kPdf, [&] { Print(*dlg, preview); }), 0);
     }
     // Chosen in the set-up: that one, whatever the default.
     printing::gSavedDeviceName = kPs;
     for (const bool preview : {false, true}) {
         SCOPED_TRACE(preview ? "chosen, preview" : "chosen, print dialog");
-        auto dlg = Dialog(3);
-        EXPECT_GT(PrintedJob(kPs, [&] { preview ? PrintFromPreview(*dlg) : PrintFromDialog(*dlg); }), 0);
+        auto dlg = DialogOnFirstColumn(3);
+        EXPECT_GT(PrintedJob(kPs, [&] { Print(*dlg, preview); }), 0);
     }
 }
 
@@ -534,20 +506,12 @@ TEST_F(PrintJobs, PreviewAndDialogPrintOnTheSamePrinterAfterTheDefaultChanged)
 TEST_F(PrintJobs, AShearReportWithoutPagesPrintsNothing)
 {
     printing::gSavedDeviceName = kRaw;
-    auto dlg = Dialog(2);
+    auto dlg = DialogOnFirstColumn(2);
     auto* list = dlg->findChild<QTreeWidget*>("lvwColumn");
     list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     list->topLevelItem(1)->setCheckState(0, Qt::Checked);  // a column whose shear holds
-    int pages = -1;
-    QTimer::singleShot(0, [&pages] {
-        auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
-        if (!preview) return;
-        pages = preview->findChild<vbqt::PreviewControl*>("VSPrinter1")->pageCount();
-        preview->findChild<QPushButton*>("cmdPrint")->click();
-        preview->close();
-    });
     const int before = NewestJob(kRaw);
-    dlg->findChild<QPushButton*>("cmdPreview")->click();
+    const int pages = PreviewPages([&] { dlg->findChild<QPushButton*>("cmdPreview")->click(); }, true);
     EXPECT_EQ(pages, 0);
     PrintFromDialog(*dlg);
     EXPECT_EQ(NewestJob(kRaw), before) << "a job without pages was sent";
@@ -563,17 +527,10 @@ TEST_F(PrintJobs, APreviewOfManyPagesOnADescribedPrinterSaysNothing)
 {
     ASSERT_EQ(std::system((std::string("lpadmin -d ") + kPs).c_str()), 0);
     Columns(8);
-    auto dlg = Dialog(1);
+    auto dlg = DialogOnFirstColumn(1);
     dlg->findChild<QPushButton*>("cmdAllSelect")->click();
-    int pages = 0;
     ::testing::internal::CaptureStderr();
-    QTimer::singleShot(0, [&pages] {
-        auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
-        if (!preview) return;
-        pages = preview->findChild<vbqt::PreviewControl*>("VSPrinter1")->pageCount();
-        preview->close();
-    });
-    dlg->findChild<QPushButton*>("cmdPreview")->click();
+    const int pages = PreviewPages([&] { dlg->findChild<QPushButton*>("cmdPreview")->click(); });
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_GE(pages, 3);
     EXPECT_EQ(err.find("Cannot be changed while printer is active"), std::string::npos) << err;
@@ -592,17 +549,16 @@ struct Listed {
 Listed OpenAndRead(frmPrint& dlg)
 {
     Listed out;
-    WithSetup([&dlg] { QTest::mouseClick(dlg.findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
-              [&out](printing::PrinterSetupDialog& d) {
-                  for (int i = 0; i < d.printers->topLevelItemCount(); ++i) {
-                      QTreeWidgetItem* item = d.printers->topLevelItem(i);
-                      const std::string name = item->data(0, Qt::UserRole).toString().toStdString();
-                      out.names.push_back(name);
-                      for (int c = 0; c < d.printers->columnCount(); ++c) out.rows[name].push_back(item->text(c).toStdString());
-                  }
-                  out.current = d.ShownPrinter();
-                  out.said = d.searchStatus->text().toStdString();
-              });
+    WithSetupOf(dlg, [&out](printing::PrinterSetupDialog& d) {
+        for (int i = 0; i < d.printers->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = d.printers->topLevelItem(i);
+            const std::string name = item->data(0, Qt::UserRole).toString().toStdString();
+            out.names.push_back(name);
+            for (int c = 0; c < d.printers->columnCount(); ++c) out.rows[name].push_back(item->text(c).toStdString());
+        }
+        out.current = d.ShownPrinter();
+        out.said = d.searchStatus->text().toStdString();
+    });
     return out;
 }
 
@@ -613,7 +569,7 @@ TEST_F(PrintJobs, TheSetupListsWhatTheLibraryListsInReadingOrderWithWhatTheServe
 {
     ASSERT_EQ(std::system("cupsdisable -r 'トナー交換のため停止' kv-stopped"), 0);
     ASSERT_EQ(std::system((std::string("lpadmin -d ") + kPs).c_str()), 0);
-    auto dlg = Dialog(3);
+    auto dlg = DialogOnFirstColumn(3);
     const Listed l = OpenAndRead(*dlg);
     const std::vector<std::string> expected = {"annex_lobby", "kv-others", "kv-pdf", "kv-pdf/duplex", "kv-ps", "kv-ps/inst",
                                                "kv-raw", "kv-raw/inst", "kv-stopped", "Second_Server_Q",
@@ -644,7 +600,7 @@ TEST_F(PrintJobs, TheSetupListsWhatTheLibraryListsInReadingOrderWithWhatTheServe
 TEST_F(PrintJobs, ADefaultThisUserMayNotUseIsSaid)
 {
     ASSERT_EQ(std::system("lpadmin -d kv-others"), 0);
-    auto dlg = Dialog(3);
+    auto dlg = DialogOnFirstColumn(3);
     const Listed l = OpenAndRead(*dlg);
     EXPECT_EQ(l.current, "kv-others");
     EXPECT_NE(l.said.find("既定のプリンタ「kv-others」は、このユーザーには使えません"), std::string::npos) << l.said;
@@ -661,17 +617,16 @@ TEST_F(PrintJobs, ADefaultThisUserMayNotUseIsSaid)
 // and shows again when the set-up is opened again.
 TEST_F(PrintJobs, APrintersOwnSettingsReachTheJobAndShowAgain)
 {
-    auto dlg = Dialog(3);
+    auto dlg = DialogOnFirstColumn(3);
     QStringList sources;
-    WithSetup([&] { QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
-              [&](printing::PrinterSetupDialog& d) {
-                  ChoosePrinter(d, kPs);
-                  QComboBox* box = printtest::SettingBox(d, "media-source");
-                  ASSERT_TRUE(box) << "no paper source offered";
-                  for (int i = 0; i < box->count(); ++i) sources << box->itemText(i);
-                  ChooseInList(box, QStringLiteral("manual"));
-                  QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-              });
+    WithSetupOf(*dlg, [&](printing::PrinterSetupDialog& d) {
+        ChoosePrinter(d, kPs);
+        QComboBox* box = printtest::SettingBox(d, "media-source");
+        ASSERT_TRUE(box) << "no paper source offered";
+        for (int i = 0; i < box->count(); ++i) sources << box->itemText(i);
+        ChooseInList(box, QStringLiteral("manual"));
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
     // The queue names no default source: the printer decides unless one is chosen.
     EXPECT_EQ(sources, (QStringList{QStringLiteral("プリンタの既定"), QStringLiteral("自動選択"), QStringLiteral("上段トレイ"),
                                     QStringLiteral("手差し")}));
@@ -691,27 +646,26 @@ TEST_F(PrintJobs, APrintersOwnSettingsReachTheJobAndShowAgain)
     // The PDF printer's own options, and the source shown again.
     std::string option, value, byDefault;
     QString shownAgain;
-    WithSetup([&] { QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
-              [&](printing::PrinterSetupDialog& d) {
-                  ASSERT_TRUE(printtest::WaitFor([&d] { return !d.Loading(); }));
-                  if (QComboBox* box = printtest::SettingBox(d, "media-source")) shownAgain = box->currentData().toString();
-                  ChoosePrinter(d, kPdf);
-                  QComboBox* resolution = printtest::SettingBox(d, "Resolution");
-                  ASSERT_TRUE(resolution) << "the PDF printer's own options are not offered";
-                  option = "Resolution";
-                  byDefault = resolution->currentData().toString().toStdString();
-                  const int other = resolution->currentIndex() == 0 ? 1 : 0;
-                  value = resolution->itemData(other).toString().toStdString();
-                  ChooseInList(resolution, QString::fromStdString(value));
-                  QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-              });
+    WithSetupOf(*dlg, [&](printing::PrinterSetupDialog& d) {
+        ASSERT_TRUE(printtest::WaitFor([&d] { return !d.Loading(); }));
+        if (QComboBox* box = printtest::SettingBox(d, "media-source")) shownAgain = box->currentData().toString();
+        ChoosePrinter(d, kPdf);
+        QComboBox* resolution = printtest::SettingBox(d, "Resolution");
+        ASSERT_TRUE(resolution) << "the PDF printer's own options are not offered";
+        option = "Resolution";
+        byDefault = resolution->currentData().toString().toStdString();
+        const int other = resolution->currentIndex() == 0 ? 1 : 0;
+        value = resolution->itemData(other).toString().toStdString();
+        ChooseInList(resolution, QString::fromStdString(value));
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
     EXPECT_EQ(shownAgain, QStringLiteral("manual"));
     ASSERT_FALSE(value.empty());
     ASSERT_NE(value, byDefault);
     const int pdfJob = PrintedJob(kPdf, [&] { PrintFromDialog(*dlg); });
     ASSERT_GT(pdfJob, 0);
     const auto b = JobAttributes(pdfJob);
-    EXPECT_EQ(b.count(option) ? b.at(option) : "(none)", value);
+    EXPECT_EQ(Value(b, option), value);
     // The other queue's choice stays with it.
     EXPECT_EQ(b.count("media-col"), 0u);
 }
@@ -720,17 +674,16 @@ TEST_F(PrintJobs, APrintersOwnSettingsReachTheJobAndShowAgain)
 // order, which only those apply, are not offered, nor any setting.
 TEST_F(PrintJobs, ARawQueueOffersNoLayoutItCannotApply)
 {
-    auto dlg = Dialog(3);
+    auto dlg = DialogOnFirstColumn(3);
     bool perSheet = true, order = true;
     int settings = -1;
-    WithSetup([&] { QTest::mouseClick(dlg->findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
-              [&](printing::PrinterSetupDialog& d) {
-                  ChoosePrinter(d, kRaw);
-                  perSheet = d.pagesPerSheet->isEnabled();
-                  order = d.reverse->isEnabled();
-                  settings = static_cast<int>(d.settingsBox->findChildren<QComboBox*>().size());
-                  QTest::mouseClick(d.cmdOK, Qt::LeftButton);
-              });
+    WithSetupOf(*dlg, [&](printing::PrinterSetupDialog& d) {
+        ChoosePrinter(d, kRaw);
+        perSheet = d.pagesPerSheet->isEnabled();
+        order = d.reverse->isEnabled();
+        settings = static_cast<int>(d.settingsBox->findChildren<QComboBox*>().size());
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
     EXPECT_FALSE(perSheet);
     EXPECT_FALSE(order);
     EXPECT_EQ(settings, 0);
@@ -747,7 +700,7 @@ TEST_F(PrintJobs, AnInstanceUnderAQueueLinePrintsAsLpPrintsIt)
 {
     Home home("Dest kv-pdf sides=two-sided-short-edge number-up=2\nDest kv-pdf/inst copies=2 print-color-mode=monochrome\n");
     printing::gSavedDeviceName = "kv-pdf/inst";
-    auto dlg = Dialog(3);
+    auto dlg = DialogOnFirstColumn(3);
     const int ours = PrintedJob(kPdf, [&] { PrintFromDialog(*dlg); });
     ASSERT_GT(ours, 0);
     const fs::path text = gServer->Dir() / "lp.txt";
@@ -756,16 +709,16 @@ TEST_F(PrintJobs, AnInstanceUnderAQueueLinePrintsAsLpPrintsIt)
     ASSERT_EQ(std::system(("lp -d kv-pdf/inst '" + text.string() + "' >/dev/null").c_str()), 0);
     const int lps = NewestJob(kPdf);
     ASSERT_GT(lps, before);
-    WaitForJob(lps);
+    WaitForJob(kPdf, lps);
     const auto a = JobAttributes(ours);
     const auto b = JobAttributes(lps);
     for (const char* key : {"copies", "sides", "number-up", "print-color-mode", "multiple-document-handling",
                             "job-hold-until", "finishings", "outputorder"}) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(a.count(key) ? a.at(key) : "(none)", b.count(key) ? b.at(key) : "(none)");
+        EXPECT_EQ(Value(a, key), Value(b, key));
     }
     EXPECT_EQ(a.at("copies"), "2");
-    EXPECT_EQ(a.count("sides") ? a.at("sides") : "(none)", b.count("sides") ? b.at("sides") : "(none)");
+    EXPECT_EQ(Value(a, "sides"), Value(b, "sides"));
 }
 
 // A job is named after the project and the report, so that a queue's list
@@ -780,7 +733,7 @@ TEST_F(PrintJobs, AJobIsNamedAfterTheProjectAndTheReport)
     } styles[] = {{0, "計算書"}, {1, "柱脚断面算定表"}, {3, "柱リスト"}};
     for (const auto& s : styles) {
         SCOPED_TRACE(s.report);
-        auto dlg = Dialog(s.style);
+        auto dlg = DialogOnFirstColumn(s.style);
         const int job = PrintedJob(kRaw, [&] { PrintFromDialog(*dlg); });
         ASSERT_GT(job, 0);
         EXPECT_EQ(JobAttributes(job)["job-name"], std::string("テスト事務所ビル（30本） - ") + s.report);

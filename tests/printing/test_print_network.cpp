@@ -20,21 +20,17 @@
 #include "printing/pdf_file.h"
 #include "printing/printer_setup_dialog.h"
 #include "printing/printers.h"
-#include "platform/qt/japanese.h"
 #include "reports/frmPrint.h"
-#include "reports/install_print.h"
-#include "reports/shear_page.h"
+#include "tests/printing/command_output.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/processes.h"
 #include "tests/printing/setup_driver.h"
-#include "tests/reports/report_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -67,7 +63,6 @@ using printtest::ChoosePrinter;
 using printtest::PrinterItem;
 using printtest::SettingBox;
 using printtest::WaitFor;
-using printtest::WithSetup;
 
 constexpr const char* kAnnounced = "KV Eve Net";       // the service ippeveprinter announces
 constexpr const char* kAnnouncedName = "KV_Eve_Net";   // the printer's name as the library gives it
@@ -146,7 +141,7 @@ public:
         dir_ = pattern;
         fs::create_directories(dir_ / "eve");
         for (const char* tool : {"dbus-daemon", "ippeveprinter", "ipptool"})
-            if (printtest::Output(std::string("command -v ") + tool).empty()) {
+            if (!printtest::Have(tool)) {
                 reason_ = std::string("no ") + tool + " on this machine";
                 return;
             }
@@ -226,8 +221,8 @@ public:
     }
     std::vector<EveJob> Jobs() const
     {
-        const std::string out = printtest::Output("ipptool -tv ipp://localhost:" + std::to_string(port) + "/ipp/print '" +
-                                                  (dir_ / "jobs.test").string() + "' 2>/dev/null");
+        const std::string out = printtest::Run("ipptool -tv ipp://localhost:" + std::to_string(port) + "/ipp/print '" +
+                                               (dir_ / "jobs.test").string() + "' 2>/dev/null");
         // One group of attributes for each job, between separators.
         std::vector<EveJob> jobs(1);
         std::istringstream lines(out);
@@ -252,7 +247,7 @@ public:
 private:
     void StartAvahi()
     {
-        if (printtest::Output("command -v avahi-daemon").empty()) {
+        if (!printtest::Have("avahi-daemon")) {
             announceReason_ = "no avahi-daemon on this machine";
             return;
         }
@@ -299,26 +294,19 @@ protected:
         StartPrinting();
     }
 
-    std::unique_ptr<frmPrint> Dialog()
-    {
-        auto dlg = std::make_unique<frmPrint>();
-        dlg->findChild<QRadioButton*>("optStyle_3")->setChecked(true);
-        dlg->findChild<QTreeWidget*>("lvwColumn")->topLevelItem(0)->setCheckState(0, Qt::Checked);
-        return dlg;
-    }
+    static std::unique_ptr<frmPrint> Dialog() { return reporttest::DialogOnFirstColumn(3); }
 
     // Opens the set-up from the print dialog once the announced printer is
     // listed, and runs `drive` on it.
     void Setup(frmPrint& dlg, const std::function<void(printing::PrinterSetupDialog&)>& drive)
     {
-        WithSetup([&dlg] { QTest::mouseClick(dlg.findChild<QPushButton*>("cmdPrOption"), Qt::LeftButton); },
-                  [&](printing::PrinterSetupDialog& d) {
-                      if (gNetwork->AnnounceReason().empty()) {
-                          EXPECT_TRUE(WaitFor([&d] { return PrinterItem(d, kAnnouncedName) != nullptr; }))
-                              << "the announced printer was never listed";
-                      }
-                      drive(d);
-                  });
+        reporttest::WithSetupOf(dlg, [&](printing::PrinterSetupDialog& d) {
+            if (gNetwork->AnnounceReason().empty()) {
+                EXPECT_TRUE(WaitFor([&d] { return PrinterItem(d, kAnnouncedName) != nullptr; }))
+                    << "the announced printer was never listed";
+            }
+            drive(d);
+        });
     }
 
     // Prints from the dialog; what the user was told must be the notice only.
@@ -335,7 +323,6 @@ protected:
     {
         return !gServer->QueueAttribute(name, "printer-name").empty();
     }
-
 };
 
 std::set<std::string> Lines(const std::string& text)
@@ -362,7 +349,7 @@ TEST_F(NetworkPrinters, TheSetupListsTheAnnouncedPrinterAsLpstatDoes)
             if (!printing::IsPdfFile(name)) listed.insert(name);
         }
     });
-    const std::set<std::string> lpstat = Lines(printtest::Output("lpstat -e 2>/dev/null"));
+    const std::set<std::string> lpstat = Lines(printtest::Run("lpstat -e 2>/dev/null"));
     EXPECT_EQ(listed, lpstat);
     EXPECT_TRUE(listed.count(kAnnouncedName));
     EXPECT_TRUE(listed.count(kPermanent));

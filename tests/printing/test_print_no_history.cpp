@@ -1,19 +1,12 @@
 // A print server that keeps no finished jobs (PreserveJobHistory No): a job
 // that printed at once is gone from it when the program looks at the job,
 // which is no failure. The user gets the notice that it printed.
-#include "platform/qt/japanese.h"
 #include "printing/printers.h"
 #include "reports/frmPrint.h"
-#include "reports/install_print.h"
-#include "reports/shear_page.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
-#include "tests/reports/report_fixture.h"
 
-#include <QApplication>
-#include <QRadioButton>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +26,6 @@ protected:
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
         StartPrinting();
     }
-
 };
 
 TEST_F(NoJobHistory, AJobThatPrintedAtOnceIsToldAsPrinted)
@@ -42,13 +34,10 @@ TEST_F(NoJobHistory, AJobThatPrintedAtOnceIsToldAsPrinted)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("print " + std::to_string(i + 1));
         printing::gSavedDeviceName = kNow;
-        frmPrint dlg;
-        dlg.findChild<QRadioButton*>("optStyle_3")->setChecked(true);
-        auto* list = dlg.findChild<QTreeWidget*>("lvwColumn");
-        list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        const auto dlg = reporttest::DialogOnFirstColumn(3);
         script.messages.clear();
         script.notices.clear();
-        reporttest::PrintFromDialog(dlg);
+        reporttest::PrintFromDialog(*dlg);
         for (const auto& m : script.messages) ADD_FAILURE() << "told: " << m.text;
         ASSERT_EQ(script.notices.size(), 1u);
         EXPECT_EQ(script.notices[0].rfind(std::string("プリンタ「") + kNow + "」で印刷しました（ジョブ ", 0), 0u)

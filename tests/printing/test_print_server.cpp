@@ -3,31 +3,22 @@
 // prints, the print dialog's print, the preview's print and the printing
 // procedure all of them share.
 #include "model/failure.h"
-#include "model/globals.h"
 #include "platform/qt/print_control.h"
 #include "printing/pdf_file.h"
 #include "printing/print_command.h"
 #include "printing/printers.h"
-#include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
-#include "reports/install_print.h"
-#include "reports/shear_page.h"
 #include "tests/printing/print_commands.h"
+#include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/setup_driver.h"
-#include "tests/reports/report_fixture.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QTest>
-#include <QRadioButton>
-#include <QTimer>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
 
-#include <memory>
 #include <vector>
 #include <string>
 
@@ -52,22 +43,12 @@ constexpr Queue kQueues[] = {{kRefusing, false}, {kTaking, true}};
 const std::string kRefusedMessage =
     "印刷できませんでした。\r" + model::FailureText(model::FailureKind::PrintNotAccepted);
 
-class PrintServer : public reporttest::ReportProgram {
+class PrintServer : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
-        ReportProgram::SetUp();
-        printing::SetPrinterBackend(nullptr);
-        kept_ = reports::ShearPicture();
-        InstallReportPages();
-    }
-    void TearDown() override
-    {
-        if (!gServer->Reason().empty()) return;
-        printing::gSavedDeviceName.clear();
-        reports::SetShearPictureSource(kept_);
-        ReportProgram::TearDown();
+        StartPrinting();
     }
 
     // What one print told: the messages shown and what standard error got.
@@ -112,9 +93,6 @@ protected:
             EXPECT_EQ(told.newJobs, 0);
         }
     }
-
-private:
-    reports::ShearPictureSource kept_;
 };
 
 // The set-up lists the server's queues, the PDF file after them, and the
@@ -153,18 +131,13 @@ TEST_F(PrintServer, EveryStyleFromThePrintDialogAndThePreviewTellsARefusedJob)
         for (int style = 0; style < 4; ++style) {
             SCOPED_TRACE("style " + std::to_string(style));
             printing::gSavedDeviceName = q.name;
-            frmPrint dlg;
-            dlg.findChild<QRadioButton*>(("optStyle_" + std::to_string(style)).c_str())->setChecked(true);
-            QTreeWidget* list = dlg.findChild<QTreeWidget*>("lvwColumn");
-            ASSERT_NE(list, nullptr);
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                list->topLevelItem(i)->setCheckState(0, i == 0 ? Qt::Checked : Qt::Unchecked);
+            const auto dlg = reporttest::DialogOnFirstColumn(style);
             {
                 SCOPED_TRACE("print dialog");
-                ExpectTold(q, PrintOn(q, [&] { reporttest::PrintFromDialog(dlg); }));
+                ExpectTold(q, PrintOn(q, [&] { reporttest::PrintFromDialog(*dlg); }));
             }
             SCOPED_TRACE("preview");
-            ExpectTold(q, PrintOn(q, [&] { reporttest::PrintFromPreview(dlg); }));
+            ExpectTold(q, PrintOn(q, [&] { reporttest::PrintFromPreview(*dlg); }));
         }
     }
 }
