@@ -308,13 +308,7 @@ void frmMain::Form_Load()
     // A place kept on a larger screen fits the one the window opens on. The
     // frame's size is known here, its place (while the window shows) only
     // as it was moved.
-    const QRect kept(QPoint(PxX(left), PxY(top)), frameGeometry().size());
-    const QRect fitted = dlgkit::FitToScreen(kept);
-    if (fitted != kept) {
-        move(fitted.topLeft());
-        resize(size() - (kept.size() - fitted.size()));
-        Form_Resize();
-    }
+    if (dlgkit::FitFrameToScreen(*this, QRect(QPoint(PxX(left), PxY(top)), frameGeometry().size()))) Form_Resize();
     drawing::gNTFlag = true;
 
     setIndexArray();

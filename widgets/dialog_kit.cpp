@@ -198,6 +198,16 @@ QRect FitToScreen(const QRect& frame)
     return {QPoint(x, y), size};
 }
 
+bool FitFrameToScreen(QWidget& window, const QRect& frame)
+{
+    const QRect fitted = FitToScreen(frame);
+    if (fitted == frame) return false;
+    // A window's position is that of its frame; its size is the inside.
+    window.move(fitted.topLeft());
+    if (fitted.size() != frame.size()) window.resize(window.size() - (frame.size() - fitted.size()));
+    return true;
+}
+
 namespace {
 
 // Fits a normal window's frame as it stands; a minimised, maximised or
@@ -205,12 +215,7 @@ namespace {
 void FitOnScreen(QWidget& window)
 {
     if (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-    const QRect frame = window.frameGeometry();
-    const QRect fitted = FitToScreen(frame);
-    if (fitted == frame) return;
-    // A window's position is that of its frame; its size is the inside.
-    window.move(fitted.topLeft());
-    if (fitted.size() != frame.size()) window.resize(window.size() - (frame.size() - fitted.size()));
+    FitFrameToScreen(window, window.frameGeometry());
 }
 
 // Fits a window once more after it first shows: only then is its frame

@@ -84,6 +84,9 @@ QRect ScreenArea(const QRect& frame);
 // frame that lies within that area comes back exactly as it is. A window
 // kept with its frame's place and size is fitted so before it is placed.
 QRect FitToScreen(const QRect& frame);
+// Moves the window, and shrinks its inside, so that its frame, standing at
+// `frame`, is as FitToScreen(frame); false when it fits already.
+bool FitFrameToScreen(QWidget& window, const QRect& frame);
 
 // Moves the dialog to the position kept under the two keys (twips as number
 // text), or to the defaults, fitted to its screen, now and again once it has

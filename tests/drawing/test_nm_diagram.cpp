@@ -92,6 +92,13 @@ protected:
         model::gNMCurveShow(2) = lng;
         model::gNMCurveShow(3) = col;
     }
+    // The chart's area on paper, mm.
+    static void printedArea(double left, double top, double width, double height) {
+        gNMChart.AreaLeft = left;
+        gNMChart.AreaTop = top;
+        gNMChart.AreaWidth = width;
+        gNMChart.AreaHeight = height;
+    }
     void draw() {
         int16_t iCol = 1, dir = 0;
         DrawNMDiagram(kv, po, iCol, dir);
@@ -244,10 +251,7 @@ TEST_F(Diagram, MomentStepAtItsThreshold) {
 TEST_F(Diagram, ScalingIntoThePrintedArea) {
     po.setprpMode(1);
     po.setprpVsPrinter(&page);
-    gNMChart.AreaLeft = 10;
-    gNMChart.AreaTop = 20;
-    gNMChart.AreaWidth = 82.5;
-    gNMChart.AreaHeight = 138;
+    printedArea(10, 20, 82.5, 138);
     show(true, false, false);
     draw();
     const FigureFrameTbl& f = gNMChart;
@@ -399,10 +403,7 @@ TEST_F(Diagram, StressBeyondTheFrameIsShownOnItsEdge) {
         if (paper) {
             po.setprpMode(1);
             po.setprpVsPrinter(&page);
-            f.AreaLeft = 15;
-            f.AreaTop = 30;
-            f.AreaWidth = 82.5;
-            f.AreaHeight = 138;
+            printedArea(15, 30, 82.5, 138);
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (paper ? " on paper" : " on screen"));
@@ -637,11 +638,8 @@ TEST_F(Diagram, RebarZoneRaysAndMarks) {
 TEST_F(Diagram, PaperDrawingStaysInsideTheChartFrame) {
     po.setprpMode(1);
     po.setprpVsPrinter(&page);
+    printedArea(15, 30, 82.5, 100);
     FigureFrameTbl& f = gNMChart;
-    f.AreaLeft = 15;
-    f.AreaTop = 30;
-    f.AreaWidth = 82.5;
-    f.AreaHeight = 100;
     struct Case {
         int16_t kvV;
         double alpha, stressM, stressN;
@@ -693,11 +691,7 @@ TEST_F(Diagram, AxisValuesArePrintedOnceOverCurvesRaysAndBoxes) {
         bool paper;
     } cases[] = {{2, 70, false}, {2, 400, false}, {2, 900, false}, {0, 70, false},
                  {2, 70, true},  {2, 400, true},  {0, 70, true}};
-    FigureFrameTbl& f = gNMChart;
-    f.AreaLeft = 15;
-    f.AreaTop = 30;
-    f.AreaWidth = 82.5;
-    f.AreaHeight = 138;
+    printedArea(15, 30, 82.5, 138);
     int underBox = 0;
     for (const Case& c : cases) {
         model::gKvBase(1).KvV = c.kvV;
@@ -835,10 +829,7 @@ TEST_F(DiagramSrc, LimitAxialForceMarksByRouteAndWall) {
 }
 
 TEST_F(DiagramSrc, AxisValuesArePrintedOnceOverTheCurves) {
-    gNMChart.AreaLeft = 15;
-    gNMChart.AreaTop = 30;
-    gNMChart.AreaWidth = 82.5;
-    gNMChart.AreaHeight = 138;
+    printedArea(15, 30, 82.5, 138);
     for (const bool paper : {false, true}) checkValuesOnTop(paper, paper ? "paper" : "screen");
 }
 

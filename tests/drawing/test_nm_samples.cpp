@@ -67,6 +67,33 @@ void SetUpColumn(bool steel) {
     }
 }
 
+// The diagram of the column set up, as the window draws it on a picture.
+void DrawOnPicture(NMEngineKv& kv, vbqt::PictureTarget& target) {
+    clsPrintOut po;
+    po.setprpMode(2);
+    po.setprpPicture(&target);
+    po.setFontName("ＭＳ 明朝");
+    po.setFontSize(11);
+    int16_t iCol = 1, dir = 999;
+    DrawNMDiagram(kv, po, iCol, dir);
+}
+
+// The diagram of the column set up, as the report prints it: into the
+// 82.5 x 138 mm area `left` mm from the page's left edge, 30 mm from its top.
+void DrawOnPage(NMEngineKv& kv, vbqt::PrintControl& pc, double left) {
+    clsPrintOut po;
+    po.setprpMode(1);
+    po.setprpVsPrinter(&pc);
+    po.setFontName("ＭＳ 明朝");
+    po.setFontSize(6);
+    gNMChart.AreaLeft = left;
+    gNMChart.AreaTop = 30;
+    gNMChart.AreaWidth = 82.5;
+    gNMChart.AreaHeight = 138;
+    int16_t iCol = 1, dir = 999;
+    DrawNMDiagram(kv, po, iCol, dir);
+}
+
 void DrawOnScreen(const char* file, bool steel) {
     NMGlobals globals;
     vbqt::PictureBox box, ruler;
@@ -77,13 +104,7 @@ void DrawOnScreen(const char* file, bool steel) {
     NMEngineKv kv(nmtest::SampleEngine());
     const auto draw = [&](vbqt::PictureTarget& target) {
         SetUpColumn(steel);
-        clsPrintOut po;
-        po.setprpMode(2);
-        po.setprpPicture(&target);
-        po.setFontName("ＭＳ 明朝");
-        po.setFontSize(11);
-        int16_t iCol = 1, dir = 999;
-        DrawNMDiagram(kv, po, iCol, dir);
+        DrawOnPicture(kv, target);
     };
     TeePicture tee(box, ruler);
     draw(tee);
@@ -113,18 +134,8 @@ TEST(NMSamples, BothDiagramsOnPaperPdf) {
     NMGlobals globals;
     NMEngineKv kv(nmtest::SampleEngine());
     const auto draw = [&](vbqt::PrintControl& pc, bool steel) {
-        clsPrintOut po;
-        po.setprpMode(1);
-        po.setprpVsPrinter(&pc);
-        po.setFontName("ＭＳ 明朝");
-        po.setFontSize(6);
         SetUpColumn(steel);
-        gNMChart.AreaLeft = steel ? 15 : 110;
-        gNMChart.AreaTop = 30;
-        gNMChart.AreaWidth = 82.5;
-        gNMChart.AreaHeight = 138;
-        int16_t iCol = 1, dir = 999;
-        DrawNMDiagram(kv, po, iCol, dir);
+        DrawOnPage(kv, pc, steel ? 15 : 110);
     };
     vbqt::PrintControl pc;
     pc.StartDoc();
@@ -184,16 +195,14 @@ TEST(NMSamples, StressBeyondTheFramePngs) {
     SetUpColumn(true);
     {
         RecordingPicture probe;
-        clsPrintOut po;
-        po.setprpMode(2);
-        po.setprpPicture(&probe);
-        int16_t iCol = 1, dir = 999;
-        DrawNMDiagram(kv, po, iCol, dir);
+        DrawOnPicture(kv, probe);
     }
     const double maxM = gNMChart.MaxM, minN = gNMChart.MinN;
     // Display units; the table holds tf.
     const double beyondM = 1.6 * maxM, beyondN = -0.5 * minN;
-    const auto place = [&] {
+    // The sample with those two stresses.
+    const auto setUp = [&] {
+        SetUpColumn(true);
         model::ColumnResultTbl& res = model::gResults(1);
         res.DesignStress(1, 6) = beyondN / model::gUnitFactor;
         res.DesignStress(2, 6) = beyondM / model::gUnitFactor;
@@ -210,17 +219,8 @@ TEST(NMSamples, StressBeyondTheFramePngs) {
     vbqt::PictureBox box;
     box.resize(640, 480);
     box.setTwipsPerPixel(15, 15);
-    {
-        SetUpColumn(true);
-        place();
-        clsPrintOut po;
-        po.setprpMode(2);
-        po.setprpPicture(&box);
-        po.setFontName("ＭＳ 明朝");
-        po.setFontSize(11);
-        int16_t iCol = 1, dir = 999;
-        DrawNMDiagram(kv, po, iCol, dir);
-    }
+    setUp();
+    DrawOnPicture(kv, box);
     const FigureFrameTbl screen = gNMChart;
     QDir().mkpath(KV_TEST_OUT_DIR);
     ASSERT_TRUE(box.image().save(QStringLiteral(KV_TEST_OUT_DIR "/nm_beyond_frame.png")));
@@ -230,21 +230,8 @@ TEST(NMSamples, StressBeyondTheFramePngs) {
 
     vbqt::PrintControl pc;
     pc.StartDoc();
-    {
-        SetUpColumn(true);
-        place();
-        clsPrintOut po;
-        po.setprpMode(1);
-        po.setprpVsPrinter(&pc);
-        po.setFontName("ＭＳ 明朝");
-        po.setFontSize(6);
-        gNMChart.AreaLeft = 15;
-        gNMChart.AreaTop = 30;
-        gNMChart.AreaWidth = 82.5;
-        gNMChart.AreaHeight = 138;
-        int16_t iCol = 1, dir = 999;
-        DrawNMDiagram(kv, po, iCol, dir);
-    }
+    setUp();
+    DrawOnPage(kv, pc, 15);
     pc.EndDoc();
     const FigureFrameTbl paper = gNMChart;
     const QImage page = pc.renderPage(0, 200);

@@ -1003,10 +1003,11 @@ bool FlexGrid::event(QEvent* e)
         auto* ke = static_cast<QKeyEvent*>(e);
         const bool tab = ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab;
         if (tab && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const int pressed = VbShiftState(*ke);
             int code = vbKeyTab;
-            int shift = VbShiftState(*ke);
+            int shift = pressed;
             emit KeyDown(&code, &shift);
-            if (code != 0) focusNextPrevChild(!(VbShiftState(*ke) & vbShiftMask));
+            if (code != 0) focusNextPrevChild(!(pressed & vbShiftMask));
             e->accept();
             return true;
         }
