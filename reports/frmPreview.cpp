@@ -52,6 +52,19 @@ int PxY(const QWidget& w, double twips) { return static_cast<int>(std::lround(tw
 long TwX(const QWidget& w, int px) { return std::lround(px * vbqt::TwipsPerPixelX(w)); }
 long TwY(const QWidget& w, int px) { return std::lround(px * vbqt::TwipsPerPixelY(w)); }
 
+// Tells the failure being handled: the preview could not be made.
+void TellLoadFailure()
+{
+    std::string text = kLoadFailedText;
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        text += "\r" + model::TellFailure(e);
+    } catch (...) {
+    }
+    ui::Current().message(text, kTitle, ui::MessageKind::Critical);
+}
+
 }  // namespace
 
 frmPreview::frmPreview(QWidget* owner) : QDialog(owner)
@@ -114,23 +127,17 @@ bool frmPreview::Form_Load()
         cmdPrint->setToolTip(QString());
         lblNoPages->hide();
         run_ = printForm_->StartPrint(document_, printMode_);
-        // A short document whole; of a long one at least the first page,
-        // which the control shows while the rest are made.
-        const auto end = std::chrono::steady_clock::now() + kFirstPages;
-        bool done = false;
-        while (!(done = !run_->Step()) && (std::chrono::steady_clock::now() < end || document_.PageCount() < 2)) {
-        }
+        // A short document whole; of a long one at least the first page
+        // (a second one started), which the control shows while the rest
+        // are made.
+        bool done = reports::MakeFor(*run_, kFirstPages);
+        while (!done && document_.PageCount() < 2) done = !run_->Step();
         VSPrinter1->updatePreview(done);
         if (done) Made();
         else making_->start();
-    } catch (const std::exception& e) {
-        StopMaking();
-        ui::Current().message(std::string(kLoadFailedText) + "\r" + model::TellFailure(e), kTitle,
-                              ui::MessageKind::Critical);
-        return false;
     } catch (...) {
         StopMaking();
-        ui::Current().message(kLoadFailedText, kTitle, ui::MessageKind::Critical);
+        TellLoadFailure();
         return false;
     }
     loaded_ = true;
@@ -147,19 +154,11 @@ void frmPreview::MakeMore()
     bool done = false;
     try {
         done = reports::MakeFor(*run_, kMorePages);
-    } catch (const std::exception& e) {
-        stepping_ = false;
-        StopMaking();
-        whole_ = false;
-        ui::Current().message(std::string(kLoadFailedText) + "\r" + model::TellFailure(e), kTitle,
-                              ui::MessageKind::Critical);
-        Made();
-        return;
     } catch (...) {
         stepping_ = false;
         StopMaking();
         whole_ = false;
-        ui::Current().message(kLoadFailedText, kTitle, ui::MessageKind::Critical);
+        TellLoadFailure();
         Made();
         return;
     }

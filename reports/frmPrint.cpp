@@ -375,8 +375,7 @@ reports::ReportChoices frmPrint::Choices(int style) const
 
 bool frmPrint::psub_Print(vbqt::PageTarget& target, int mode)
 {
-    mintStartPage = reports::StartPageNumber(txtPageN->text().toStdString());
-    return reports::psub_Print(target, mode, Choices(mode));
+    return reports::MakeAll(*StartPrint(target, mode));
 }
 
 std::unique_ptr<reports::PrintRun> frmPrint::StartPrint(vbqt::PageTarget& target, int mode)

@@ -45,6 +45,13 @@ std::unique_ptr<PrintRun> IPrintForm::StartPrint(vbqt::PageTarget& target, int m
     return std::make_unique<WholeRun>(*this, target, mode);
 }
 
+bool MakeAll(PrintRun& run)
+{
+    while (run.Step()) {
+    }
+    return run.Whole();
+}
+
 bool MakeFor(PrintRun& run, std::chrono::milliseconds budget)
 {
     const auto end = Clock::now() + budget;

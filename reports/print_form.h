@@ -52,6 +52,9 @@ public:
     }
 };
 
+// Makes the whole of the run; its Whole().
+bool MakeAll(PrintRun& run);
+
 // Makes parts of the run for about `budget`, at least one; true once the
 // document is ended.
 bool MakeFor(PrintRun& run, std::chrono::milliseconds budget);

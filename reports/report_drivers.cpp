@@ -127,6 +127,17 @@ public:
     virtual void Finish() = 0;
 };
 
+// The boxes the calculation sheets and the section table share, and the
+// colour their pages are drawn in.
+void CopySheetBoxes(const ReportChoices& choices)
+{
+    for (auto [state, flag] : {std::pair{choices.colorMode, &gPrColorMode}, {choices.header, &gPrNoHeader},
+                               {choices.footer, &gPrNoFooter}, {choices.designCond, &gPrNoDesignCond},
+                               {choices.baseColumn, &gPrNoBaseColumn}, {choices.pageNumber, &gPrPageNumber}})
+        CopyBox(state, *flag);
+    gColorDraw = gPrColorMode;
+}
+
 // The styles that walk the checked columns, the flags of the run kept.
 class ColumnsRun : public StyleRun {
 public:
@@ -148,11 +159,7 @@ class NMGraphsRun final : public ColumnsRun {
 public:
     NMGraphsRun(vbqt::PageTarget& target, const ReportChoices& choices) : ColumnsRun(0, target, choices)
     {
-        for (auto [state, flag] : {std::pair{choices.colorMode, &gPrColorMode}, {choices.header, &gPrNoHeader},
-                                   {choices.footer, &gPrNoFooter}, {choices.designCond, &gPrNoDesignCond},
-                                   {choices.baseColumn, &gPrNoBaseColumn}, {choices.pageNumber, &gPrPageNumber}})
-            CopyBox(state, *flag);
-        gColorDraw = gPrColorMode;
+        CopySheetBoxes(choices);
         if (!cols_.empty()) {
             run_.po.setPaperSize(9);
             run_.po.setOrientation(0);
@@ -173,12 +180,8 @@ class SectionTableRun final : public ColumnsRun {
 public:
     SectionTableRun(vbqt::PageTarget& target, const ReportChoices& choices) : ColumnsRun(1, target, choices)
     {
-        for (auto [state, flag] : {std::pair{choices.colorMode, &gPrColorMode}, {choices.header, &gPrNoHeader},
-                                   {choices.footer, &gPrNoFooter}, {choices.designCond, &gPrNoDesignCond},
-                                   {choices.baseColumn, &gPrNoBaseColumn}, {choices.pageNumber, &gPrPageNumber},
-                                   {choices.legend, &gPrNoLegend}})
-            CopyBox(state, *flag);
-        gColorDraw = gPrColorMode;
+        CopySheetBoxes(choices);
+        CopyBox(choices.legend, gPrNoLegend);
         if (!cols_.empty()) {
             page_ = run_.startPage;
             SetupReportPage(run_.po);
@@ -380,36 +383,36 @@ public:
     {
         if (done_) return false;
         try {
-            if (!started_) {
-                started_ = true;
-                run_ = StartStyle(target_, mode_, choices_);
-            }
+            // The first step starts the style's run.
+            if (!run_) run_ = StartStyle(target_, mode_, choices_);
             if (run_ && run_->Step()) return true;
             if (run_) run_->Finish();
-            run_.reset();
-            done_ = true;
-            return false;
         } catch (const std::exception& e) {
-            run_.reset();
-            done_ = true;
-            whole_ = false;
+            End(false);
             ui::Current().message("印刷できませんでした。\r" + model::TellFailure(e), "印刷", ui::MessageKind::Critical);
             return false;
         } catch (...) {
-            run_.reset();
-            done_ = true;
-            whole_ = false;
+            End(false);
             throw;
         }
+        End(true);
+        return false;
     }
     bool Whole() const override { return whole_; }
 
 private:
+    // Given up or ended, the style's run has put the flags back.
+    void End(bool whole)
+    {
+        run_.reset();
+        done_ = true;
+        whole_ = whole;
+    }
+
     vbqt::PageTarget& target_;
     const int mode_;
     const ReportChoices choices_;
     std::unique_ptr<StyleRun> run_;
-    bool started_ = false;
     bool done_ = false;
     bool whole_ = true;
 };
@@ -444,9 +447,7 @@ std::unique_ptr<PrintRun> StartReport(vbqt::PageTarget& target, int mode, Report
 bool psub_Print(vbqt::PageTarget& target, int mode, const ReportChoices& choices)
 {
     ReportRun run(target, mode, choices);
-    while (run.Step()) {
-    }
-    return run.Whole();
+    return MakeAll(run);
 }
 
 }  // namespace reports

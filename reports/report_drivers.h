@@ -58,7 +58,7 @@ bool psub_Print(vbqt::PageTarget& target, int mode, const ReportChoices& choices
 // page of the column list. Its Whole() is psub_Print's answer.
 std::unique_ptr<PrintRun> StartReport(vbqt::PageTarget& target, int mode, ReportChoices choices);
 
-// The drivers, for the tests; psub_Print runs them.
+// The drivers whole, for the tests; psub_Print makes the same runs.
 void msub_PrintNMGraphs(vbqt::PageTarget& target, const ReportChoices& choices);
 void msub_PrintSectionTable(vbqt::PageTarget& target, const ReportChoices& choices);
 void msub_PrintShearPages(vbqt::PageTarget& target, const ReportChoices& choices);

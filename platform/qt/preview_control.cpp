@@ -33,6 +33,13 @@ constexpr double kSteps[] = {0.1, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0
 
 QString Q(const char* text) { return QString::fromUtf8(text); }
 
+// The paper of `twips` in whole pixels that never pass the room a fit gave.
+QSize PaperPixels(QSizeF twips, double pixelsPerTwip)
+{
+    return QSize(std::max(1, static_cast<int>(std::floor(twips.width() * pixelsPerTwip + 1e-6))),
+                 std::max(1, static_cast<int>(std::floor(twips.height() * pixelsPerTwip + 1e-6))));
+}
+
 }  // namespace
 
 // The page on its ground; the control decides what it shows.
@@ -194,7 +201,6 @@ void PreviewControl::updatePreview(bool complete)
     layoutPage();
     view_->verticalScrollBar()->setValue(0);
     view_->horizontalScrollBar()->setValue(0);
-    showState();
     view_->viewport()->update();
     if (page_ != before) emit currentPageChanged(page_);
 }
@@ -228,7 +234,6 @@ void PreviewControl::setCurrentPage(int page)
     // Another paper may have another size; a new page starts at its top.
     layoutPage();
     view_->verticalScrollBar()->setValue(0);
-    showState();
     view_->viewport()->update();
     emit currentPageChanged(page_);
 }
@@ -240,11 +245,7 @@ double PreviewControl::pixelsPerTwip(double zoom) const { return zoom / TwipsPer
 QSize PreviewControl::paperPixels(double zoom) const
 {
     if (page_ <= 0 || !document_ || page_ > document_->PageCount()) return {};
-    const QSizeF tw = document_->pages()[static_cast<std::size_t>(page_ - 1)].sizeTwips();
-    const double u = pixelsPerTwip(zoom);
-    // Whole pixels that never pass the room a fit gave.
-    return QSize(std::max(1, static_cast<int>(std::floor(tw.width() * u + 1e-6))),
-                 std::max(1, static_cast<int>(std::floor(tw.height() * u + 1e-6))));
+    return PaperPixels(document_->pages()[static_cast<std::size_t>(page_ - 1)].sizeTwips(), pixelsPerTwip(zoom));
 }
 
 double PreviewControl::fittedZoom() const
@@ -320,12 +321,12 @@ void PreviewControl::applyZoom(double zoom, Fit fit, const QPoint* anchor)
         view_->horizontalScrollBar()->setValue(value(share.x(), paper.width(), at.x()));
         view_->verticalScrollBar()->setValue(value(share.y(), paper.height(), at.y()));
     }
-    showState();
     view_->viewport()->update();
 }
 
 // ---- Layout and painting ----
 
+// Also shows the state: a fit may have changed the zoom.
 void PreviewControl::layoutPage()
 {
     if (fit_ != Fit::None) zoom_ = fittedZoom();
@@ -361,8 +362,7 @@ QImage PreviewControl::drawPage(int index, double pixelsPerTwip) const
 {
     if (!document_ || index < 0 || index >= document_->PageCount() || !(pixelsPerTwip > 0)) return {};
     const QSizeF tw = document_->pages()[static_cast<std::size_t>(index)].sizeTwips();
-    const QSize size(std::max(1, static_cast<int>(std::floor(tw.width() * pixelsPerTwip + 1e-6))),
-                     std::max(1, static_cast<int>(std::floor(tw.height() * pixelsPerTwip + 1e-6))));
+    const QSize size = PaperPixels(tw, pixelsPerTwip);
     const qreal ratio = devicePixelRatioF();
     QImage img(size * ratio, QImage::Format_RGB32);
     img.setDevicePixelRatio(ratio);

@@ -93,13 +93,7 @@ public:
     int givenUp = 0;    // runs given up before their end
     int runs = 0;
 
-    bool psub_Print(vbqt::PageTarget& target, int mode) override
-    {
-        auto run = StartPrint(target, mode);
-        while (run->Step()) {
-        }
-        return run->Whole();
-    }
+    bool psub_Print(vbqt::PageTarget& target, int mode) override { return reports::MakeAll(*StartPrint(target, mode)); }
     std::unique_ptr<reports::PrintRun> StartPrint(vbqt::PageTarget& target, int) override
     {
         ++runs;
@@ -634,6 +628,21 @@ TEST_F(Preview, ALongDocumentShowsItsFirstPageBeforeTheRestAreMadeOrDrawn)
     EXPECT_EQ(longOwner.runs, 1);
     EXPECT_EQ(longOwner.givenUp, 0);
     ExpectNoMessage();
+}
+
+// A first page slower than the time the window waits before it shows is
+// still shown when the window opens.
+TEST_F(Preview, ASlowFirstPageIsShownWhenTheWindowOpens)
+{
+    LongOwner longOwner;
+    longOwner.pages = 3;
+    longOwner.perPage = std::chrono::milliseconds(200);
+    // What the window shows as it opens, before it makes more.
+    Make(0, &longOwner).show();
+    ASSERT_TRUE(dlg->IsMaking());
+    EXPECT_EQ(dlg->VSPrinter1->pageCount(), 1);
+    EXPECT_EQ(dlg->VSPrinter1->currentPage(), 1);
+    dlg.reset();
 }
 
 // Closed while its document is made, the window gives the run up: nothing

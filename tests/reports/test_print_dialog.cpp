@@ -286,24 +286,20 @@ TEST_F(PrintDialog, AFailedRunSendsNothingToThePrinter)
 
 // Messages go to the script and into the log of events; the waits are the
 // program's own, with its wait window.
-class LiveWaitUi final : public ui::UserInterface {
+class LiveWaitUi final : public ui::testing::ForwardingUi {
 public:
-    LiveWaitUi(ui::testing::ScriptedUi& script, std::vector<std::string>& events) : script_(script), events_(events) {}
+    LiveWaitUi(ui::testing::ScriptedUi& script, std::vector<std::string>& events)
+        : ForwardingUi(script), events_(events)
+    {
+    }
     void message(const std::string& text, const std::string& title, ui::MessageKind kind) override
     {
         events_.push_back("message: " + text);
-        script_.message(text, title, kind);
+        ForwardingUi::message(text, title, kind);
     }
-    ui::Answer question(const std::string& text, const std::string& title, ui::Buttons buttons,
-                        std::optional<ui::Answer> def = std::nullopt) override
-    {
-        return script_.question(text, title, buttons, def);
-    }
-    std::optional<std::string> chooseFile(const ui::FileRequest& request) override { return script_.chooseFile(request); }
     ui::WaitEnd wait(const ui::WaitRequest& request) override { return qt_.wait(request); }
 
 private:
-    ui::testing::ScriptedUi& script_;
     std::vector<std::string>& events_;
     ui::QtUserInterface qt_;
 };

@@ -32,6 +32,16 @@ int errorOf(const std::function<void()>& f) {
     return 0;
 }
 
+// A document still open: a line on its first page, a box on its second.
+PrintControl TwoPages() {
+    PrintControl pc;
+    pc.StartDoc();
+    pc.DrawLine(0, 0, 1000, 1000);
+    pc.NewPage();
+    pc.DrawRectangle(0, 0, 1000, 1000);
+    return pc;
+}
+
 struct Word {
     QString text;
     double xMin, yMin, xMax, yMax;  // points from the page's top left
@@ -236,11 +246,7 @@ TEST(PrintControl, EmptyDocumentWritesNoPdf) {
 // A copy (what a print's worker makes its PDF from) keeps the pages it was
 // made with, whatever the original draws or starts afterwards.
 TEST(PrintControl, ACopyKeepsItsPagesWhateverTheOriginalDoes) {
-    PrintControl pc;
-    pc.StartDoc();
-    pc.DrawLine(0, 0, 1000, 1000);
-    pc.NewPage();
-    pc.DrawRectangle(0, 0, 1000, 1000);
+    PrintControl pc = TwoPages();
     const PrintControl copy = pc;
     const auto ops = [](const PrintControl& c) {
         std::vector<std::size_t> n;
@@ -287,11 +293,7 @@ TEST(PrintControl, APdfGivenUpBetweenPagesIsNone) {
 }
 
 TEST(PrintControl, PreviewShowsEveryPage) {
-    PrintControl pc;
-    pc.StartDoc();
-    pc.DrawLine(0, 0, 1000, 1000);
-    pc.NewPage();
-    pc.DrawRectangle(0, 0, 1000, 1000);
+    PrintControl pc = TwoPages();
     pc.NewPage();
     pc.EndDoc();
     QPrintPreviewWidget preview;
