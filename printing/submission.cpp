@@ -296,7 +296,8 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
         if (info) cupsFreeDestInfo(info);
         if (!cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
             if (talk.StoppedBy() != Stop::None) throw FailureOfStop(talk, step.what);
-            throw PrintFailure(K::PrinterGone, name, "print server: no queue for \"" + name + "\": " + cupsLastErrorString());
+            throw PrintFailure(K::PrinterGone, name,
+                               "print server: no queue for \"" + name + "\": " + cupsLastErrorString());
         }
     }
     const std::string uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
