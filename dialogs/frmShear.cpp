@@ -312,7 +312,7 @@ void frmShear::cmdPrint_Click()
         ui::Current().message("印刷できませんでした。\r" + model::TellFailure(e), "印刷", ui::MessageKind::Critical);
         return;
     }
-    printing::PrintOnChosenPrinter(printControl_, {"印刷", "印刷できませんでした。\r", printing::kNothingToPrintText, ReportName(3)});
+    printing::PrintOnChosenPrinter(printControl_, {.title = "印刷", .reportName = ReportName(3)});
 }
 
 // ---- Methods, slab and results ----

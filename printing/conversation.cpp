@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <thread>
 
 namespace printing {
@@ -119,11 +120,7 @@ Stop Conversation::StoppedBy() const
     return abandoned_ ? Stop::Abandoned : stop_;
 }
 
-bool Conversation::Abandoned() const
-{
-    std::lock_guard lock(m_);
-    return abandoned_;
-}
+bool Conversation::Abandoned() const { return Read(abandoned_); }
 
 void Conversation::SetDeadline(Clock::time_point deadline)
 {
@@ -157,17 +154,9 @@ std::optional<Credentials> Conversation::AskPassword(const PasswordQuestion& que
     return answer;
 }
 
-int Conversation::PasswordsGiven() const
-{
-    std::lock_guard lock(m_);
-    return given_;
-}
+int Conversation::PasswordsGiven() const { return Read(given_); }
 
-bool Conversation::PasswordRefusedByUser() const
-{
-    std::lock_guard lock(m_);
-    return refusedByUser_;
-}
+bool Conversation::PasswordRefusedByUser() const { return Read(refusedByUser_); }
 
 bool Conversation::MarkCommitted()
 {
@@ -183,29 +172,13 @@ void Conversation::Uncommit()
     committed_ = false;
 }
 
-bool Conversation::Committed() const
-{
-    std::lock_guard lock(m_);
-    return committed_;
-}
+bool Conversation::Committed() const { return Read(committed_); }
 
-std::string Conversation::Status() const
-{
-    std::lock_guard lock(m_);
-    return status_;
-}
+std::string Conversation::Status() const { return Read(status_); }
 
-Clock::time_point Conversation::LastSign() const
-{
-    std::lock_guard lock(m_);
-    return lastSign_;
-}
+Clock::time_point Conversation::LastSign() const { return Read(lastSign_); }
 
-bool Conversation::Done() const
-{
-    std::lock_guard lock(m_);
-    return done_;
-}
+bool Conversation::Done() const { return Read(done_); }
 
 void Conversation::SetDone()
 {
@@ -268,9 +241,8 @@ void GuardThread(Conversation* conversation, const char* server)
 void KeepQtPrintSupportOffTheServer()
 {
     // The library keeps its server per thread: only this thread's calls
-    // (Qt's) find nothing; the workers ask the real one. Nothing can listen
-    // under /proc.
-    GuardThread(nullptr, "/proc/self/no-print-server");
+    // (Qt's) find nothing; the workers ask the real one.
+    GuardThread(nullptr, kNoPrintServer);
 }
 
 void StartWorker(const std::shared_ptr<Conversation>& c, std::function<void(Conversation&)> work)
@@ -361,8 +333,6 @@ void Bound(http_t* http, Conversation& talk)
 }
 
 void Bound(http_t* http, Conversation& talk, double seconds) { httpSetTimeout(http, seconds, Poll, &talk); }
-
-bool TryCommit(Conversation& talk) { return talk.MarkCommitted(); }
 
 Link::Link(Conversation& talk) : talk_(talk)
 {

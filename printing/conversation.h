@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -125,7 +124,17 @@ private:
     std::optional<Credentials> answer_;
     int given_ = 0;
     bool refusedByUser_ = false;
+
+    template <typename T>
+    T Read(const T& field) const
+    {
+        std::lock_guard lock(m_);
+        return field;
+    }
 };
+
+// Where no server can be: nothing can listen under /proc.
+inline constexpr const char* kNoPrintServer = "/proc/self/no-print-server";
 
 // Sets the calling thread up for the library: the password callback of the
 // conversation (none: every question is refused) and, where `server` is
@@ -169,9 +178,6 @@ Result Converse(std::string status, Work work)
 // answers wait long (the patience); a document going out is polled often.
 void Bound(http_t* http, Conversation& talk);
 void Bound(http_t* http, Conversation& talk, double seconds);
-// Takes the step after which giving up no longer means that nothing
-// happened: false (and nothing taken) when the conversation was given up.
-bool TryCommit(Conversation& talk);
 
 // One link to the print server, bounded in its connect and every wait, and
 // polled by the conversation.

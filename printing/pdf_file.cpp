@@ -7,7 +7,6 @@
 #include "platform/qt/print_control.h"
 #include "platform/ui/ui.h"
 #include "printing/conversation.h"
-#include "printing/destinations.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +32,8 @@ QByteArray PdfOfPages(const vbqt::PrintControl& document)
             return !c.Abandoned();
         });
     });
+    if (pdf->isEmpty())
+        throw model::Failure(model::FailureKind::OutOfMemory, "pdf: the pages could not be made in memory");
     return *pdf;
 }
 
@@ -65,8 +66,6 @@ std::string ChoosePdfFile(const std::string& proposal)
 void WritePdfFile(const vbqt::PrintControl& document, const std::string& path)
 {
     const QByteArray pdf = PdfOfPages(document);
-    if (pdf.isEmpty())
-        throw model::Failure(model::FailureKind::OutOfMemory, "pdf file: the pages could not be made in memory");
     model::WriteFileAtomically(path, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size())));
 }
 

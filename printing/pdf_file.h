@@ -20,7 +20,8 @@ bool IsPdfFile(const std::string& printer);
 
 // The pages as a PDF, each on its own paper, made on a worker from a copy
 // that shares them while the window waits: quietly at first, then saying
-// how far it is and offering 中止, which throws PrintCancelled.
+// how far it is and offering 中止, which throws PrintCancelled. Pages that
+// cannot be made in memory throw OutOfMemory.
 QByteArray PdfOfPages(const vbqt::PrintControl& document);
 
 // A name for the file: the report's, in the folder of the project where it

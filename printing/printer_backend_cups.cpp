@@ -4,7 +4,6 @@
 // it, on workers of their own.
 #include "printing/printers.h"
 
-#include "model/failure.h"
 #include "platform/qt/print_control.h"
 #include "printing/conversation.h"
 #include "printing/pdf_file.h"
@@ -349,8 +348,6 @@ JobOutcome CupsPrinterBackend::PrintDocumentOn(const std::string& target, const 
     // colours the preview shows (grey chosen in the set-up goes with the
     // job); on a worker, so that the window stays alive.
     const QByteArray pdf = PdfOfPages(document);
-    if (pdf.isEmpty())
-        throw model::Failure(model::FailureKind::OutOfMemory, "print: the pages could not be made in memory");
     PrintRequest request;
     request.printer = target;
     request.document.assign(pdf.constData(), static_cast<std::size_t>(pdf.size()));

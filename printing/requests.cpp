@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace printing {
@@ -19,7 +18,13 @@ using K = model::FailureKind;
 
 std::string SystemText(int err) { return err ? std::string(std::strerror(err)) : std::string("no system error"); }
 
-model::FailureValues ForPrinter(const std::string& printer) { return model::FailureValues::Printer(printer); }
+std::string StatusText(ipp_t* answer)
+{
+    std::string text = ippErrorString(ippGetStatusCode(answer));
+    if (ipp_attribute_t* m = ippFindAttribute(answer, "status-message", IPP_TAG_TEXT))
+        text += std::string(": ") + ippGetString(m, 0, nullptr);
+    return text;
+}
 
 }  // namespace
 
@@ -30,14 +35,6 @@ ipp_t* NewRequest(ipp_op_t op, const std::string& printerUri)
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     return request;
-}
-
-std::string QueueUri(const std::string& queue)
-{
-    char uri[1024];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     queue.c_str());
-    return uri;
 }
 
 std::string ResourceOf(const std::string& printerUri)
@@ -51,14 +48,6 @@ std::string ResourceOf(const std::string& printerUri)
 }
 
 bool Succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
-
-std::string StatusText(ipp_t* answer)
-{
-    std::string text = ippErrorString(ippGetStatusCode(answer));
-    if (ipp_attribute_t* m = ippFindAttribute(answer, "status-message", IPP_TAG_TEXT))
-        text += std::string(": ") + ippGetString(m, 0, nullptr);
-    return text;
-}
 
 Ipp Ask(Link& link, ipp_t* request, const std::string& resource, const Step& step, std::string say)
 {
@@ -74,28 +63,39 @@ Ipp Ask(Link& link, ipp_t* request, const std::string& resource, const Step& ste
     return Ipp(answer);
 }
 
+model::Failure PrintFailure(model::FailureKind kind, const std::string& printer, const std::string& technical)
+{
+    model::FailureValues v;
+    switch (kind) {
+    case K::PrintForbidden: v.user = cupsUser(); [[fallthrough]];
+    case K::PrinterGone:
+    case K::PrintAuthFailed:
+    case K::PrintEncryptionFailed:
+    case K::PrintMayHaveArrived: v.printer = printer; break;
+    default: break;
+    }
+    return model::Failure(kind, technical, v);
+}
+
 model::Failure RefusalOf(const Step& step, ipp_t* answer)
 {
     const std::string technical = "print server, " + step.what + ": " + StatusText(answer);
-    switch (ippGetStatusCode(answer)) {
-    case IPP_STATUS_ERROR_NOT_FOUND: return model::Failure(K::PrinterGone, technical, ForPrinter(step.printer));
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return model::Failure(K::PrintNotAccepted, technical);
-    case IPP_STATUS_ERROR_FORBIDDEN:
-    case IPP_STATUS_ERROR_NOT_AUTHORIZED: {
-        model::FailureValues v = ForPrinter(step.printer);
-        v.user = cupsUser();
-        return model::Failure(K::PrintForbidden, technical, v);
-    }
-    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
-    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
-        return model::Failure(K::PrintAuthFailed, technical, ForPrinter(step.printer));
-    case IPP_STATUS_ERROR_CUPS_PKI:
-        return model::Failure(K::PrintEncryptionFailed, technical, ForPrinter(step.printer));
-    case IPP_STATUS_ERROR_REQUEST_ENTITY:
-    case IPP_STATUS_ERROR_TOO_MANY_DOCUMENTS:
-    case IPP_STATUS_ERROR_TOO_MANY_JOBS: return model::Failure(K::PrintTooLarge, technical);
-    default: return model::Failure(K::PrintRefused, technical);
-    }
+    const K kind = [&] {
+        switch (ippGetStatusCode(answer)) {
+        case IPP_STATUS_ERROR_NOT_FOUND: return K::PrinterGone;
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return K::PrintNotAccepted;
+        case IPP_STATUS_ERROR_FORBIDDEN:
+        case IPP_STATUS_ERROR_NOT_AUTHORIZED: return K::PrintForbidden;
+        case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+        case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED: return K::PrintAuthFailed;
+        case IPP_STATUS_ERROR_CUPS_PKI: return K::PrintEncryptionFailed;
+        case IPP_STATUS_ERROR_REQUEST_ENTITY:
+        case IPP_STATUS_ERROR_TOO_MANY_DOCUMENTS:
+        case IPP_STATUS_ERROR_TOO_MANY_JOBS: return K::PrintTooLarge;
+        default: return K::PrintRefused;
+        }
+    }();
+    return PrintFailure(kind, step.printer, technical);
 }
 
 model::Failure FailureOfStop(Conversation& talk, const std::string& what)
@@ -122,18 +122,15 @@ model::Failure NoAnswerFailure(const Step& step, http_t* http, Conversation& tal
                                   (err ? SystemText(err) : "HTTP " + std::to_string(status) + " " +
                                                                httpStatus(static_cast<http_status_t>(status))) +
                                   " (" + cupsLastErrorString() + ")";
+    // 中止 at the first question: the user knows.
+    const bool noPasswordGiven = talk.PasswordRefusedByUser() && talk.PasswordsGiven() == 0;
+    const auto cancelled = [&] { return model::Failure(K::PrintCancelled, technical + "; the user gave no password"); };
     if (status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED || last == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED ||
-        last == IPP_STATUS_ERROR_NOT_AUTHENTICATED) {
-        // 中止 at the first question: the user knows.
-        if (talk.PasswordRefusedByUser() && talk.PasswordsGiven() == 0)
-            return model::Failure(K::PrintCancelled, technical + "; the user gave no password");
-        return model::Failure(K::PrintAuthFailed, technical, ForPrinter(step.printer));
-    }
-    if (last == IPP_STATUS_ERROR_CUPS_PKI)
-        return model::Failure(K::PrintEncryptionFailed, technical, ForPrinter(step.printer));
+        last == IPP_STATUS_ERROR_NOT_AUTHENTICATED)
+        return noPasswordGiven ? cancelled() : PrintFailure(K::PrintAuthFailed, step.printer, technical);
+    if (last == IPP_STATUS_ERROR_CUPS_PKI) return PrintFailure(K::PrintEncryptionFailed, step.printer, technical);
     if (status >= HTTP_STATUS_BAD_REQUEST) {
-        if (status == HTTP_STATUS_UNAUTHORIZED && talk.PasswordRefusedByUser() && talk.PasswordsGiven() == 0)
-            return model::Failure(K::PrintCancelled, technical + "; the user gave no password");
+        if (status == HTTP_STATUS_UNAUTHORIZED && noPasswordGiven) return cancelled();
         return FailureOfHttpStatus(step, status, technical);
     }
     if (err == ETIMEDOUT || err == EAGAIN || err == EWOULDBLOCK) return model::Failure(K::PrintServerSilent, technical);
@@ -143,18 +140,17 @@ model::Failure NoAnswerFailure(const Step& step, http_t* http, Conversation& tal
 
 model::Failure FailureOfHttpStatus(const Step& step, int status, const std::string& technical)
 {
-    switch (status) {
-    case HTTP_STATUS_UNAUTHORIZED: return model::Failure(K::PrintAuthFailed, technical, ForPrinter(step.printer));
-    case HTTP_STATUS_FORBIDDEN: {
-        model::FailureValues v = ForPrinter(step.printer);
-        v.user = cupsUser();
-        return model::Failure(K::PrintForbidden, technical, v);
-    }
-    case HTTP_STATUS_NOT_FOUND: return model::Failure(K::PrinterGone, technical, ForPrinter(step.printer));
-    case HTTP_STATUS_REQUEST_TOO_LARGE: return model::Failure(K::PrintTooLarge, technical);
-    case HTTP_STATUS_UPGRADE_REQUIRED: return model::Failure(K::PrintEncryptionFailed, technical, ForPrinter(step.printer));
-    default: return model::Failure(K::PrintRefused, technical);
-    }
+    const K kind = [&] {
+        switch (status) {
+        case HTTP_STATUS_UNAUTHORIZED: return K::PrintAuthFailed;
+        case HTTP_STATUS_FORBIDDEN: return K::PrintForbidden;
+        case HTTP_STATUS_NOT_FOUND: return K::PrinterGone;
+        case HTTP_STATUS_REQUEST_TOO_LARGE: return K::PrintTooLarge;
+        case HTTP_STATUS_UPGRADE_REQUIRED: return K::PrintEncryptionFailed;
+        default: return K::PrintRefused;
+        }
+    }();
+    return PrintFailure(kind, step.printer, technical);
 }
 
 model::Failure ConnectFailure(int err, milliseconds took, milliseconds patience)
@@ -215,24 +211,6 @@ int ConnectError(const char* server, int port)
     }
     httpAddrFreeList(list);
     return err;
-}
-
-int EarlyAnswer(http_t* http)
-{
-    if (httpGetStatus(http) >= HTTP_STATUS_MULTIPLE_CHOICES) return httpGetStatus(http);
-    // The link is given up anyway: its lines may be read as they come.
-    char line[1024];
-    for (int lines = 0; lines < 8; ++lines) {
-        if (httpGetReady(http) == 0) {
-            pollfd p{httpGetFd(http), POLLIN, 0};
-            if (::poll(&p, 1, 200) != 1) return 0;
-        }
-        if (!httpGets(line, static_cast<int>(sizeof line), http)) return 0;
-        if (std::strncmp(line, "HTTP/", 5) != 0 || std::strlen(line) < 12) continue;
-        const int code = std::atoi(line + 9);
-        if (code != HTTP_STATUS_CONTINUE) return code;
-    }
-    return 0;
 }
 
 }  // namespace printing

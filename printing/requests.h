@@ -21,8 +21,6 @@ using Ipp = std::unique_ptr<ipp_t, IppFree>;
 // A request with the printer (a printer-uri, empty for the server) and the
 // requesting user of the calling thread.
 ipp_t* NewRequest(ipp_op_t op, const std::string& printerUri);
-// The printer-uri of a queue of the server as the library makes it.
-std::string QueueUri(const std::string& queue);
 // The resource of a printer-uri ("/printers/NAME").
 std::string ResourceOf(const std::string& printerUri);
 
@@ -38,11 +36,12 @@ struct Step {
 Ipp Ask(Link& link, ipp_t* request, const std::string& resource, const Step& step, std::string say);
 
 bool Succeeded(ipp_status_t status);
-// The status of an answer with its message.
-std::string StatusText(ipp_t* answer);
 
 // ---- The mapping ----
 
+// A failure of `kind` with the values its text names (the printer, and the
+// user the server refused).
+model::Failure PrintFailure(model::FailureKind kind, const std::string& printer, const std::string& technical);
 // An answer that refuses, by its IPP status.
 model::Failure RefusalOf(const Step& step, ipp_t* answer);
 // A request that got no answer, by what stopped the worker, the HTTP status
@@ -59,8 +58,5 @@ model::Failure EncryptionFailure(Conversation& talk, http_t* http);
 // Why nothing takes a link where the server should be, asked of the system
 // directly: the library does not keep the reason. 0 when a link is taken.
 int ConnectError(const char* server, int port);
-// The HTTP status of an answer the server sent while a request was still
-// being written, before it closed the link; 0 when there is none.
-int EarlyAnswer(http_t* http);
 
 }  // namespace printing

@@ -10,10 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <optional>
 #include <thread>
 
@@ -37,6 +38,7 @@ struct Uncertain {
     std::string printerUri;
     std::string jobName;
     std::time_t sent = 0;
+    bool operator==(const Uncertain&) const = default;
 };
 
 std::mutex gUncertainMutex;
@@ -47,13 +49,16 @@ std::vector<Uncertain>& UncertainList()
     return *list;
 }
 
-void NoteUncertain(const Uncertain& u)
+// The job is looked for at the next print; the user is told it may have
+// arrived.
+model::Failure MayHaveArrived(const Uncertain& u, const std::string& technical)
 {
-    std::lock_guard lock(gUncertainMutex);
-    auto& list = UncertainList();
-    for (const Uncertain& o : list)
-        if (o.printerUri == u.printerUri && o.jobName == u.jobName && o.sent == u.sent) return;
-    list.push_back(u);
+    {
+        std::lock_guard lock(gUncertainMutex);
+        auto& list = UncertainList();
+        if (std::find(list.begin(), list.end(), u) == list.end()) list.push_back(u);
+    }
+    return PrintFailure(K::PrintMayHaveArrived, u.printer, technical);
 }
 
 struct DestFree {
@@ -101,6 +106,41 @@ void ReadAnswerOfClosedLink(http_t* http)
     pollfd p{httpGetFd(http), POLLIN, 0};
     if (httpGetReady(http) == 0 && ::poll(&p, 1, 200) != 1) return;
     for (int i = 0; i < 4 && httpUpdate(http) == HTTP_STATUS_CONTINUE; ++i) {
+    }
+}
+
+// The HTTP status of an answer the server sent while a request was still
+// being written, before it closed the link; 0 when there is none.
+int EarlyAnswer(http_t* http)
+{
+    if (httpGetStatus(http) >= HTTP_STATUS_MULTIPLE_CHOICES) return httpGetStatus(http);
+    // The link is given up anyway: its lines may be read as they come.
+    char line[1024];
+    for (int lines = 0; lines < 8; ++lines) {
+        if (httpGetReady(http) == 0) {
+            pollfd p{httpGetFd(http), POLLIN, 0};
+            if (::poll(&p, 1, 200) != 1) return 0;
+        }
+        if (!httpGets(line, static_cast<int>(sizeof line), http)) return 0;
+        if (std::strncmp(line, "HTTP/", 5) != 0 || std::strlen(line) < 12) continue;
+        const int code = std::atoi(line + 9);
+        if (code != HTTP_STATUS_CONTINUE) return code;
+    }
+    return 0;
+}
+
+// The words for a job's state.
+std::string JobStateText(int state)
+{
+    switch (state) {
+    case IPP_JSTATE_PENDING: return "印刷待ち";
+    case IPP_JSTATE_HELD: return "保留中";
+    case IPP_JSTATE_PROCESSING: return "印刷中";
+    case IPP_JSTATE_STOPPED: return "停止中";
+    case IPP_JSTATE_CANCELED: return "取り消し済み";
+    case IPP_JSTATE_ABORTED: return "中断";
+    case IPP_JSTATE_COMPLETED: return "印刷済み";
+    default: return "不明";
     }
 }
 
@@ -215,7 +255,7 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     } catch (const model::Failure& f) {
         // The encrypted link was for the chosen printer: it is named.
         if (f.kind() != K::PrintEncryptionFailed || r.printer.empty()) throw;
-        throw model::Failure(f.kind(), f.what(), model::FailureValues::Printer(r.printer));
+        throw PrintFailure(f.kind(), r.printer, f.what());
     }
     Link& link = *made;
     http_t* http = link.get();
@@ -228,7 +268,7 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     // server again on a link of its own that nothing bounds: that link finds
     // no server.
     const std::string server = cupsServer();
-    cupsSetServer("/proc/self/no-print-server");
+    cupsSetServer(kNoPrintServer);
     std::unique_ptr<cups_dest_t, DestFree> dest(
         cupsGetNamedDest(http, queue.empty() ? nullptr : queue.c_str(), instance.empty() ? nullptr : instance.c_str()));
     cupsSetServer(server.c_str());
@@ -239,8 +279,7 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
         // whether the server answered at all.
         if (httpGetStatus(http) != HTTP_STATUS_OK) throw NoAnswerFailure(find, http, talk);
         if (!r.printer.empty())
-            throw model::Failure(K::PrinterGone, "print server, " + find.what + ": " + cupsLastErrorString(),
-                                 model::FailureValues::Printer(r.printer));
+            throw PrintFailure(K::PrinterGone, r.printer, "print server, " + find.what + ": " + cupsLastErrorString());
         cups_dest_t* all = nullptr;
         const int n = cupsGetDests2(http, &all);
         cupsFreeDests(n, all);
@@ -257,8 +296,8 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
         if (info) cupsFreeDestInfo(info);
         if (!cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
             if (talk.StoppedBy() != Stop::None) throw FailureOfStop(talk, step.what);
-            throw model::Failure(K::PrinterGone, "print server: no queue for \"" + name + "\": " + cupsLastErrorString(),
-                                 model::FailureValues::Printer(name));
+            throw PrintFailure(K::PrinterGone, name,
+                               "print server: no queue for \"" + name + "\": " + cupsLastErrorString());
         }
     }
     const std::string uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
@@ -346,7 +385,7 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
         // so that a print given up after it is told so.
         pending->printer = name;
         pending->printerUri = uri;
-        if (!TryCommit(talk)) throw FailureOfStop(talk, step.what);
+        if (!talk.MarkCommitted()) throw FailureOfStop(talk, step.what);
         if (!write(most, 1)) {
             talk.Uncommit();  // refused for its sign-in: no job was made
             continue;
@@ -365,11 +404,8 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
         }
         // A refusal the server sent before it closed is no arrival.
         if (talk.StoppedBy() == Stop::None && status >= HTTP_STATUS_BAD_REQUEST) throw NoAnswerFailure(step, http, talk);
-        NoteUncertain(*pending);
-        throw model::Failure(K::PrintMayHaveArrived,
-                             "print server, " + step.what + ": no answer after the whole document (" +
-                                 cupsLastErrorString() + ")",
-                             model::FailureValues::Printer(name));
+        throw MayHaveArrived(*pending, "print server, " + step.what + ": no answer after the whole document (" +
+                                           cupsLastErrorString() + ")");
     }
     const Ipp answered(answer);
     talk.Sign();
@@ -382,20 +418,6 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
 }
 
 }  // namespace
-
-std::string JobStateText(int state)
-{
-    switch (state) {
-    case IPP_JSTATE_PENDING: return "印刷待ち";
-    case IPP_JSTATE_HELD: return "保留中";
-    case IPP_JSTATE_PROCESSING: return "印刷中";
-    case IPP_JSTATE_STOPPED: return "停止中";
-    case IPP_JSTATE_CANCELED: return "取り消し済み";
-    case IPP_JSTATE_ABORTED: return "中断";
-    case IPP_JSTATE_COMPLETED: return "印刷済み";
-    default: return "不明";
-    }
-}
 
 JobOutcome SubmitPrintJob(const PrintRequest& request)
 {
@@ -415,9 +437,7 @@ JobOutcome SubmitPrintJob(const PrintRequest& request)
             givenUp = accepted->Get();
             if (givenUp) return true;
             if (!talk->Committed()) return false;
-            NoteUncertain(*pending);
-            throw model::Failure(K::PrintMayHaveArrived, "print server: the wait was given up after the whole document",
-                                 model::FailureValues::Printer(pending->printer));
+            throw MayHaveArrived(*pending, "print server: the wait was given up after the whole document");
         });
     // Given up during the look: the worker may still be writing its result.
     return givenUp ? *givenUp : *result;
@@ -447,7 +467,7 @@ std::vector<EarlierJob> LookForUncertainJobs()
             ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
             Ipp answer = Ask(link, request, ResourceOf(u.printerUri), Step{"looking for job \"" + u.jobName + "\"", u.printer},
                              "前回の印刷「" + u.jobName + "」を探しています…");
-            EarlierJob e{u.printer, u.jobName, u.sent, false, 0, {}};
+            EarlierJob e{u.printer, u.jobName, false, 0, {}};
             int id = 0, state = 0;
             std::string name;
             long created = 0;
@@ -480,9 +500,7 @@ std::vector<EarlierJob> LookForUncertainJobs()
             }
             {
                 std::lock_guard lock(gUncertainMutex);
-                std::erase_if(UncertainList(), [&](const Uncertain& o) {
-                    return o.printerUri == u.printerUri && o.jobName == u.jobName && o.sent == u.sent;
-                });
+                std::erase(UncertainList(), u);
             }
             settled.push_back(e);
         }

@@ -8,7 +8,6 @@
 
 #include "printing/destinations.h"
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -46,7 +45,6 @@ JobOutcome SubmitPrintJob(const PrintRequest& request);
 struct EarlierJob {
     std::string printer;
     std::string jobName;
-    std::time_t sent = 0;
     bool found = false;
     int job = 0;
     std::string state;  // in the user's words
@@ -56,8 +54,5 @@ std::size_t UncertainJobs();
 // window); what the server answered for is settled and returned, what it
 // did not answer for stays.
 std::vector<EarlierJob> LookForUncertainJobs();
-
-// The words for a job's state.
-std::string JobStateText(int state);
 
 }  // namespace printing

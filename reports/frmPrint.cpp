@@ -432,7 +432,8 @@ void frmPrint::cmdPrint_Click()
     if (!reports::MakeWithWait(*run, VSPrinter1)) return;
     // A run that failed has said so; a part of the report is not printed.
     if (run->Whole())
-        printing::PrintOnChosenPrinter(VSPrinter1, {"印刷", "印刷できませんでした。\r", NothingToPrintText(style), ReportName(style)});
+        printing::PrintOnChosenPrinter(
+            VSPrinter1, {.title = "印刷", .emptyText = NothingToPrintText(style), .reportName = ReportName(style)});
 }
 
 void frmPrint::cmdPrOption_Click()

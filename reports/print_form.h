@@ -5,6 +5,8 @@
 // are made, and a print's wait window offers 中止 while its pages are made.
 #pragma once
 
+#include "printing/print_command.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -48,7 +50,7 @@ public:
     virtual std::string NothingToPrintText(int mode) const
     {
         (void)mode;
-        return "印刷するページがありません。";
+        return printing::kNothingToPrintText;
     }
 };
 
