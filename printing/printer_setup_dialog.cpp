@@ -220,11 +220,6 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     });
 
     Rebuild();
-    // The PDF file needs no search.
-    if (IsPdfFile(openOn_)) {
-        openDone_ = true;
-        Show(nullptr);
-    }
     EnableJobControls(false);
     SaySearch();
 
@@ -350,11 +345,13 @@ void PrinterSetupDialog::Rebuild()
         pdf->setData(0, Qt::UserRole, QString::fromUtf8(kPdfFileName));
         for (int c = 0; c < printers->columnCount() - 1; ++c) printers->resizeColumnToContents(c);
     }
-    // The printer it opens on: the one set up, else the default one, else
-    // the first; until the user chose, a later find may still bring it.
+    // The printer it opens on: the one set up (the PDF file needs no
+    // search), else the default one, else the first; until the user chose, a
+    // later find may still bring it.
+    const bool openListed = IsPdfFile(openOn_) || Find(openOn_);
     std::string select = keep;
     if (!openDone_) {
-        if (Find(openOn_)) select = openOn_;
+        if (openListed) select = openOn_;
         else if (!serverSearching_ && Find(defaultName_)) select = defaultName_;
         else if (!serverSearching_ && !all.empty()) select = all.front().name;
     }
@@ -366,7 +363,7 @@ void PrinterSetupDialog::Rebuild()
             break;
         }
     }
-    if (!openDone_ && Find(openOn_)) openDone_ = true;
+    if (openListed) openDone_ = true;
     ShowChosen();
 }
 
