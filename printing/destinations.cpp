@@ -115,16 +115,31 @@ void AddStateWords(Link& link, std::vector<Destination>& printers)
     flush();
 }
 
-QString SortKey(const std::string& s) { return QString::fromStdString(s); }
-
 }  // namespace
 
-std::string Destination::Option(const std::string& key) const
+std::string OptionValue(const Options& options, const std::string& name)
 {
     for (const auto& [k, v] : options)
-        if (k == key) return v;
+        if (k == name) return v;
     return {};
 }
+
+void SetOption(Options& options, const std::string& name, const std::string& value)
+{
+    for (auto& [k, v] : options)
+        if (k == name) {
+            v = value;
+            return;
+        }
+    options.emplace_back(name, value);
+}
+
+void RemoveOption(Options& options, const std::string& name)
+{
+    std::erase_if(options, [&](const auto& o) { return o.first == name; });
+}
+
+std::string Destination::Option(const std::string& key) const { return OptionValue(options, key); }
 
 bool Destination::Raw() const { return makeAndModel == "Local Raw Printer"; }
 
