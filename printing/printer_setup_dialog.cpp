@@ -69,7 +69,6 @@ QString StateText(const Destination& d)
 struct PrinterSetupDialog::Mail {
     std::mutex m;
     PrinterSetupDialog* dialog = nullptr;
-    std::shared_ptr<Conversation> loading;
 
     template <typename F>
     void Post(F f)
@@ -236,13 +235,11 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
 
 PrinterSetupDialog::~PrinterSetupDialog()
 {
-    std::shared_ptr<Conversation> loading;
     {
         std::lock_guard lock(mail_->m);
         mail_->dialog = nullptr;
-        loading = mail_->loading;
     }
-    if (loading) loading->Abandon();
+    if (loadingTalk_) loadingTalk_->Abandon();
     search_->Stop();
 }
 
@@ -428,16 +425,10 @@ void PrinterSetupDialog::Show(const Destination* d)
     EnableJobControls(false);
     detailsStatus->setText(QStringLiteral("プリンタ「%1」の設定を問い合わせています…").arg(Q(d->name)));
     loading_ = d->name;
-    auto talk = std::make_shared<Conversation>(Patience());
-    std::shared_ptr<Conversation> before;
-    {
-        std::lock_guard lock(mail_->m);
-        before = mail_->loading;
-        mail_->loading = talk;
-    }
-    if (before) before->Abandon();
+    if (loadingTalk_) loadingTalk_->Abandon();
+    loadingTalk_ = std::make_shared<Conversation>(Patience());
     std::weak_ptr<Mail> weak = mail_;
-    StartWorker(talk, [weak, printer = *d](Conversation& c) {
+    StartWorker(loadingTalk_, [weak, printer = *d](Conversation& c) {
         try {
             Link link(c);
             PrinterDetails details = LoadPrinterDetails(link, printer);
