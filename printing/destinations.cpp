@@ -71,19 +71,24 @@ void AddStateWords(Link& link, std::vector<Destination>& printers)
     Ipp answer = Ask(link, request, "/", Step{"reading the printers' states", ""}, "プリンタの状態を問い合わせています…");
     if (!Succeeded(ippGetStatusCode(answer.get()))) return;
     const std::string user = cupsUser();
+    // The queue of each entry (instances share it), as the server compares names.
+    std::vector<QString> queues;
+    queues.reserve(printers.size());
+    for (const Destination& d : printers) queues.push_back(QString::fromStdString(d.queue));
     std::string name, message;
     std::vector<std::string> allowed, denied;
     const auto flush = [&] {
-        for (Destination& d : printers) {
-            if (!SamePrinterName(d.queue, name)) continue;
-            d.stateMessage = message;
-            const auto has = [&](const std::vector<std::string>& list) {
-                return std::any_of(list.begin(), list.end(), [&](const std::string& u) { return SamePrinterName(u, user); });
-            };
-            // Groups (@name) are the server's to judge; a list of names is plain.
-            const bool groups = std::any_of(allowed.begin(), allowed.end(), [](const std::string& u) { return !u.empty() && u[0] == '@'; });
-            if ((!allowed.empty() && !groups && !has(allowed)) || has(denied))
-                d.stateReasons.push_back("kv-user-not-allowed");
+        const auto has = [&](const std::vector<std::string>& list) {
+            return std::any_of(list.begin(), list.end(), [&](const std::string& u) { return SamePrinterName(u, user); });
+        };
+        // Groups (@name) are the server's to judge; a list of names is plain.
+        const bool groups = std::any_of(allowed.begin(), allowed.end(), [](const std::string& u) { return !u.empty() && u[0] == '@'; });
+        const bool notAllowed = (!allowed.empty() && !groups && !has(allowed)) || has(denied);
+        const QString queue = QString::fromStdString(name);
+        for (std::size_t i = 0; i < printers.size(); ++i) {
+            if (queues[i].compare(queue, Qt::CaseInsensitive) != 0) continue;
+            printers[i].stateMessage = message;
+            if (notAllowed) printers[i].stateReasons.push_back("kv-user-not-allowed");
         }
         name.clear();
         message.clear();
@@ -110,16 +115,31 @@ void AddStateWords(Link& link, std::vector<Destination>& printers)
     flush();
 }
 
-QString SortKey(const std::string& s) { return QString::fromStdString(s); }
-
 }  // namespace
 
-std::string Destination::Option(const std::string& key) const
+std::string OptionValue(const Options& options, const std::string& name)
 {
     for (const auto& [k, v] : options)
-        if (k == key) return v;
+        if (k == name) return v;
     return {};
 }
+
+void SetOption(Options& options, const std::string& name, const std::string& value)
+{
+    for (auto& [k, v] : options)
+        if (k == name) {
+            v = value;
+            return;
+        }
+    options.emplace_back(name, value);
+}
+
+void RemoveOption(Options& options, const std::string& name)
+{
+    std::erase_if(options, [&](const auto& o) { return o.first == name; });
+}
+
+std::string Destination::Option(const std::string& key) const { return OptionValue(options, key); }
 
 bool Destination::Raw() const { return makeAndModel == "Local Raw Printer"; }
 
@@ -137,13 +157,15 @@ std::pair<std::string, std::string> SplitPrinterName(const std::string& name)
 
 bool ReadsBefore(const Destination& a, const Destination& b)
 {
-    static const QCollator collator = [] {
+    // A collator is not to be shared between threads: the server's list is
+    // sorted on a worker while the set-up sorts on the window's thread.
+    thread_local const QCollator collator = [] {
         QCollator c(QLocale(QLocale::Japanese, QLocale::Japan));
         c.setCaseSensitivity(Qt::CaseInsensitive);
         c.setNumericMode(true);
         return c;
     }();
-    const int order = collator.compare(SortKey(a.name), SortKey(b.name));
+    const int order = collator.compare(QString::fromStdString(a.name), QString::fromStdString(b.name));
     if (order != 0) return order < 0;
     return a.name < b.name;
 }

@@ -19,6 +19,12 @@ namespace printing {
 // Option names and values as the library and the job take them.
 using Options = std::vector<std::pair<std::string, std::string>>;
 
+// The value of `name` in `options`; empty when it is not there.
+std::string OptionValue(const Options& options, const std::string& name);
+// Sets `name` to `value` in `options`, replacing what was there.
+void SetOption(Options& options, const std::string& name, const std::string& value);
+void RemoveOption(Options& options, const std::string& name);
+
 struct Destination {
     std::string name;  // "queue" or "queue/instance", as lp -d takes it
     std::string queue;

@@ -148,18 +148,19 @@ void AddOwnSettings(Link& link, const Destination& printer, const cups_dest_t& d
     if (!ppd) return;
     ppdMarkDefaults(ppd.get());
     cupsMarkOptions(ppd.get(), dest.num_options, dest.options);
+    // What is fitted to the printer is its administrator's to say.
+    const ppd_group_t* installable = nullptr;
+    for (int g = 0; g < ppd->num_groups; ++g)
+        if (std::strcmp(ppd->groups[g].name, "InstallableOptions") == 0) installable = &ppd->groups[g];
+    const auto fitted = [installable](const ppd_option_t* o) {
+        return installable && std::any_of(installable->options, installable->options + installable->num_options,
+                                          [o](const ppd_option_t& i) { return &i == o; });
+    };
     for (ppd_option_t* o = ppdFirstOption(ppd.get()); o; o = ppdNextOption(ppd.get())) {
         if (std::any_of(std::begin(kShownElsewhere), std::end(kShownElsewhere),
                         [o](const char* k) { return std::strcmp(k, o->keyword) == 0; }))
             continue;
-        if (o->ui == PPD_UI_PICKMANY) continue;
-        // What is fitted to the printer is its administrator's to say.
-        bool installable = false;
-        for (int g = 0; g < ppd->num_groups; ++g)
-            for (int i = 0; i < ppd->groups[g].num_options; ++i)
-                if (&ppd->groups[g].options[i] == o && std::strcmp(ppd->groups[g].name, "InstallableOptions") == 0)
-                    installable = true;
-        if (installable) continue;
+        if (o->ui == PPD_UI_PICKMANY || fitted(o)) continue;
         Setting s;
         s.name = o->keyword;
         s.label = PpdText(ppd.get(), "ja.Translation", o->keyword, o->text[0] ? o->text : o->keyword);
@@ -193,15 +194,14 @@ std::string KeywordLabel(const std::string& attribute, const std::string& value)
     return {};
 }
 
-std::string PrinterDetails::Default(const std::string& name) const { return OptionValue(defaults, name); }
-
-int PrinterDetails::DefaultNumber(const std::string& name, int fallback) const
+std::vector<std::string> Setting::Values() const
 {
-    const std::string v = Default(name);
-    char* end = nullptr;
-    const long n = std::strtol(v.c_str(), &end, 10);
-    return v.empty() || *end ? fallback : static_cast<int>(n);
+    std::vector<std::string> out;
+    for (const Choice& c : choices) out.push_back(c.value);
+    return out;
 }
+
+std::string PrinterDetails::Default(const std::string& name) const { return OptionValue(defaults, name); }
 
 const Setting* PrinterDetails::Find(const std::string& name) const
 {
@@ -249,9 +249,8 @@ PrinterDetails LoadPrinterDetails(Link& link, const Destination& printer)
     talk.Sign();
 
     const auto supported = [&](const char* option) { return Values(cupsFindDestSupported(http, &d.dest, info.get(), option)); };
+    // The printer's default; the user's own options are looked at first.
     const auto byDefault = [&](const char* option) {
-        const std::string own = printer.Option(option);
-        if (!own.empty()) return own;
         const std::vector<std::string> v = Values(cupsFindDestDefault(http, &d.dest, info.get(), option));
         return v.empty() ? std::string() : v.front();
     };
@@ -299,35 +298,19 @@ PrinterDetails LoadPrinterDetails(Link& link, const Destination& printer)
     return out;
 }
 
-std::string ImpliedDefault(const std::string& name)
+std::string JobDefault(const Destination* printer, const PrinterDetails* details, const std::string& name)
 {
+    if (details) {
+        if (const Setting* s = details->Find(name)) return s->byDefault;
+        if (std::string v = details->Default(name); !v.empty()) return v;
+    }
+    if (std::string v = printer ? printer->Option(name) : std::string(); !v.empty()) return v;
+    // What a job implies where the printer names no default.
     if (name == "sides") return "one-sided";
     if (name == "copies" || name == "number-up") return "1";
-    if (name == "multiple-document-handling") return "separate-documents-uncollated-copies";
+    if (name == "multiple-document-handling") return kUncollatedCopies;
     if (name == "outputorder") return "normal";
     return {};
-}
-
-std::string OptionValue(const Options& options, const std::string& name)
-{
-    for (const auto& [k, v] : options)
-        if (k == name) return v;
-    return {};
-}
-
-void SetOption(Options& options, const std::string& name, const std::string& value)
-{
-    for (auto& [k, v] : options)
-        if (k == name) {
-            v = value;
-            return;
-        }
-    options.emplace_back(name, value);
-}
-
-void RemoveOption(Options& options, const std::string& name)
-{
-    std::erase_if(options, [&](const auto& o) { return o.first == name; });
 }
 
 Options JobOptionsOnA4(const Options& chosen)

@@ -18,6 +18,10 @@
 
 namespace printing {
 
+// The collation values of "multiple-document-handling".
+inline constexpr const char* kCollatedCopies = "separate-documents-collated-copies";
+inline constexpr const char* kUncollatedCopies = "separate-documents-uncollated-copies";
+
 struct Choice {
     std::string value;
     std::string label;
@@ -30,6 +34,8 @@ struct Setting {
     std::vector<Choice> choices;
     std::string byDefault;  // what the jobs get when nothing is chosen; empty: the printer decides
     bool own = false;       // from the printer's own description
+
+    std::vector<std::string> Values() const;
 };
 
 struct PrinterDetails {
@@ -52,7 +58,6 @@ struct PrinterDetails {
     Options defaults;
 
     std::string Default(const std::string& name) const;
-    int DefaultNumber(const std::string& name, int fallback) const;
     const Setting* Find(const std::string& name) const;
 };
 
@@ -64,15 +69,11 @@ PrinterDetails LoadPrinterDetails(Link& link, const Destination& printer);
 // ("media-source", "tray-1"); empty when there are none.
 std::string KeywordLabel(const std::string& attribute, const std::string& value);
 
-// What a job gets for a standard option where the printer names no
-// default ("one-sided" for "sides"); empty where nothing is implied.
-std::string ImpliedDefault(const std::string& name);
-
-// The value of `name` in `options`; empty when it is not there.
-std::string OptionValue(const Options& options, const std::string& name);
-// Sets `name` to `value` in `options`, replacing what was there.
-void SetOption(Options& options, const std::string& name, const std::string& value);
-void RemoveOption(Options& options, const std::string& name);
+// What the jobs of `printer` get for the option `name` when nothing is
+// chosen: the setting's default, else the printer's defaults (`details`,
+// where loaded, else the printer's options), else what a job implies
+// ("one-sided" for "sides"); empty where nothing is implied.
+std::string JobDefault(const Destination* printer, const PrinterDetails* details, const std::string& name);
 
 // The job options of the chosen ones, on A4 portrait paper: the paper
 // source and type go inside the paper's own description (media-col), the

@@ -107,16 +107,7 @@ struct CupsPrinterBackend::Impl {
         return it == details.end() ? nullptr : &it->second;
     }
     // What the current printer's jobs get for `name` with nothing chosen.
-    std::string Default(const std::string& name) const
-    {
-        if (const PrinterDetails* d = Details()) {
-            if (const Setting* s = d->Find(name)) return s->byDefault;
-            if (std::string v = d->Default(name); !v.empty()) return v;
-        }
-        const Destination* p = Info();
-        const std::string v = p ? p->Option(name) : std::string();
-        return v.empty() ? ImpliedDefault(name) : v;
-    }
+    std::string Default(const std::string& name) const { return JobDefault(Info(), Details(), name); }
     std::string Effective(const std::string& name) const
     {
         const std::string v = OptionValue(chosen, name);
@@ -134,11 +125,7 @@ struct CupsPrinterBackend::Impl {
         if (!d) return {};
         if (name == "sides") return d->sides;
         if (name == "print-color-mode") return d->colourModes;
-        if (const Setting* s = d->Find(name)) {
-            std::vector<std::string> v;
-            for (const Choice& c : s->choices) v.push_back(c.value);
-            return v;
-        }
+        if (const Setting* s = d->Find(name)) return s->Values();
         return {};
     }
     void Select(const std::string& name)
@@ -230,7 +217,7 @@ std::optional<int32_t> CupsPrinterBackend::Value(PrinterValue which)
     case PrinterValue::Collate: {
         const std::string handling = i.Effective("multiple-document-handling");
         if (handling.empty()) return std::nullopt;
-        return handling == "separate-documents-collated-copies" ? 1 : 0;
+        return handling == kCollatedCopies ? 1 : 0;
     }
     case PrinterValue::PaperBin: return BinOfSource(i.Effective("media-source"), i.Supported("media-source"));
     case PrinterValue::PrintQuality: return QualityClassOf(i.Effective("print-quality"));
@@ -273,8 +260,7 @@ bool CupsPrinterBackend::setValue(PrinterValue which, int32_t value)
         return true;
     case PrinterValue::Collate:
         if (value != 0 && value != 1) return false;
-        i.Choose("multiple-document-handling",
-                 value == 1 ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies");
+        i.Choose("multiple-document-handling", value == 1 ? kCollatedCopies : kUncollatedCopies);
         return true;
     case PrinterValue::PaperBin: {
         const std::vector<std::string> all = i.Supported("media-source");
@@ -302,24 +288,20 @@ void CupsPrinterBackend::setJobOptions(const Options& options)
     // The values above stay; the rest is what the set-up chose.
     static const char* const kValues[] = {"print-color-mode", "sides", "copies", "multiple-document-handling",
                                           "media-source", "print-quality"};
+    const auto isValue = [](const std::string& k) {
+        return std::any_of(std::begin(kValues), std::end(kValues), [&k](const char* n) { return k == n; });
+    };
     Options kept;
     for (const auto& [k, v] : impl_->chosen)
-        if (std::find_if(std::begin(kValues), std::end(kValues), [&k](const char* n) { return k == n; }) != std::end(kValues))
-            kept.emplace_back(k, v);
-    for (const auto& [k, v] : options) {
-        if (std::find_if(std::begin(kValues), std::end(kValues), [&k](const char* n) { return k == n; }) != std::end(kValues))
-            continue;
-        SetOption(kept, k, v);
-    }
+        if (isValue(k)) kept.emplace_back(k, v);
+    for (const auto& [k, v] : options)
+        if (!isValue(k)) SetOption(kept, k, v);
     impl_->chosen = kept;
 }
 
 Options CupsPrinterBackend::ChosenOptions() const { return impl_->chosen; }
 
-void CupsPrinterBackend::Listed(const DestinationList& list)
-{
-    impl_->list = list;
-}
+void CupsPrinterBackend::Listed(DestinationList list) { impl_->list = std::move(list); }
 
 void CupsPrinterBackend::Loaded(const PrinterDetails& details) { impl_->details[details.printer] = details; }
 

@@ -3,7 +3,6 @@
 #include "model/failure.h"
 #include "platform/text/utf8.h"
 #include "printing/pdf_file.h"
-#include "printing/requests.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,8 +28,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-constexpr const char* kCollated = "separate-documents-collated-copies";
-constexpr const char* kUncollated = "separate-documents-uncollated-copies";
 constexpr const char* kOneSided = "one-sided";
 constexpr const char* kLongEdge = "two-sided-long-edge";
 constexpr const char* kShortEdge = "two-sided-short-edge";
@@ -47,6 +44,15 @@ bool NotAllowed(const Destination& d)
     return std::find(d.stateReasons.begin(), d.stateReasons.end(), "kv-user-not-allowed") != d.stateReasons.end();
 }
 
+// A label of the dialog's own or the server's words, which may take lines.
+QLabel* NoteLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setWordWrap(true);
+    return l;
+}
+
 QString StateText(const Destination& d)
 {
     if (d.discovered) return QStringLiteral("ネットワーク上のプリンタ");
@@ -57,22 +63,12 @@ QString StateText(const Destination& d)
     return s;
 }
 
-// What the jobs of the printer get for `name` with nothing chosen.
-std::string DefaultOf(const Destination& d, const PrinterDetails& details, const std::string& name)
-{
-    if (const Setting* s = details.Find(name)) return s->byDefault;
-    std::string v = details.Default(name);
-    if (v.empty()) v = d.Option(name);
-    return v.empty() ? ImpliedDefault(name) : v;
-}
-
 }  // namespace
 
 // Results of the workers, handed to the dialog's thread while it lives.
 struct PrinterSetupDialog::Mail {
     std::mutex m;
     PrinterSetupDialog* dialog = nullptr;
-    std::shared_ptr<Conversation> loading;
 
     template <typename F>
     void Post(F f)
@@ -109,17 +105,12 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     printers->header()->setStretchLastSection(true);
     printers->setMinimumHeight(printers->fontMetrics().height() * 8);
     printerLayout->addWidget(printers);
-    searchStatus = new QLabel(printerBox);
-    searchStatus->setObjectName(QStringLiteral("searchStatus"));
-    searchStatus->setWordWrap(true);
+    searchStatus = NoteLabel(printerBox, "searchStatus");
     printerLayout->addWidget(searchStatus);
     auto* printerForm = new QFormLayout;
     const auto label = [printerBox](const char* name) {
-        auto* l = new QLabel(printerBox);
-        l->setObjectName(QString::fromLatin1(name));
+        auto* l = NoteLabel(printerBox, name);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // What the print server says of a printer may be long.
-        l->setWordWrap(true);
         return l;
     };
     status = label("status");
@@ -140,9 +131,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     paper = new QLabel(QStringLiteral("A4（210 × 297 mm）　縦"), jobBox);
     paper->setObjectName(QStringLiteral("paper"));
     jobForm->addRow(QStringLiteral("用紙:"), paper);
-    paperNote = new QLabel(jobBox);
-    paperNote->setObjectName(QStringLiteral("paperNote"));
-    paperNote->setWordWrap(true);
+    paperNote = NoteLabel(jobBox, "paperNote");
     jobForm->addRow(QString(), paperNote);
     copies = new QSpinBox(jobBox);
     copies->setObjectName(QStringLiteral("copies"));
@@ -187,9 +176,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
 
     auto* ownBox = new QGroupBox(QStringLiteral("プリンタの設定"), this);
     auto* ownLayout = new QVBoxLayout(ownBox);
-    detailsStatus = new QLabel(ownBox);
-    detailsStatus->setObjectName(QStringLiteral("detailsStatus"));
-    detailsStatus->setWordWrap(true);
+    detailsStatus = NoteLabel(ownBox, "detailsStatus");
     ownLayout->addWidget(detailsStatus);
     auto* scroll = new QScrollArea(ownBox);
     scroll->setWidgetResizable(true);
@@ -220,11 +207,6 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     });
 
     Rebuild();
-    // The PDF file needs no search.
-    if (IsPdfFile(openOn_)) {
-        openDone_ = true;
-        Show(nullptr);
-    }
     EnableJobControls(false);
     SaySearch();
 
@@ -253,13 +235,11 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
 
 PrinterSetupDialog::~PrinterSetupDialog()
 {
-    std::shared_ptr<Conversation> loading;
     {
         std::lock_guard lock(mail_->m);
         mail_->dialog = nullptr;
-        loading = mail_->loading;
     }
-    if (loading) loading->Abandon();
+    if (loadingTalk_) loadingTalk_->Abandon();
     search_->Stop();
 }
 
@@ -319,7 +299,10 @@ void PrinterSetupDialog::NetworkDone()
 
 void PrinterSetupDialog::Rebuild()
 {
-    std::vector<Destination> all = server_;
+    DestinationList listed;
+    listed.defaultName = defaultName_;
+    std::vector<Destination>& all = listed.printers;
+    all = server_;
     for (const Destination& n : network_) {
         // A printer the server holds a queue for shows as that queue.
         const bool held = std::any_of(server_.begin(), server_.end(), [&n](const Destination& s) {
@@ -329,10 +312,6 @@ void PrinterSetupDialog::Rebuild()
         if (!held) all.push_back(n);
     }
     std::sort(all.begin(), all.end(), ReadsBefore);
-    DestinationList listed;
-    listed.printers = all;
-    listed.defaultName = defaultName_;
-    backend_.Listed(listed);
 
     const std::string keep = shown_;
     {
@@ -350,11 +329,13 @@ void PrinterSetupDialog::Rebuild()
         pdf->setData(0, Qt::UserRole, QString::fromUtf8(kPdfFileName));
         for (int c = 0; c < printers->columnCount() - 1; ++c) printers->resizeColumnToContents(c);
     }
-    // The printer it opens on: the one set up, else the default one, else
-    // the first; until the user chose, a later find may still bring it.
+    // The printer it opens on: the one set up (the PDF file needs no
+    // search), else the default one, else the first; until the user chose, a
+    // later find may still bring it.
+    const bool openListed = IsPdfFile(openOn_) || Find(openOn_);
     std::string select = keep;
     if (!openDone_) {
-        if (Find(openOn_)) select = openOn_;
+        if (openListed) select = openOn_;
         else if (!serverSearching_ && Find(defaultName_)) select = defaultName_;
         else if (!serverSearching_ && !all.empty()) select = all.front().name;
     }
@@ -366,7 +347,8 @@ void PrinterSetupDialog::Rebuild()
             break;
         }
     }
-    if (!openDone_ && Find(openOn_)) openDone_ = true;
+    if (openListed) openDone_ = true;
+    backend_.Listed(std::move(listed));
     ShowChosen();
 }
 
@@ -443,16 +425,10 @@ void PrinterSetupDialog::Show(const Destination* d)
     EnableJobControls(false);
     detailsStatus->setText(QStringLiteral("プリンタ「%1」の設定を問い合わせています…").arg(Q(d->name)));
     loading_ = d->name;
-    auto talk = std::make_shared<Conversation>(Patience());
-    std::shared_ptr<Conversation> before;
-    {
-        std::lock_guard lock(mail_->m);
-        before = mail_->loading;
-        mail_->loading = talk;
-    }
-    if (before) before->Abandon();
+    if (loadingTalk_) loadingTalk_->Abandon();
+    loadingTalk_ = std::make_shared<Conversation>(Patience());
     std::weak_ptr<Mail> weak = mail_;
-    StartWorker(talk, [weak, printer = *d](Conversation& c) {
+    StartWorker(loadingTalk_, [weak, printer = *d](Conversation& c) {
         try {
             Link link(c);
             PrinterDetails details = LoadPrinterDetails(link, printer);
@@ -507,7 +483,7 @@ void PrinterSetupDialog::Fill(const Destination& d, const PrinterDetails& p, con
 {
     const auto effective = [&](const std::string& name) {
         const std::string v = OptionValue(over, name);
-        return v.empty() ? DefaultOf(d, p, name) : v;
+        return v.empty() ? JobDefault(&d, &p, name) : v;
     };
     detailsStatus->clear();
     paperNote->setText(p.takesA4 ? QStringLiteral("帳票はすべて A4 縦で印刷されます。")
@@ -516,8 +492,8 @@ void PrinterSetupDialog::Fill(const Destination& d, const PrinterDetails& p, con
     copies->setRange(1, std::max(1, p.copiesMax));
     copies->setValue(std::clamp(std::atoi(effective("copies").c_str()), 1, std::max(1, p.copiesMax)));
     collate->setEnabled(p.documentHandling.empty() ||
-                        (Lists(p.documentHandling, kCollated) && Lists(p.documentHandling, kUncollated)));
-    collate->setChecked(effective("multiple-document-handling") == kCollated);
+                        (Lists(p.documentHandling, kCollatedCopies) && Lists(p.documentHandling, kUncollatedCopies)));
+    collate->setChecked(effective("multiple-document-handling") == kCollatedCopies);
 
     const bool twoSided = Lists(p.sides, kLongEdge) || Lists(p.sides, kShortEdge);
     duplex->setEnabled(twoSided);
@@ -566,29 +542,30 @@ Options PrinterSetupDialog::JobOptions() const
     const Destination* d = Find(shown_);
     const PrinterDetails* p = DetailsOf(shown_);
     if (!d || !p) return options;
+    const auto byDefault = [&](const char* name) { return JobDefault(d, p, name); };
     const auto differs = [&](const std::string& name, const std::string& value, const std::string& byDefault) {
         if (value != byDefault) options.emplace_back(name, value);
     };
-    differs("copies", std::to_string(copies->value()), std::to_string(std::max(1, std::atoi(DefaultOf(*d, *p, "copies").c_str()))));
+    differs("copies", std::to_string(copies->value()), std::to_string(std::max(1, std::atoi(byDefault("copies").c_str()))));
     if (collate->isEnabled()) {
-        const bool byDefault = DefaultOf(*d, *p, "multiple-document-handling") == kCollated;
-        if (collate->isChecked() != byDefault)
-            options.emplace_back("multiple-document-handling", collate->isChecked() ? kCollated : kUncollated);
+        const bool collated = byDefault("multiple-document-handling") == kCollatedCopies;
+        if (collate->isChecked() != collated)
+            options.emplace_back("multiple-document-handling", collate->isChecked() ? kCollatedCopies : kUncollatedCopies);
     }
     if (duplex->isEnabled()) {
-        const std::string byDefault = DefaultOf(*d, *p, "sides");
+        const std::string sides = byDefault("sides");
         differs("sides", duplexLong->isChecked() ? kLongEdge : duplexShort->isChecked() ? kShortEdge : kOneSided,
-                byDefault.empty() ? std::string(kOneSided) : byDefault);
+                sides.empty() ? std::string(kOneSided) : sides);
     }
     if (colorMode->isEnabled()) {
-        const std::string byDefault = DefaultOf(*d, *p, "print-color-mode");
-        differs("print-color-mode", color->isChecked() ? "color" : "monochrome", byDefault.empty() ? "color" : byDefault);
+        const std::string mode = byDefault("print-color-mode");
+        differs("print-color-mode", color->isChecked() ? "color" : "monochrome", mode.empty() ? "color" : mode);
     }
     if (pagesPerSheet->isEnabled())
         differs("number-up", std::to_string(pagesPerSheet->currentData().toInt()),
-                std::to_string(std::max(1, std::atoi(DefaultOf(*d, *p, "number-up").c_str()))));
+                std::to_string(std::max(1, std::atoi(byDefault("number-up").c_str()))));
     if (reverse->isEnabled())
-        if (reverse->isChecked() != (DefaultOf(*d, *p, "outputorder") == "reverse"))
+        if (reverse->isChecked() != (byDefault("outputorder") == "reverse"))
             options.emplace_back("outputorder", reverse->isChecked() ? "reverse" : "normal");
     for (const Setting& s : p->settings) {
         const auto* box = settingsBox->findChild<QComboBox*>(Q("setting:" + s.name));
@@ -629,9 +606,7 @@ PrinterSetup PrinterSetupDialog::Result() const
         return box ? box->currentData().toString().toStdString() : std::string();
     };
     if (const Setting* s = p->Find("media-source")) {
-        std::vector<std::string> sources;
-        for (const Choice& c : s->choices) sources.push_back(c.value);
-        if (const auto bin = BinOfSource(chosenOf("media-source"), sources)) {
+        if (const auto bin = BinOfSource(chosenOf("media-source"), s->Values())) {
             r.dmFields |= DM_DEFAULTSOURCE;
             r.dmDefaultSource = *bin;
         }

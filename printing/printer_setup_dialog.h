@@ -116,6 +116,7 @@ private:
     std::string serverFailure_;
     std::map<std::string, PrinterDetails> details_;
     std::string loading_;  // the printer being asked for
+    std::shared_ptr<Conversation> loadingTalk_;  // its conversation
     std::string shown_;
     QFormLayout* settingsForm_ = nullptr;
     std::shared_ptr<Mail> mail_;

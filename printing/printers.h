@@ -209,7 +209,7 @@ public:
                                const std::string& jobName) override;
 
     // What the set-up found and loaded, for the reads and writes above.
-    void Listed(const DestinationList& list);
+    void Listed(DestinationList list);
     void Loaded(const PrinterDetails& details);
     // The chosen options of the current printer.
     Options ChosenOptions() const;

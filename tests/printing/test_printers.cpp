@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTreeWidget>
@@ -490,6 +491,39 @@ TEST_F(CupsPrinters, ThePdfFileChosenInTheSetupIsRemembered)
     EXPECT_EQ(gSavedDeviceName, kPdfFileName);
     EXPECT_TRUE(user.messages.empty());
     EXPECT_TRUE(RestorePrinterSettings());
+}
+
+// Opened again after the PDF file was chosen, the set-up shows the PDF file
+// chosen, and 決定 keeps it.
+TEST_F(CupsPrinters, TheSetupOpensOnThePdfFileChosenBefore)
+{
+    const QString pdf = QString::fromUtf8(kPdfFileName);
+    WithSetupOpen([](PrinterSetupDialog& d) {
+        QTreeWidgetItem* item = printtest::PrinterItem(d, kPdfFileName);
+        ASSERT_TRUE(item);
+        QTest::mouseClick(d.printers->viewport(), Qt::LeftButton, {}, d.printers->visualItemRect(item).center());
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ShowPrinterSetup(nullptr);
+    ASSERT_EQ(gSavedDeviceName, kPdfFileName);
+
+    gSavedDeviceName.clear();
+    std::string shown;
+    QString current;
+    bool canConfirm = false;
+    WithSetupOpen([&](PrinterSetupDialog& d) {
+        ASSERT_TRUE(WaitFor([&d] { return d.ServerAnswered(); }));
+        shown = d.ShownPrinter();
+        if (const QTreeWidgetItem* item = d.printers->currentItem()) current = item->text(0);
+        canConfirm = d.cmdOK->isEnabled();
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    ShowPrinterSetup(nullptr);
+    EXPECT_EQ(shown, kPdfFileName);
+    EXPECT_EQ(current, pdf);
+    EXPECT_TRUE(canConfirm);
+    EXPECT_EQ(gSavedDeviceName, kPdfFileName);
+    EXPECT_TRUE(user.messages.empty());
 }
 
 // The set-up dialog with the longest names a print server gives: every
