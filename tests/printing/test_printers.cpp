@@ -498,27 +498,24 @@ TEST_F(CupsPrinters, ThePdfFileChosenInTheSetupIsRemembered)
 TEST_F(CupsPrinters, TheSetupOpensOnThePdfFileChosenBefore)
 {
     const QString pdf = QString::fromUtf8(kPdfFileName);
-    WithSetupOpen([](PrinterSetupDialog& d) {
+    WithSetup([] { ShowPrinterSetup(nullptr); }, [](PrinterSetupDialog& d) {
         QTreeWidgetItem* item = printtest::PrinterItem(d, kPdfFileName);
         ASSERT_TRUE(item);
         QTest::mouseClick(d.printers->viewport(), Qt::LeftButton, {}, d.printers->visualItemRect(item).center());
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     });
-    ShowPrinterSetup(nullptr);
     ASSERT_EQ(gSavedDeviceName, kPdfFileName);
 
     gSavedDeviceName.clear();
     std::string shown;
     QString current;
     bool canConfirm = false;
-    WithSetupOpen([&](PrinterSetupDialog& d) {
-        ASSERT_TRUE(WaitFor([&d] { return d.ServerAnswered(); }));
+    WithSetup([] { ShowPrinterSetup(nullptr); }, [&](PrinterSetupDialog& d) {
         shown = d.ShownPrinter();
         if (const QTreeWidgetItem* item = d.printers->currentItem()) current = item->text(0);
         canConfirm = d.cmdOK->isEnabled();
         QTest::mouseClick(d.cmdOK, Qt::LeftButton);
     });
-    ShowPrinterSetup(nullptr);
     EXPECT_EQ(shown, kPdfFileName);
     EXPECT_EQ(current, pdf);
     EXPECT_TRUE(canConfirm);
