@@ -210,7 +210,7 @@ void DiscoverNetworkPrinters(std::chrono::milliseconds bound, int* cancel, const
 {
     // The enumeration asks the default server of its thread for the
     // default printer; the server's own printers come from its list.
-    GuardThread(nullptr, "/proc/self/no-print-server");
+    GuardThread(nullptr, kNoPrintServer);
     struct Context {
         const std::function<void(Destination)>* found;
     } context{&found};

@@ -231,9 +231,8 @@ PrinterDetails LoadPrinterDetails(Link& link, const Destination& printer)
                                      talk.CancelFlag(), resource, sizeof resource, nullptr, nullptr));
         if (!device) {
             if (talk.StoppedBy() != Stop::None) throw FailureOfStop(talk, step.what);
-            throw model::Failure(model::FailureKind::PrinterGone,
-                                 "printer \"" + printer.name + "\" found on the network does not answer: " + cupsLastErrorString(),
-                                 model::FailureValues::Printer(printer.name));
+            throw PrintFailure(model::FailureKind::PrinterGone, printer.name,
+                               "printer \"" + printer.name + "\" found on the network does not answer: " + cupsLastErrorString());
         }
         Bound(device.get(), talk);
         http = device.get();
@@ -242,8 +241,8 @@ PrinterDetails LoadPrinterDetails(Link& link, const Destination& printer)
     std::unique_ptr<cups_dinfo_t, void (*)(cups_dinfo_t*)> info(cupsCopyDestInfo(http, &d.dest), cupsFreeDestInfo);
     if (!info) {
         if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
-            throw model::Failure(model::FailureKind::PrinterGone, "print server, " + step.what + ": " + cupsLastErrorString(),
-                                 model::FailureValues::Printer(printer.name));
+            throw PrintFailure(model::FailureKind::PrinterGone, printer.name,
+                               "print server, " + step.what + ": " + cupsLastErrorString());
         throw NoAnswerFailure(step, http, talk);
     }
     talk.Sign();

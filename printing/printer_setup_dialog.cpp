@@ -3,6 +3,7 @@
 #include "model/failure.h"
 #include "platform/text/utf8.h"
 #include "printing/pdf_file.h"
+#include "widgets/dialog_kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,7 +104,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     printers->setHeaderLabels({QStringLiteral("プリンタ名"), QStringLiteral("状態"), QStringLiteral("場所"),
                                QStringLiteral("説明")});
     printers->header()->setStretchLastSection(true);
-    printers->setMinimumHeight(printers->fontMetrics().height() * 8);
+    printers->setMinimumHeight(printers->fontMetrics().height() * 4);
     printerLayout->addWidget(printers);
     searchStatus = NoteLabel(printerBox, "searchStatus");
     printerLayout->addWidget(searchStatus);
@@ -135,6 +136,8 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     jobForm->addRow(QString(), paperNote);
     copies = new QSpinBox(jobBox);
     copies->setObjectName(QStringLiteral("copies"));
+    // Until a printer is shown: one copy, never a zero.
+    copies->setRange(1, 1);
     collate = new QCheckBox(QStringLiteral("丁合い"), jobBox);
     collate->setObjectName(QStringLiteral("collate"));
     auto* copiesRow = new QHBoxLayout;
@@ -185,7 +188,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     settingsBox->setObjectName(QStringLiteral("settingsBox"));
     settingsForm_ = new QFormLayout(settingsBox);
     scroll->setWidget(settingsBox);
-    scroll->setMinimumHeight(printers->fontMetrics().height() * 4);
+    scroll->setMinimumHeight(printers->fontMetrics().height() * 3);
     ownLayout->addWidget(scroll);
     layout->addWidget(ownBox, 1);
 
@@ -231,6 +234,8 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
         if (auto m = weak.lock()) m->Post([](PrinterSetupDialog& d) { d.NetworkDone(); });
     };
     search_ = std::make_unique<DestinationSearch>(std::move(callbacks), kNetworkSearch);
+    // Laid out for a desktop screen; a laptop's is lower.
+    dlgkit::KeepOnScreen(*this);
 }
 
 PrinterSetupDialog::~PrinterSetupDialog()

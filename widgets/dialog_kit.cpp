@@ -255,9 +255,14 @@ void RestorePlace(QWidget& dialog, const char* leftKey, const char* topKey, doub
         return static_cast<float>(KeptTwips(s, key, fallback));
     };
     dialog.move(PxX(dialog, place(leftKey, defaultLeft)), PxY(dialog, place(topKey, defaultTop)));
-    FitOnScreen(dialog);
-    if (!dialog.isVisible() && !dialog.findChild<QObject*>(QStringLiteral("dlgkitFitWhenShown"), Qt::FindDirectChildrenOnly))
-        new FitWhenShown(dialog);
+    KeepOnScreen(dialog);
+}
+
+void KeepOnScreen(QWidget& window)
+{
+    FitOnScreen(window);
+    if (!window.isVisible() && !window.findChild<QObject*>(QStringLiteral("dlgkitFitWhenShown"), Qt::FindDirectChildrenOnly))
+        new FitWhenShown(window);
 }
 
 void SavePlace(const QWidget& dialog, const char* leftKey, const char* topKey)

@@ -88,6 +88,11 @@ QRect FitToScreen(const QRect& frame);
 // `frame`, is as FitToScreen(frame); false when it fits already.
 bool FitFrameToScreen(QWidget& window, const QRect& frame);
 
+// Fits the window to its screen now, and again once it has shown with its
+// frame: a window laid out taller or wider than a small screen is shrunk to
+// it, and one that cannot shrink enough keeps its top left corner on it.
+void KeepOnScreen(QWidget& window);
+
 // Moves the dialog to the position kept under the two keys (twips as number
 // text), or to the defaults, fitted to its screen, now and again once it has
 // shown with its frame (a dialog that cannot shrink keeps its top left

@@ -5,6 +5,7 @@
 #include "entry_fixture.h"
 
 #include "model/format.h"
+#include "model/rebar_handover.h"
 #include "platform/text/vb.h"
 #include "tests/platform/ui/scripted_ui.h"
 
@@ -160,6 +161,7 @@ TEST_F(TabKeys, ANumberTypedAfterTabNeverReachesTheProjectName)
     w->mnuFileOpen->trigger();
     for (const auto& m : script.messages) ADD_FAILURE() << m.text;
     std::filesystem::remove(path);
+    std::filesystem::remove(RebarCompanionPath(path));
 
     EXPECT_EQ(vb::Trim(gCond.Bukken.value()), name);
     EXPECT_EQ(w->txtBukken->text().toStdString(), name);

@@ -50,14 +50,17 @@ inline std::unique_ptr<frmPrint> DialogOnFirstColumn(int style)
     return dlg;
 }
 
-// The pages of the preview that `open` opens; the preview is then closed,
-// after a click on its 印刷 when `print`. -1: no preview opened.
+// The pages of the preview that `open` opens, once it has made them all; the
+// preview is then closed, after a click on its 印刷 when `print`. -1: no
+// preview opened.
 inline int PreviewPages(const std::function<void()>& open, bool print = false)
 {
     int pages = -1;
     QTimer::singleShot(0, [&pages, print] {
         auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
         if (!preview) return;
+        // A long report is still being made when the window shows.
+        EXPECT_TRUE(QTest::qWaitFor([preview] { return !preview->IsMaking(); }, 120000)) << "the preview never finished";
         pages = preview->findChild<vbqt::PreviewControl*>("VSPrinter1")->pageCount();
         if (print) preview->findChild<QPushButton*>("cmdPrint")->click();
         preview->close();

@@ -29,12 +29,14 @@ protected:
         printing::SetPrinterBackend(nullptr);
         printing::CurrentPrinterBackend().setJobOptions({});  // nothing chosen yet
         kept_ = reports::ShearPicture();
+        started_ = true;
         InstallReportPages();
         Columns(columns);
     }
+    // A test skipped after its start is put back as any other.
     void TearDown() override
     {
-        if (IsSkipped()) return;
+        if (!started_) return;
         printing::gSavedDeviceName.clear();
         reports::SetShearPictureSource(kept_);
         ReportProgram::TearDown();
@@ -42,6 +44,7 @@ protected:
 
 private:
     reports::ShearPictureSource kept_;
+    bool started_ = false;
 };
 
 // The user's own printer options for one test, as lpoptions writes them, in

@@ -17,9 +17,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -457,13 +460,17 @@ TEST_F(CupsPrinters, WithoutAPrintServerTheSetupOffersThePdfFileAndSaysWhyNothin
 {
     QStringList listed;
     QString said;
+    QString copies;
     bool shown = true;
     WithSetup([&] { shown = ShowPrinterDialog(PD_PRINTSETUP, nullptr); }, [&](PrinterSetupDialog& d) {
         ASSERT_TRUE(WaitFor([&] { return !d.searchStatus->text().contains(QStringLiteral("プリンタを探しています")); }));
         for (int i = 0; i < d.printers->topLevelItemCount(); ++i) listed << d.printers->topLevelItem(i)->text(0);
         said = d.searchStatus->text();
+        copies = d.copies->text();
     });
     EXPECT_FALSE(shown);
+    // No printer shown: one copy, not a zero.
+    EXPECT_EQ(copies, QStringLiteral("1"));
     EXPECT_EQ(listed, QStringList{QString::fromUtf8(kPdfFileName)});
     EXPECT_TRUE(said.contains(QString::fromStdString(model::FailureText(model::FailureKind::PrintServerDown)))) << said.toStdString();
     EXPECT_TRUE(user.messages.empty());
@@ -576,6 +583,36 @@ TEST_F(CupsPrinters, LongNamesShowWholeInAWindowThatFitsTheScreen)
     const std::filesystem::path dir = std::filesystem::path(KV_TEST_OUT_DIR) / "dialogs";
     std::filesystem::create_directories(dir);
     dialog.grab().save(QString::fromStdString((dir / "print_setup_long_names.png").string()));
+}
+
+// Opened over a window on a small laptop's screen, the set-up is fitted to
+// it: its list, its settings and 決定 all on that screen.
+TEST_F(CupsPrinters, TheSetupFitsTheSmallScreenItOpensOn)
+{
+    const auto screens = QGuiApplication::screens();
+    const auto small = std::find_if(screens.begin(), screens.end(), [](const QScreen* s) { return s->name() == "Netbook"; });
+    if (small == screens.end()) GTEST_SKIP() << "the tests' screens are not set up";
+    const QRect area = (*small)->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.adjusted(40, 40, -40, -40));
+    owner.show();
+    DestinationList list;
+    Destination one;
+    one.name = one.queue = "kv";
+    list.printers = {one};
+    PrinterSetup setup;
+    setup.deviceName = one.name;
+    CupsPrinterBackend backend;
+    PrinterSetupDialog dialog(backend, list, setup, {}, &owner);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.findChild<QObject*>("dlgkitFitWhenShown"); }, 2000));
+    EXPECT_TRUE(area.contains(dialog.frameGeometry())) << dialog.frameGeometry().height() << " > " << area.height();
+    for (const QWidget* w : {static_cast<const QWidget*>(dialog.printers), static_cast<const QWidget*>(dialog.settingsBox),
+                             static_cast<const QWidget*>(dialog.cmdOK), static_cast<const QWidget*>(dialog.cmdCancel)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(area.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())));
+    }
 }
 
 }  // namespace
