@@ -35,6 +35,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -200,6 +201,10 @@ private:
         QTest::keyClicks(user, QString::fromStdString(r.user));
         password->setFocus();
         QTest::keyClicks(password, QString::fromStdString(r.password));
+        // For a person to look at: the window as the user answers it.
+        const std::filesystem::path samples = std::filesystem::path(KV_TEST_OUT_DIR) / "dialogs";
+        std::filesystem::create_directories(samples);
+        w->grab().save(QString::fromStdString((samples / "print_password.png").string()));
         QTest::mouseClick(ok, Qt::LeftButton);
     }
 
