@@ -104,7 +104,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     printers->setHeaderLabels({QStringLiteral("プリンタ名"), QStringLiteral("状態"), QStringLiteral("場所"),
                                QStringLiteral("説明")});
     printers->header()->setStretchLastSection(true);
-    printers->setMinimumHeight(printers->fontMetrics().height() * 4);
+    printers->setMinimumHeight(printers->fontMetrics().height() * 3);
     printerLayout->addWidget(printers);
     searchStatus = NoteLabel(printerBox, "searchStatus");
     printerLayout->addWidget(searchStatus);
@@ -188,7 +188,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     settingsBox->setObjectName(QStringLiteral("settingsBox"));
     settingsForm_ = new QFormLayout(settingsBox);
     scroll->setWidget(settingsBox);
-    scroll->setMinimumHeight(printers->fontMetrics().height() * 3);
+    scroll->setMinimumHeight(printers->fontMetrics().height() * 2);
     ownLayout->addWidget(scroll);
     layout->addWidget(ownBox, 1);
 
