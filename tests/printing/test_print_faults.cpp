@@ -522,7 +522,7 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
         ASSERT_FALSE(since.empty());
         EXPECT_EQ(since.front(), IPP_OP_GET_JOBS);
         if (c.onServer) {
-            ASSERT_EQ(next.questions.size(), 1u);
+            ASSERT_EQ(next.questions.size(), 1u) << next.err;
             EXPECT_NE(next.questions[0].find("「" + printing::JobName(report) + "」"), std::string::npos) << next.questions[0];
             EXPECT_TRUE(next.notices.empty());
             EXPECT_EQ(std::count(since.begin(), since.end(), IPP_OP_PRINT_JOB), 0);
