@@ -63,11 +63,7 @@ bool EarlierJobsSettled(const PrintWords& words)
         return model::KindOf(e) != K::PrintCancelled;
     }
     for (const EarlierJob& e : earlier) {
-        if (!e.found) {
-            model::LogFailure(std::runtime_error("print server: the job \"" + e.jobName + "\" that may have reached \"" +
-                                                 e.printer + "\" is not on the server"));
-            continue;
-        }
+        if (!e.found) continue;  // logged by the look
         const ui::Answer a = ui::Current().question(
             "前回の印刷「" + e.jobName + "」は、プリンタ「" + e.printer + "」にジョブ " + std::to_string(e.job) +
                 " として受け付けられていました（" + e.state + "）。\rもう一度印刷しますか？",

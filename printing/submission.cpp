@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace printing {
@@ -471,7 +472,12 @@ std::vector<EarlierJob> LookForUncertainJobs()
             int id = 0, state = 0;
             std::string name;
             long created = 0;
+            int listed = 0;
+            std::string sameName;  // for the log, when none is taken
             const auto flush = [&] {
+                if (id > 0) ++listed;
+                if (id > 0 && name == u.jobName)
+                    sameName += " " + std::to_string(id) + "@" + std::to_string(created);
                 // The newest of that name made since it was sent.
                 if (id > 0 && name == u.jobName && created + 2 >= static_cast<long>(u.sent) && id > e.job) {
                     e.found = true;
@@ -495,6 +501,11 @@ std::vector<EarlierJob> LookForUncertainJobs()
                     else if (std::strcmp(attr, "job-name") == 0 && ippGetString(a, 0, nullptr)) name = ippGetString(a, 0, nullptr);
                 }
                 flush();
+                if (!e.found)
+                    model::LogFailure(std::runtime_error(
+                        "print server: the job \"" + u.jobName + "\" that may have reached \"" + u.printer +
+                        "\" is not among its " + std::to_string(listed) + " jobs (sent at " + std::to_string(u.sent) +
+                        (sameName.empty() ? ", none of that name)" : "; of that name, job@created:" + sameName + ")")));
             } else {
                 continue;  // asked again at the next print
             }
