@@ -13,6 +13,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string_view>
 
 // The options of a printer's own description are read with the library's
 // PPD functions: the destination functions give the server's attributes
@@ -121,59 +122,150 @@ struct DestOf {
     }
 };
 
-std::string PpdText(ppd_file_t* ppd, const std::string& name, const char* spec, const char* fallback)
+// The description's Japanese texts are read whatever the process's locale:
+// the library keeps only the translations of the process's language (its
+// locale, which it reads for the whole process and which may not even be
+// installed), so they are renamed before it reads the description, and
+// looked up under the new names, as ja_JP first, then ja.
+constexpr struct {
+    const char* own;
+    const char* kept;
+} kJapanese[] = {{"*ja_JP.", "*kvJaJP."}, {"*ja.", "*kvJa."}};
+
+std::string KeptJapanese(const std::string& text)
 {
-    if (ppd_attr_t* a = ppdFindAttr(ppd, name.c_str(), spec); a && a->text[0]) return a->text;
+    std::string out;
+    out.reserve(text.size() + 1024);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t nl = text.find('\n', at);
+        const std::size_t end = nl == std::string::npos ? text.size() : nl + 1;
+        const std::string_view line(text.data() + at, end - at);
+        const auto j = std::find_if(std::begin(kJapanese), std::end(kJapanese),
+                                    [line](const auto& k) { return line.starts_with(k.own); });
+        if (j == std::end(kJapanese)) out.append(line);
+        else out.append(j->kept).append(line.substr(std::strlen(j->own)));
+        at = end;
+    }
+    return out;
+}
+
+// The description's Japanese for `spec` of `keyword` ("Translation" for an
+// option's or a group's name, the option's keyword for its choices), else
+// `fallback`.
+std::string Japanese(ppd_file_t* ppd, const std::string& keyword, const char* spec, const char* fallback)
+{
+    for (const auto& j : kJapanese) {
+        const std::string name = std::string(j.kept + 1) + keyword;
+        if (ppd_attr_t* a = ppdFindAttr(ppd, name.c_str(), spec); a && a->text[0]) return a->text;
+    }
     return fallback ? fallback : "";
 }
 
+std::string ReadAll(int fd)
+{
+    std::string out;
+    char buf[64 * 1024];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    return out;
+}
+
+struct Fd {
+    int fd;
+    ~Fd()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The user's own choice of the description's `option` (InputSlot) as the
+// value of the server's `setting` (media-source) that stands for it: the
+// server lists the setting's values in the order of the option's choices.
+void OwnChoiceAsSetting(ppd_file_t* ppd, const Destination& printer, const char* option, const char* setting,
+                        PrinterDetails& out)
+{
+    const std::string own = printer.Option(option);
+    if (own.empty() || !printer.Option(setting).empty()) return;
+    const ppd_option_t* o = ppdFindOption(ppd, option);
+    auto s = std::find_if(out.settings.begin(), out.settings.end(), [setting](const Setting& x) { return x.name == setting; });
+    if (!o || s == out.settings.end() || static_cast<std::size_t>(o->num_choices) != s->choices.size()) return;
+    for (int i = 0; i < o->num_choices; ++i)
+        if (own == o->choices[i].choice) s->byDefault = s->choices[static_cast<std::size_t>(i)].value;
+}
+
 // The options of the queue's own description, each with the value its jobs
-// get: the description's default with the user's own options over it.
+// get: the description's default with the user's own options over it; in
+// the description's groups and order.
 void AddOwnSettings(Link& link, const Destination& printer, const cups_dest_t& dest, PrinterDetails& out)
 {
-    const int fd = ::memfd_create("printer-description", MFD_CLOEXEC);
-    if (fd < 0) return;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    Fd got{::memfd_create("printer-description", MFD_CLOEXEC)};
+    if (got.fd < 0) return;
     const std::string resource = "/printers/" + printer.queue + ".ppd";
     link.talk().Say("プリンタ「" + printer.name + "」の設定項目を読み込んでいます…");
-    const http_status_t status = cupsGetFd(link.get(), resource.c_str(), fd);
+    const http_status_t status = cupsGetFd(link.get(), resource.c_str(), got.fd);
     if (link.talk().StoppedBy() != Stop::None) throw FailureOfStop(link.talk(), "reading " + resource);
     if (status != HTTP_STATUS_OK) return;  // a queue without a description
     link.talk().Sign();
-    ::lseek(fd, 0, SEEK_SET);
-    std::unique_ptr<ppd_file_t, void (*)(ppd_file_t*)> ppd(ppdOpenFd(fd), ppdClose);
+    const std::string text = KeptJapanese(ReadAll(got.fd));
+    Fd kept{::memfd_create("printer-description-ja", MFD_CLOEXEC)};
+    if (kept.fd < 0 || ::write(kept.fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return;
+    ::lseek(kept.fd, 0, SEEK_SET);
+    std::unique_ptr<ppd_file_t, void (*)(ppd_file_t*)> ppd(ppdOpenFd(kept.fd), ppdClose);
     if (!ppd) return;
     ppdMarkDefaults(ppd.get());
     cupsMarkOptions(ppd.get(), dest.num_options, dest.options);
-    // What is fitted to the printer is its administrator's to say.
-    const ppd_group_t* installable = nullptr;
-    for (int g = 0; g < ppd->num_groups; ++g)
-        if (std::strcmp(ppd->groups[g].name, "InstallableOptions") == 0) installable = &ppd->groups[g];
-    const auto fitted = [installable](const ppd_option_t* o) {
-        return installable && std::any_of(installable->options, installable->options + installable->num_options,
-                                          [o](const ppd_option_t& i) { return &i == o; });
-    };
-    for (ppd_option_t* o = ppdFirstOption(ppd.get()); o; o = ppdNextOption(ppd.get())) {
+    OwnChoiceAsSetting(ppd.get(), printer, "InputSlot", "media-source", out);
+    OwnChoiceAsSetting(ppd.get(), printer, "MediaType", "media-type", out);
+    const auto add = [&](ppd_option_t* o, const std::string& group) {
         if (std::any_of(std::begin(kShownElsewhere), std::end(kShownElsewhere),
                         [o](const char* k) { return std::strcmp(k, o->keyword) == 0; }))
-            continue;
-        if (o->ui == PPD_UI_PICKMANY || fitted(o)) continue;
+            return;
+        if (o->ui == PPD_UI_PICKMANY) return;
         Setting s;
         s.name = o->keyword;
-        s.label = PpdText(ppd.get(), "ja.Translation", o->keyword, o->text[0] ? o->text : o->keyword);
+        s.label = Japanese(ppd.get(), "Translation", o->keyword, o->text[0] ? o->text : o->keyword);
         s.own = true;
+        s.group = group;
         for (int i = 0; i < o->num_choices; ++i) {
             const ppd_choice_t& c = o->choices[i];
             if (std::strcmp(c.choice, "Custom") == 0) continue;
-            s.choices.push_back({c.choice, PpdText(ppd.get(), std::string("ja.") + o->keyword, c.choice, c.text[0] ? c.text : c.choice)});
+            s.choices.push_back({c.choice, Japanese(ppd.get(), o->keyword, c.choice, c.text[0] ? c.text : c.choice)});
         }
         const ppd_choice_t* marked = ppdFindMarkedChoice(ppd.get(), o->keyword);
         s.byDefault = marked ? marked->choice : o->defchoice;
         if (s.choices.size() >= 2) out.settings.push_back(std::move(s));
+    };
+    for (int g = 0; g < ppd->num_groups; ++g) {
+        ppd_group_t& group = ppd->groups[g];
+        // What is fitted to the printer is its administrator's to say.
+        if (std::strcmp(group.name, "InstallableOptions") == 0) continue;
+        const std::string name = Japanese(ppd.get(), "Translation", group.name, group.text[0] ? group.text : group.name);
+        for (int i = 0; i < group.num_options; ++i) add(&group.options[i], name);
+        for (int sub = 0; sub < group.num_subgroups; ++sub)
+            for (int i = 0; i < group.subgroups[sub].num_options; ++i) add(&group.subgroups[sub].options[i], name);
     }
+}
+
+// The printer's options as lp reads them for a job, which is how the jobs
+// get them (the server's queue with the one line of the user's own that
+// names it first, an instance's own line without its queue's); the list's
+// reading of them may hold more. A name the server no longer has is not
+// looked for on the network.
+Options AsJobsReadThem(Link& link, const Destination& printer)
+{
+    const std::string server = cupsServer();
+    cupsSetServer(kNoPrintServer);
+    cups_dest_t* dest = cupsGetNamedDest(link.get(), printer.queue.c_str(),
+                                         printer.instance.empty() ? nullptr : printer.instance.c_str());
+    cupsSetServer(server.c_str());
+    if (!dest) {
+        if (link.talk().StoppedBy() != Stop::None) throw FailureOfStop(link.talk(), "finding printer \"" + printer.name + "\"");
+        return printer.options;  // what it lacks is told by the questions after
+    }
+    Options out;
+    for (int i = 0; i < dest->num_options; ++i) out.emplace_back(dest->options[i].name, dest->options[i].value);
+    cupsFreeDests(1, dest);
+    return out;
 }
 
 }  // namespace
@@ -215,9 +307,12 @@ PrinterDetails LoadPrinterDetails(Link& link, const Destination& printer)
     Conversation& talk = link.talk();
     PrinterDetails out;
     out.printer = printer.name;
-    out.defaults = printer.options;
     out.layoutApplies = !printer.Raw();
-    DestOf d(printer);
+    // What its jobs get is what the set-up shows.
+    Destination asJobs = printer;
+    if (!printer.discovered) asJobs.options = AsJobsReadThem(link, printer);
+    out.defaults = asJobs.options;
+    DestOf d(asJobs);
     const Step step{"asking for printer \"" + printer.name + "\"", printer.name};
 
     // A printer found on the network is asked itself: the server holds no
@@ -289,21 +384,32 @@ PrinterDetails LoadPrinterDetails(Link& link, const Destination& printer)
         }
         if (s.choices.size() < 2) continue;
         const bool inMedia = s.name == "media-source" || s.name == "media-type";
-        s.byDefault = printer.Option(st.name);
+        s.byDefault = asJobs.Option(st.name);
         if (s.byDefault.empty()) s.byDefault = inMedia ? InCollection(mediaCol, st.name) : byDefault(st.name);
         out.settings.push_back(std::move(s));
     }
-    if (!printer.discovered && !printer.Raw()) AddOwnSettings(link, printer, d.dest, out);
+    if (!printer.discovered && !printer.Raw()) AddOwnSettings(link, asJobs, d.dest, out);
     return out;
 }
 
 std::string JobDefault(const Destination* printer, const PrinterDetails* details, const std::string& name)
 {
+    if (name == "print-color-mode") {
+        std::string mode;
+        if (details) mode = details->Default(name);
+        else if (printer) mode = printer->Option(name);
+        if (mode != "auto" && mode != "auto-monochrome") return mode;
+        const bool colour = mode == "auto" && (!details || details->colourModes.empty() ||
+                                               std::find(details->colourModes.begin(), details->colourModes.end(),
+                                                         "color") != details->colourModes.end());
+        return colour ? "color" : "monochrome";
+    }
     if (details) {
         if (const Setting* s = details->Find(name)) return s->byDefault;
         if (std::string v = details->Default(name); !v.empty()) return v;
+    } else if (std::string v = printer ? printer->Option(name) : std::string(); !v.empty()) {
+        return v;
     }
-    if (std::string v = printer ? printer->Option(name) : std::string(); !v.empty()) return v;
     // What a job implies where the printer names no default.
     if (name == "sides") return "one-sided";
     if (name == "copies" || name == "number-up") return "1";
@@ -329,6 +435,21 @@ Options JobOptionsOnA4(const Options& chosen)
     for (const auto& [k, v] : chosen)
         if (k != "media-source" && k != "media-type" && k != "media" && k != "media-col" && k != "orientation-requested")
             out.emplace_back(k, v);
+    return out;
+}
+
+Options JobOptionsFor(const cups_dest_t& dest, const Options& chosen)
+{
+    Options out;
+    for (int i = 0; i < dest.num_options; ++i) out.emplace_back(dest.options[i].name, dest.options[i].value);
+    for (const char* paper : {"media", "media-col", "orientation-requested", "PageSize", "PageRegion"})
+        RemoveOption(out, paper);
+    // The server applies the description's own source and type over the
+    // paper's description the job gives.
+    if (!OptionValue(chosen, "media-source").empty())
+        for (const char* own : {"InputSlot", "ManualFeed"}) RemoveOption(out, own);
+    if (!OptionValue(chosen, "media-type").empty()) RemoveOption(out, "MediaType");
+    for (const auto& [k, v] : JobOptionsOnA4(chosen)) SetOption(out, k, v);
     return out;
 }
 

@@ -13,6 +13,8 @@
 #include "printing/conversation.h"
 #include "printing/destinations.h"
 
+#include <cups/cups.h>
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@ struct Setting {
     std::vector<Choice> choices;
     std::string byDefault;  // what the jobs get when nothing is chosen; empty: the printer decides
     bool own = false;       // from the printer's own description
+    std::string group;      // the description's group of it, in the user's words; empty: none
 
     std::vector<std::string> Values() const;
 };
@@ -62,7 +65,8 @@ struct PrinterDetails {
 };
 
 // Asks the server (and, for a printer found on the network, the printer)
-// what it takes; on the conversation's link.
+// what it takes; on the conversation's link. What its jobs get is read as
+// the jobs read it (the printer as lp finds it).
 PrinterDetails LoadPrinterDetails(Link& link, const Destination& printer);
 
 // The Japanese words for a value of a standard job attribute
@@ -72,12 +76,20 @@ std::string KeywordLabel(const std::string& attribute, const std::string& value)
 // What the jobs of `printer` get for the option `name` when nothing is
 // chosen: the setting's default, else the printer's defaults (`details`,
 // where loaded, else the printer's options), else what a job implies
-// ("one-sided" for "sides"); empty where nothing is implied.
+// ("one-sided" for "sides"); empty where nothing is implied. A printer's
+// own "auto" colour prints the reports' colour in colour: it is "color",
+// or "monochrome" on a printer that has no colour.
 std::string JobDefault(const Destination* printer, const PrinterDetails* details, const std::string& name);
 
 // The job options of the chosen ones, on A4 portrait paper: the paper
 // source and type go inside the paper's own description (media-col), the
 // way the server takes them.
 Options JobOptionsOnA4(const Options& chosen);
+
+// All the options of a job on `dest` (the printer as lp finds it): its
+// options, then the chosen ones on A4 portrait. A paper source or type
+// chosen replaces the user's own source or type of the printer's
+// description, which the server would apply over it.
+Options JobOptionsFor(const cups_dest_t& dest, const Options& chosen);
 
 }  // namespace printing

@@ -525,7 +525,18 @@ void PrinterSetupDialog::Fill(const Destination& d, const PrinterDetails& p, con
     reverse->setChecked(p.layoutApplies && effective("outputorder") == "reverse");
 
     ClearSettings();
+    std::string group;
     for (const Setting& s : p.settings) {
+        // The description's own settings under its groups' names.
+        if (!s.group.empty() && s.group != group) {
+            auto* heading = new QLabel(Q(s.group), settingsBox);
+            heading->setObjectName(Q("group:" + s.group));
+            QFont bold = heading->font();
+            bold.setBold(true);
+            heading->setFont(bold);
+            settingsForm_->addRow(heading);
+        }
+        group = s.group;
         auto* box = new QComboBox(settingsBox);
         box->setObjectName(Q("setting:" + s.name));
         if (s.byDefault.empty()) box->addItem(QStringLiteral("プリンタの既定"), QString());

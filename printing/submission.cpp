@@ -304,13 +304,8 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     const std::string uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
     const std::string resource = ResourceOf(uri);
 
-    // What lp sends: the printer's options as the library has them, then
-    // the set-up's choices on A4 portrait.
-    Options options;
-    for (int i = 0; i < dest->num_options; ++i) options.emplace_back(dest->options[i].name, dest->options[i].value);
-    for (const char* paper : {"media", "media-col", "orientation-requested", "PageSize", "PageRegion"})
-        RemoveOption(options, paper);
-    for (const auto& [k, v] : JobOptionsOnA4(r.chosen)) SetOption(options, k, v);
+    // What lp sends, with the set-up's choices.
+    Options options = JobOptionsFor(*dest, r.chosen);
     SetOption(options, "document-format", CUPS_FORMAT_PDF);
     OptionsFree opts;
     for (const auto& [k, v] : options) opts.count = cupsAddOption(k.c_str(), v.c_str(), opts.count, &opts.options);

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include <cups/cups.h>
 
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <algorithm>
 #include <fstream>
@@ -738,6 +740,265 @@ TEST_F(PrintJobs, AJobIsNamedAfterTheProjectAndTheReport)
         ASSERT_GT(job, 0);
         EXPECT_EQ(JobAttributes(job)["job-name"], std::string("テスト事務所ビル（30本） - ") + s.report);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- What the set-up shows is what the job gets ----
+
+// A queue of the test's own for one test, with a printer description the
+// test writes; removed again however the test ends.
+class OwnQueue {
+public:
+    OwnQueue(const std::string& name, const std::string& description) : name_(name)
+    {
+        const fs::path ppd = gServer->Dir() / (name + ".ppd");
+        std::ofstream(ppd) << description;
+        added_ = std::system(("lpadmin -p " + name + " -E -v file://" + gServer->Printed(name).string() + " -P '" +
+                              ppd.string() + "' >/dev/null 2>&1")
+                                 .c_str()) == 0;
+    }
+    ~OwnQueue() { std::system(("lpadmin -x " + name_ + " >/dev/null 2>&1").c_str()); }
+    OwnQueue(const OwnQueue&) = delete;
+    OwnQueue& operator=(const OwnQueue&) = delete;
+    bool Added() const { return added_; }
+
+private:
+    std::string name_;
+    bool added_ = false;
+};
+
+// A PostScript printer's description with paper types and settings of its
+// own, in groups, with Japanese texts under both `ja` and `ja_JP`.
+constexpr const char* kOwnDescription = R"PPD(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "KVOWN.PPD"
+*Manufacturer: "KV"
+*Product: "(KV Office Printer)"
+*ModelName: "KV Office Printer"
+*ShortNickName: "KV Office Printer"
+*NickName: "KV Office Printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsLanguages: "ja ja_JP"
+*OpenGroup: General/General
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*PageSize Letter/Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*PageRegion Letter/Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 36 577 806"
+*ImageableArea Letter/Letter: "18 36 594 756"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Letter/Letter: "612 792"
+*OpenUI *MediaType/Media Type: PickOne
+*OrderDependency: 10 AnySetup *MediaType
+*DefaultMediaType: Plain
+*MediaType Plain/Plain Paper: "<</MediaType(KVPlain)>>setpagedevice"
+*MediaType Labels/Labels: "<</MediaType(KVLabels)>>setpagedevice"
+*MediaType Transparency/Transparency: "<</MediaType(KVFilm)>>setpagedevice"
+*CloseUI: *MediaType
+*CloseGroup: General
+*OpenGroup: Security/Security
+*OpenUI *KVStamp/Confidential Stamp: PickOne
+*OrderDependency: 20 AnySetup *KVStamp
+*DefaultKVStamp: No
+*KVStamp No/No: ""
+*KVStamp Yes/Yes: ""
+*CloseUI: *KVStamp
+*CloseGroup: Security
+*OpenGroup: Saving/Saving
+*OpenUI *KVToner/Toner Saving: Boolean
+*OrderDependency: 20 AnySetup *KVToner
+*DefaultKVToner: False
+*KVToner False/Off: ""
+*KVToner True/On: ""
+*CloseUI: *KVToner
+*CloseGroup: Saving
+*ja.Translation Security/セキュリティ: ""
+*ja.Translation KVStamp/機密スタンプ: ""
+*ja.KVStamp No/なし: ""
+*ja.KVStamp Yes/あり: ""
+*ja_JP.Translation Saving/節約: ""
+*ja_JP.Translation KVToner/トナー節約: ""
+*ja_JP.KVToner False/しない: ""
+*ja_JP.KVToner True/する: ""
+*DefaultFont: Courier
+*Font Courier: Standard "(002.004S)" Standard ROM
+)PPD";
+
+// The user's own paper source or type in lpoptions is what the set-up shows
+// before a choice; a source or type chosen there replaces it in the job, and
+// the queue's PostScript feeds and types the paper as chosen.
+TEST_F(PrintJobs, APaperSourceOrTypeChosenReplacesTheUsersOwn)
+{
+    OwnQueue own("kv-own", kOwnDescription);
+    ASSERT_TRUE(own.Added()) << "lpadmin could not add the queue of the test's own description";
+    const struct {
+        const char* queue;
+        const char* lpoptions;
+        const char* setting;
+        const char* ownOption;
+        const char* shownBefore;  // what the set-up shows before a choice
+        const char* chosen;
+        const char* printedChosen;  // in the queue's PostScript
+        const char* printedOwn;
+    } cases[] = {
+        {kPs, "Dest kv-ps InputSlot=Upper\n", "media-source", "InputSlot", "top", "manual", "/ManualFeed true",
+         "/ManualFeed false"},
+        {"kv-own", "Dest kv-own MediaType=Transparency\n", "media-type", "MediaType", "transparency",
+         "labels", "(KVLabels)", "(KVFilm)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        Home home(c.lpoptions);
+        printing::SetPrinterBackend(nullptr);
+        printing::gSavedDeviceName.clear();
+        auto dlg = DialogOnFirstColumn(3);
+        QString before, after;
+        WithSetupOf(*dlg, [&](SetupDialog& d) {
+            ChoosePrinter(d, c.queue);
+            QComboBox* box = printtest::SettingBox(d, c.setting);
+            ASSERT_TRUE(box) << "no " << c.setting << " offered";
+            before = box->currentData().toString();
+            ChooseInList(box, QString::fromLatin1(c.chosen));
+            after = box->currentData().toString();
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        EXPECT_EQ(before.toStdString(), c.shownBefore);
+        ASSERT_EQ(after.toStdString(), c.chosen);
+        ASSERT_EQ(printing::gSavedDeviceName, c.queue);
+        const int job = PrintedJob(c.queue, [&] { PrintFromDialog(*dlg); });
+        ASSERT_GT(job, 0);
+        for (const auto& a : {gServer->JobAttributesByIpptool(job), JobAttributes(job)})
+            EXPECT_EQ(a.count(c.ownOption), 0u) << c.ownOption << "=" << Value(a, c.ownOption);
+        const auto a = JobAttributes(job);
+        EXPECT_NE(Value(a, "media-col", "").find(std::string(c.setting) + "=" + c.chosen), std::string::npos)
+            << Value(a, "media-col");
+        const std::string printed = printtest::ReadAll(gServer->Printed(c.queue));
+        EXPECT_NE(printed.find(c.printedChosen), std::string::npos) << "the queue did not print as chosen";
+        EXPECT_EQ(printed.find(c.printedOwn), std::string::npos) << "the queue printed the user's own " << c.ownOption;
+    }
+}
+
+// An instance's pages per sheet: the set-up shows what its jobs get, and
+// they get what lp -d gives the instance: its own line's options (two pages
+// a sheet), not its queue's line's, nor a line after the user's default
+// line that names it already (lp reads the first line only).
+TEST_F(PrintJobs, AnInstancesPagesPerSheetShowAsTheJobAndLpGetThem)
+{
+    const struct {
+        const char* lpoptions;
+        const char* perSheet;
+    } cases[] = {
+        {"Dest kv-pdf/two number-up=2\n", "2"},
+        {"Dest kv-pdf number-up=2\nDest kv-pdf/two copies=2\n", "1"},
+        {"Default kv-pdf/two\nDest kv-pdf/two number-up=2\n", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lpoptions);
+        Home home(c.lpoptions);
+        printing::SetPrinterBackend(nullptr);
+        printing::gSavedDeviceName.clear();
+        auto dlg = DialogOnFirstColumn(3);
+        QString shown;
+        WithSetupOf(*dlg, [&](SetupDialog& d) {
+            ChoosePrinter(d, "kv-pdf/two");
+            shown = d.pagesPerSheet->currentText();
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        ASSERT_EQ(printing::gSavedDeviceName, "kv-pdf/two");
+        const int ours = PrintedJob(kPdf, [&] { PrintFromDialog(*dlg); });
+        ASSERT_GT(ours, 0);
+        const fs::path text = gServer->Dir() / "lp.txt";
+        std::ofstream(text) << "one line\n";
+        const int before = NewestJob(kPdf);
+        ASSERT_EQ(std::system(("lp -d kv-pdf/two '" + text.string() + "' >/dev/null").c_str()), 0);
+        const int lps = NewestJob(kPdf);
+        ASSERT_GT(lps, before);
+        WaitForJob(kPdf, lps);
+        const std::string job = Value(gServer->JobAttributesByIpptool(ours), "number-up", "1");
+        EXPECT_EQ(job, Value(gServer->JobAttributesByIpptool(lps), "number-up", "1"));
+        EXPECT_EQ(job, c.perSheet);
+        EXPECT_EQ(shown.toStdString(), job) << "the set-up shows other than the job gets";
+    }
+}
+
+// Under a locale that is not Japanese, the description's own Japanese
+// texts (under `ja` and `ja_JP`) are what the set-up shows.
+TEST_F(PrintJobs, TheDescriptionsJapaneseShowsInAnyLocale)
+{
+    OwnQueue own("kv-own", kOwnDescription);
+    ASSERT_TRUE(own.Added()) << "lpadmin could not add the queue of the test's own description";
+    struct Locale {
+        std::string kept, lang;
+        bool hadLang = false;
+        Locale()
+        {
+            kept = std::setlocale(LC_ALL, nullptr);
+            if (const char* l = std::getenv("LANG")) lang = l, hadLang = true;
+            ::setenv("LANG", "C.UTF-8", 1);
+            ::unsetenv("LC_ALL");
+            ::unsetenv("LC_MESSAGES");
+            std::setlocale(LC_ALL, "C.UTF-8");
+        }
+        ~Locale()
+        {
+            std::setlocale(LC_ALL, kept.c_str());
+            if (hadLang) ::setenv("LANG", lang.c_str(), 1);
+            else ::unsetenv("LANG");
+        }
+    } locale;
+    printing::SetPrinterBackend(nullptr);
+    auto dlg = DialogOnFirstColumn(3);
+    std::map<std::string, std::vector<std::string>> rows;  // label: the choices
+    std::vector<std::string> labels;
+    WithSetupOf(*dlg, [&](SetupDialog& d) {
+        ChoosePrinter(d, "kv-own");
+        // The rows show once the window has handled its events.
+        printtest::WaitFor([&d] {
+            const auto all = d.settingsBox->findChildren<QLabel*>();
+            return !all.isEmpty() && std::all_of(all.begin(), all.end(), [](QLabel* l) { return l->isVisible(); });
+        });
+        for (auto* l : d.settingsBox->findChildren<QLabel*>())
+            if (l->isVisible()) labels.push_back(l->text().toStdString());
+        for (const char* name : {"KVStamp", "KVToner"}) {
+            QComboBox* box = printtest::SettingBox(d, name);
+            if (!box) continue;
+            auto* label = qobject_cast<QLabel*>(d.settingsBox->layout() ? static_cast<QFormLayout*>(d.settingsBox->layout())->labelForField(box) : nullptr);
+            std::vector<std::string>& row = rows[label ? label->text().toStdString() : name];
+            for (int i = 0; i < box->count(); ++i) row.push_back(box->itemText(i).toStdString());
+        }
+    });
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"機密スタンプ:", {"なし", "あり"}},
+        {"トナー節約:", {"しない", "する"}},
+    };
+    EXPECT_EQ(rows, expected);
+    for (const char* group : {"セキュリティ", "節約"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), group), labels.end()) << group << " is not shown";
+    for (const auto& l : labels)
+        EXPECT_EQ(QString::fromStdString(l).contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))), false) << l;
 }
 
 }  // namespace

@@ -173,7 +173,9 @@ public:
         if (gIsolation.own) StartAvahi();
 
         std::vector<std::string> eve = {"ippeveprinter", "-p", std::to_string(port), "-d", (dir_ / "eve").string(),
-                                        "-k", "-n", "localhost", "-c", "/bin/true"};
+                                        "-k", "-n", "localhost", "-c", "/bin/true",
+                                        // A colour printer, whose own colour mode is auto.
+                                        "-s", "10,10"};
         // Without avahi it announces nothing; it still wants the bus.
         if (!announceReason_.empty()) eve.insert(eve.end(), {"-r", "off"});
         eve.push_back(kAnnounced);
@@ -210,6 +212,7 @@ public:
     struct EveJob {
         int id = 0;
         std::string mediaCol;
+        std::string colourMode;  // print-color-mode; empty: not given
     };
     // The newest job ippeveprinter holds, as ipptool reads it (id 0: none).
     EveJob NewestJob() const
@@ -237,6 +240,7 @@ public:
             const std::string value = line.substr(eq + 4);
             if (line.find(" job-id (") != std::string::npos) jobs.back().id = std::atoi(value.c_str());
             else if (line.find(" media-col (") != std::string::npos) jobs.back().mediaCol = value;
+            else if (line.find(" print-color-mode (") != std::string::npos) jobs.back().colourMode = value;
         }
         std::erase_if(jobs, [](const EveJob& j) { return j.id == 0; });
         return jobs;
@@ -393,7 +397,7 @@ TEST_F(NetworkPrinters, APaperSourceChosenInTheSetupReachesThePrinter)
     if (gNetwork->AnnounceReason().empty()) cases.push_back({kAnnouncedName, true});
     else std::cerr << "the announced printer is left out: " << gNetwork->AnnounceReason() << "\n";
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.printer) + (c.choose ? ", 手差しトレイ chosen" : ", nothing chosen"));
+        SCOPED_TRACE(std::string(c.printer) + (c.choose ? ", 写真用トレイ chosen" : ", nothing chosen"));
         printing::SetPrinterBackend(nullptr);
         auto dlg = Dialog();
         QString shown;
@@ -402,14 +406,14 @@ TEST_F(NetworkPrinters, APaperSourceChosenInTheSetupReachesThePrinter)
             if (c.choose) {
                 QComboBox* source = SettingBox(d, "media-source");
                 ASSERT_TRUE(source) << "no paper source in the set-up";
-                ChooseInList(source, "by-pass-tray");
+                ChooseInList(source, "photo");
                 shown = source->currentText();
             }
             QTest::mouseClick(d.cmdOK, Qt::LeftButton);
         });
         ASSERT_EQ(printing::gSavedDeviceName, c.printer);
         if (c.choose) {
-            EXPECT_EQ(shown.toStdString(), "手差しトレイ");
+            EXPECT_EQ(shown.toStdString(), "写真用トレイ");
         }
         const int before = gNetwork->NewestJob().id;
         PrintTold(*dlg);
@@ -418,7 +422,52 @@ TEST_F(NetworkPrinters, APaperSourceChosenInTheSetupReachesThePrinter)
             job = gNetwork->NewestJob();
             return job.id > before;
         })) << "the job never reached the printer";
-        EXPECT_EQ(job.mediaCol.find("media-source=by-pass-tray") != std::string::npos, c.choose) << job.mediaCol;
+        EXPECT_EQ(job.mediaCol.find("media-source=photo") != std::string::npos, c.choose) << job.mediaCol;
+        if (std::string(c.printer) == kAnnouncedName) std::system((std::string("lpadmin -x ") + kAnnouncedName).c_str());
+    }
+}
+
+// The printer's own colour mode is auto (colour where the page has colour):
+// with nothing chosen the set-up shows colour, and the job the printer gets
+// is not made grey; grey is what the user chooses.
+TEST_F(NetworkPrinters, AnAutoColourPrinterPrintsInItsOwnColourUnlessGreyIsChosen)
+{
+    struct Case {
+        const char* printer;
+        bool grey;
+    };
+    std::vector<Case> cases = {{kPermanent, false}, {kPermanent, true}};
+    if (gNetwork->AnnounceReason().empty()) cases.push_back({kAnnouncedName, false});
+    else std::cerr << "the announced printer is left out: " << gNetwork->AnnounceReason() << "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + (c.grey ? ", grey chosen" : ", nothing chosen"));
+        printing::SetPrinterBackend(nullptr);
+        auto dlg = Dialog();
+        bool shownColour = false;
+        Setup(*dlg, [&](printing::PrinterSetupDialog& d) {
+            ChoosePrinter(d, c.printer);
+            shownColour = d.color->isChecked() && !d.grayscale->isChecked();
+            if (c.grey) QTest::mouseClick(d.grayscale, Qt::LeftButton, {}, QPoint(6, d.grayscale->height() / 2));
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        EXPECT_TRUE(shownColour) << "the set-up shows grey for a printer whose own mode is auto";
+        ASSERT_EQ(printing::gSavedDeviceName, c.printer);
+        const int before = gNetwork->NewestJob().id;
+        PrintTold(*dlg);
+        NetworkPrinter::EveJob job;
+        ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+            job = gNetwork->NewestJob();
+            return job.id > before;
+        })) << "the job never reached the printer";
+        // What the print server keeps for the job, and what the printer got.
+        const std::string kept = gServer->JobAttributes(gServer->NewestJob(c.printer))["print-color-mode"];
+        if (c.grey) {
+            EXPECT_EQ(kept, "monochrome");
+            EXPECT_EQ(job.colourMode, "monochrome");
+        } else {
+            EXPECT_NE(kept, "monochrome");
+            EXPECT_NE(job.colourMode, "monochrome");
+        }
         if (std::string(c.printer) == kAnnouncedName) std::system((std::string("lpadmin -x ") + kAnnouncedName).c_str());
     }
 }
