@@ -178,19 +178,25 @@ struct Fd {
     }
 };
 
-// The user's own choice of the description's `option` (InputSlot) as the
-// value of the server's `setting` (media-source) that stands for it: the
-// server lists the setting's values in the order of the option's choices.
-void OwnChoiceAsSetting(ppd_file_t* ppd, const Destination& printer, const char* option, const char* setting,
-                        PrinterDetails& out)
+// The server's `setting` (media-source) stands for the description's
+// `option` (InputSlot): it lists the setting's values in the order of the
+// option's choices. Values the program has no words for take the
+// description's Japanese, and the user's own choice of the option is what
+// the jobs get of the setting.
+void AsTheDescriptionsOption(ppd_file_t* ppd, const Destination& printer, const char* option, const char* setting,
+                             PrinterDetails& out)
 {
-    const std::string own = printer.Option(option);
-    if (own.empty() || !printer.Option(setting).empty()) return;
     const ppd_option_t* o = ppdFindOption(ppd, option);
     auto s = std::find_if(out.settings.begin(), out.settings.end(), [setting](const Setting& x) { return x.name == setting; });
     if (!o || s == out.settings.end() || static_cast<std::size_t>(o->num_choices) != s->choices.size()) return;
-    for (int i = 0; i < o->num_choices; ++i)
-        if (own == o->choices[i].choice) s->byDefault = s->choices[static_cast<std::size_t>(i)].value;
+    const std::string own = printer.Option(setting).empty() ? printer.Option(option) : std::string();
+    for (std::size_t i = 0; i < s->choices.size(); ++i) {
+        const ppd_choice_t& c = o->choices[i];
+        Choice& shown = s->choices[i];
+        if (KeywordLabel(setting, shown.value).empty())
+            if (std::string ja = Japanese(ppd, option, c.choice, nullptr); !ja.empty()) shown.label = ja;
+        if (!own.empty() && own == c.choice) s->byDefault = shown.value;
+    }
 }
 
 // The options of the queue's own description, each with the value its jobs
@@ -214,8 +220,9 @@ void AddOwnSettings(Link& link, const Destination& printer, const cups_dest_t& d
     if (!ppd) return;
     ppdMarkDefaults(ppd.get());
     cupsMarkOptions(ppd.get(), dest.num_options, dest.options);
-    OwnChoiceAsSetting(ppd.get(), printer, "InputSlot", "media-source", out);
-    OwnChoiceAsSetting(ppd.get(), printer, "MediaType", "media-type", out);
+    AsTheDescriptionsOption(ppd.get(), printer, "InputSlot", "media-source", out);
+    AsTheDescriptionsOption(ppd.get(), printer, "MediaType", "media-type", out);
+    AsTheDescriptionsOption(ppd.get(), printer, "OutputBin", "output-bin", out);
     const auto add = [&](ppd_option_t* o, const std::string& group) {
         if (std::any_of(std::begin(kShownElsewhere), std::end(kShownElsewhere),
                         [o](const char* k) { return std::strcmp(k, o->keyword) == 0; }))
@@ -449,6 +456,7 @@ Options JobOptionsFor(const cups_dest_t& dest, const Options& chosen)
     if (!OptionValue(chosen, "media-source").empty())
         for (const char* own : {"InputSlot", "ManualFeed"}) RemoveOption(out, own);
     if (!OptionValue(chosen, "media-type").empty()) RemoveOption(out, "MediaType");
+    if (!OptionValue(chosen, "output-bin").empty()) RemoveOption(out, "OutputBin");
     for (const auto& [k, v] : JobOptionsOnA4(chosen)) SetOption(out, k, v);
     return out;
 }

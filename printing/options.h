@@ -87,8 +87,8 @@ std::string JobDefault(const Destination* printer, const PrinterDetails* details
 Options JobOptionsOnA4(const Options& chosen);
 
 // All the options of a job on `dest` (the printer as lp finds it): its
-// options, then the chosen ones on A4 portrait. A paper source or type
-// chosen replaces the user's own source or type of the printer's
+// options, then the chosen ones on A4 portrait. A paper source, type or
+// output tray chosen replaces the user's own one of the printer's
 // description, which the server would apply over it.
 Options JobOptionsFor(const cups_dest_t& dest, const Options& chosen);
 

@@ -817,6 +817,7 @@ constexpr const char* kOwnDescription = R"PPD(*PPD-Adobe: "4.3"
 *MediaType Plain/Plain Paper: "<</MediaType(KVPlain)>>setpagedevice"
 *MediaType Labels/Labels: "<</MediaType(KVLabels)>>setpagedevice"
 *MediaType Transparency/Transparency: "<</MediaType(KVFilm)>>setpagedevice"
+*MediaType Office/Office Paper: "<</MediaType(KVOffice)>>setpagedevice"
 *CloseUI: *MediaType
 *CloseGroup: General
 *OpenGroup: Security/Security
@@ -835,6 +836,7 @@ constexpr const char* kOwnDescription = R"PPD(*PPD-Adobe: "4.3"
 *KVToner True/On: ""
 *CloseUI: *KVToner
 *CloseGroup: Saving
+*ja.MediaType Office/事務用紙: ""
 *ja.Translation Security/セキュリティ: ""
 *ja.Translation KVStamp/機密スタンプ: ""
 *ja.KVStamp No/なし: ""
@@ -982,7 +984,7 @@ TEST_F(PrintJobs, TheDescriptionsJapaneseShowsInAnyLocale)
         });
         for (auto* l : d.settingsBox->findChildren<QLabel*>())
             if (l->isVisible()) labels.push_back(l->text().toStdString());
-        for (const char* name : {"KVStamp", "KVToner"}) {
+        for (const char* name : {"KVStamp", "KVToner", "media-type"}) {
             QComboBox* box = printtest::SettingBox(d, name);
             if (!box) continue;
             auto* label = qobject_cast<QLabel*>(d.settingsBox->layout() ? static_cast<QFormLayout*>(d.settingsBox->layout())->labelForField(box) : nullptr);
@@ -990,9 +992,12 @@ TEST_F(PrintJobs, TheDescriptionsJapaneseShowsInAnyLocale)
             for (int i = 0; i < box->count(); ++i) row.push_back(box->itemText(i).toStdString());
         }
     });
+    // The paper types the program has words for in its own, the others in
+    // the description's.
     const std::map<std::string, std::vector<std::string>> expected = {
         {"機密スタンプ:", {"なし", "あり"}},
         {"トナー節約:", {"しない", "する"}},
+        {"用紙の種類:", {"プリンタの既定", "普通紙", "ラベル", "OHP フィルム", "事務用紙"}},
     };
     EXPECT_EQ(rows, expected);
     for (const char* group : {"セキュリティ", "節約"})
