@@ -258,20 +258,25 @@ void AddOwnSettings(Link& link, const Destination& printer, const cups_dest_t& d
 // names it first, an instance's own line without its queue's); the list's
 // reading of them may hold more. A name the server no longer has is not
 // looked for on the network.
-Options AsJobsReadThem(Link& link, const Destination& printer)
+Options AsJobsReadThem(Link& link, const Destination& printer, const Step& step)
 {
+    Conversation& talk = link.talk();
     const std::string server = cupsServer();
     cupsSetServer(kNoPrintServer);
-    cups_dest_t* dest = cupsGetNamedDest(link.get(), printer.queue.c_str(),
-                                         printer.instance.empty() ? nullptr : printer.instance.c_str());
+    std::unique_ptr<cups_dest_t, void (*)(cups_dest_t*)> dest(
+        cupsGetNamedDest(link.get(), printer.queue.c_str(), printer.instance.empty() ? nullptr : printer.instance.c_str()),
+        [](cups_dest_t* d) { cupsFreeDests(1, d); });
     cupsSetServer(server.c_str());
     if (!dest) {
-        if (link.talk().StoppedBy() != Stop::None) throw FailureOfStop(link.talk(), "finding printer \"" + printer.name + "\"");
-        return printer.options;  // what it lacks is told by the questions after
+        if (talk.StoppedBy() != Stop::None) throw FailureOfStop(talk, step.what);
+        // "Not found" whatever happened: the link tells whether the server answered.
+        if (httpGetStatus(link.get()) != HTTP_STATUS_OK) throw NoAnswerFailure(step, link.get(), talk);
+        throw PrintFailure(model::FailureKind::PrinterGone, printer.name,
+                           "print server, " + step.what + ": " + cupsLastErrorString());
     }
+    talk.Sign();
     Options out;
     for (int i = 0; i < dest->num_options; ++i) out.emplace_back(dest->options[i].name, dest->options[i].value);
-    cupsFreeDests(1, dest);
     return out;
 }
 
@@ -315,12 +320,12 @@ PrinterDetails LoadPrinterDetails(Link& link, const Destination& printer)
     PrinterDetails out;
     out.printer = printer.name;
     out.layoutApplies = !printer.Raw();
+    const Step step{"asking for printer \"" + printer.name + "\"", printer.name};
     // What its jobs get is what the set-up shows.
     Destination asJobs = printer;
-    if (!printer.discovered) asJobs.options = AsJobsReadThem(link, printer);
+    if (!printer.discovered) asJobs.options = AsJobsReadThem(link, printer, step);
     out.defaults = asJobs.options;
     DestOf d(asJobs);
-    const Step step{"asking for printer \"" + printer.name + "\"", printer.name};
 
     // A printer found on the network is asked itself: the server holds no
     // queue for it yet.
