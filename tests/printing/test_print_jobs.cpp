@@ -4,7 +4,9 @@
 // printing into a file. The reports are A4 portrait at full size on every queue; the set-up
 // dialog's copies, sides, colour, pages per sheet and order reach the job;
 // an instance's own settings hold where the user chose nothing; every print
-// goes to the printer the set-up chose.
+// goes to the printer the set-up chose. The set-up shows what the job gets:
+// the user's own paper source and type, an instance's pages per sheet as lp
+// reads them, and the description's Japanese texts in any locale.
 #include "model/globals.h"
 #include "platform/qt/japanese.h"
 #include "platform/qt/print_control.h"

@@ -1,7 +1,8 @@
 // Printers announced on the network, as the print server's library finds
 // them (DNS-SD through avahi), and an IPP Everywhere printer: ippeveprinter
-// stands for the printer, with a print server of the test's own that holds
-// a permanent queue for it (kv-eve) and browses nothing itself.
+// stands for the printer (a colour one, whose own colour mode is auto), with
+// a print server of the test's own that holds a permanent queue for it
+// (kv-eve) and browses nothing itself.
 //
 // Run as root, the whole executable lives in a network namespace of its own
 // with only loopback (made at the start of main, before any thread), with a
