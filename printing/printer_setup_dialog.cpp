@@ -525,10 +525,14 @@ void PrinterSetupDialog::Fill(const Destination& d, const PrinterDetails& p, con
     reverse->setChecked(p.layoutApplies && effective("outputorder") == "reverse");
 
     ClearSettings();
+    // The description's own settings under its groups' names, where it has
+    // more than one group of them.
+    std::vector<std::string> groups;
+    for (const Setting& s : p.settings)
+        if (!s.group.empty() && std::find(groups.begin(), groups.end(), s.group) == groups.end()) groups.push_back(s.group);
     std::string group;
     for (const Setting& s : p.settings) {
-        // The description's own settings under its groups' names.
-        if (!s.group.empty() && s.group != group) {
+        if (groups.size() > 1 && !s.group.empty() && s.group != group) {
             auto* heading = new QLabel(Q(s.group), settingsBox);
             heading->setObjectName(Q("group:" + s.group));
             QFont bold = heading->font();
