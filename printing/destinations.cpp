@@ -2,6 +2,7 @@
 
 #include "model/failure.h"
 #include "printing/requests.h"
+#include "printing/state_reasons.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -24,19 +25,6 @@ std::string OptionOf(const cups_dest_t& d, const char* key)
     return v ? v : "";
 }
 
-std::vector<std::string> Split(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at <= text.size() && !text.empty()) {
-        const std::size_t comma = text.find(',', at);
-        out.push_back(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
-    return out;
-}
-
 Destination FromDest(const cups_dest_t& d)
 {
     Destination out;
@@ -49,8 +37,7 @@ Destination FromDest(const cups_dest_t& d)
     out.makeAndModel = OptionOf(d, "printer-make-and-model");
     const std::string state = OptionOf(d, "printer-state");
     if (!state.empty()) out.state = std::atoi(state.c_str());
-    out.stateReasons = Split(OptionOf(d, "printer-state-reasons"));
-    std::erase(out.stateReasons, "none");
+    out.stateReasons = SplitReasons(OptionOf(d, "printer-state-reasons"));
     out.accepting = OptionOf(d, "printer-is-accepting-jobs") != "false";
     out.isDefault = d.is_default != 0;
     const std::string type = OptionOf(d, "printer-type");
@@ -61,6 +48,31 @@ Destination FromDest(const cups_dest_t& d)
 
 const char* const kStateAttributes[] = {"printer-name", "printer-state-message", "requesting-user-name-allowed",
                                         "requesting-user-name-denied"};
+
+// The server's own words for why `queue` is in its state; empty when it
+// gave none.
+std::string StateMessageOf(Link& link, const std::string& queue)
+{
+    ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, "");
+    static const char* const wanted[] = {"printer-name", "printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    Ipp answer = Ask(link, request, "/", Step{"reading the state of \"" + queue + "\"", queue},
+                     "プリンタ「" + queue + "」の状態を問い合わせています…");
+    std::string name, message;
+    for (ipp_attribute_t* a = ippFirstAttribute(answer.get()); a; a = ippNextAttribute(answer.get())) {
+        const char* attr = ippGetName(a);
+        if (!attr) {
+            if (SamePrinterName(name, queue)) return message;
+            name.clear();
+            message.clear();
+        } else if (std::strcmp(attr, "printer-name") == 0 && ippGetString(a, 0, nullptr)) {
+            name = ippGetString(a, 0, nullptr);
+        } else if (std::strcmp(attr, "printer-state-message") == 0 && ippGetString(a, 0, nullptr)) {
+            message = ippGetString(a, 0, nullptr);
+        }
+    }
+    return SamePrinterName(name, queue) ? message : std::string();
+}
 
 // The server's own words for each queue's state, and who may not use it.
 void AddStateWords(Link& link, std::vector<Destination>& printers)
@@ -206,6 +218,23 @@ DestinationList ListServerDestinations(Link& link)
     return list;
 }
 
+std::string RejectionReason(const std::string& printer)
+{
+    const std::string queue = SplitPrinterName(printer).first;
+    if (queue.empty()) return {};
+    try {
+        return Converse<std::string>("プリンタ「" + printer + "」の状態を問い合わせています…", [queue](Conversation& talk) {
+            // One patience for the whole: the refusal is told either way.
+            talk.SetDeadline(Clock::now() + talk.patience);
+            Link link(talk);
+            return StateMessageOf(link, queue);
+        });
+    } catch (const std::exception& e) {
+        model::LogFailure(e);
+        return {};
+    }
+}
+
 void DiscoverNetworkPrinters(std::chrono::milliseconds bound, int* cancel, const std::function<void(Destination)>& found)
 {
     // The enumeration asks the default server of its thread for the
@@ -250,6 +279,9 @@ DestinationSearch::DestinationSearch(Callbacks callbacks, std::chrono::milliseco
     shared_->callbacks = std::move(callbacks);
     shared_->talk = std::make_shared<Conversation>(Patience());
     StartWorker(shared_->talk, [s = shared_](Conversation& talk) {
+        // The list takes requests one after the other: a silent server is
+        // told after one patience for them all, not one for each.
+        talk.SetDeadline(Clock::now() + talk.patience);
         try {
             Link link(talk);
             DestinationList list = ListServerDestinations(link);

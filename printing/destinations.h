@@ -66,6 +66,11 @@ struct DestinationList {
 // in a second).
 DestinationList ListServerDestinations(Link& link);
 
+// Why a printer refuses jobs now, in the server's words (as cupsreject -r
+// gave them); asked on a conversation of its own with the wait window,
+// empty when the server gave none or did not answer.
+std::string RejectionReason(const std::string& printer);
+
 // Printers announced on the network, as the library finds them, each given
 // to `found` on the searching thread as soon as it is complete. Ends when
 // `bound` has passed or *cancel is set. The thread asks no print server.

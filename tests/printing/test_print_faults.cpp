@@ -952,7 +952,9 @@ TEST_F(PrintFaults, TheSetupOnASilentServerOpensAtOnceSaysSoAndClosesAtOnce)
     EXPECT_TRUE(first.startsWith(QStringLiteral("プリンタを探しています"))) << first.toStdString();
     ASSERT_NE(said, Clock::time_point{}) << "the list never said the server does not answer";
     EXPECT_GT(said - opened, kPatience - 200ms);
-    EXPECT_LT(said - opened, kListBound);
+    // One patience for the whole list, however many requests it takes.
+    EXPECT_LT(said - opened, kPatience + 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(said - opened).count()
+                                             << " ms";
     // Alive all the while: a turn every few tenths of a second at least.
     EXPECT_GT(turns, static_cast<int>((said - opened) / 200ms));
     ASSERT_NE(pressed, Clock::time_point{});
