@@ -227,7 +227,9 @@ std::string RejectionReason(const std::string& printer)
             // One patience for the whole: the refusal is told either way.
             talk.SetDeadline(Clock::now() + talk.patience);
             Link link(talk);
-            return StateMessageOf(link, queue);
+            const std::string message = StateMessageOf(link, queue);
+            // The scheduler's own words where no reason was given say nothing more.
+            return message == "Rejecting Jobs" ? std::string() : message;
         });
     } catch (const std::exception& e) {
         model::LogFailure(e);
