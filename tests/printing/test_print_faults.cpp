@@ -467,7 +467,14 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
         case Then::NotPrinted:
             ASSERT_EQ(out.told.size(), 1u) << out.err;
             // Nothing to print on is no failure of a print.
-            EXPECT_EQ(out.told[0], (c.cause == K::NoDefaultPrinter ? "" : kNotPrinted) + Text(c.cause, queue)) << out.err;
+            if (c.cause == K::PrintNotAccepted)  // by name; the queue itself gives no reason
+                EXPECT_EQ(out.told[0], kNotPrinted + "プリンタ「" + queue +
+                                           "」は今は印刷を受け付けていません。別のプリンタを選ぶか、"
+                                           "プリンタを管理している人に問い合わせてください。")
+                    << out.err;
+            else
+                EXPECT_EQ(out.told[0], (c.cause == K::NoDefaultPrinter ? "" : kNotPrinted) + Text(c.cause, queue))
+                    << out.err;
             EXPECT_TRUE(out.notices.empty());
             // The system's own words for whoever reads the log.
             EXPECT_NE(out.err.find("print server"), std::string::npos) << out.err;
