@@ -489,7 +489,11 @@ void PrinterSetupDialog::ShowChosen()
         return;
     }
     const std::string name = item->data(0, Qt::UserRole).toString().toStdString();
-    if (name == shown_ && (IsPdfFile(name) || DetailsOf(name) || Loading())) return;
+    if (name == shown_ && (IsPdfFile(name) || DetailsOf(name) || Loading())) {
+        // The same printer, its state perhaps new (the server's list came).
+        if (const Destination* d = Find(name)) status->setText(StateText(*d));
+        return;
+    }
     shown_ = name;
     cmdOK->setEnabled(true);
     if (IsPdfFile(name)) {

@@ -29,13 +29,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPaper = "kv-paper";
+constexpr const char* kOffline = "kv-offline";
+constexpr const char* kToner = "kv-toner";
 constexpr const char* kStopping = "kv-stopping";
 constexpr const char* kRefusing = "kv-refusing";
 constexpr const char* kOther = "kv-other";
 
 // The server's programs with one backend of the test's own: a printer that
-// reports it has no paper, as a backend reports it on standard error, and
-// then waits for paper that never comes.
+// reports the state reason its device URI names (kvpaper:/media-empty-error),
+// as a backend reports it on standard error, and then holds its job.
 class PaperlessBackend : public ::testing::Environment {
 public:
     PaperlessBackend()
@@ -52,7 +54,7 @@ public:
         const fs::path script = dir_ / "backend" / "kvpaper";
         std::ofstream(script) << "#!/bin/sh\n"
                                  "if [ $# -eq 0 ]; then echo 'direct kvpaper \"Unknown\" \"No paper\"'; exit 0; fi\n"
-                                 "echo 'STATE: +media-empty-error' >&2\n"
+                                 "echo \"STATE: +${DEVICE_URI#*:/}\" >&2\n"
                                  "exec sleep 600\n";
         fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
@@ -71,7 +73,9 @@ private:
 PaperlessBackend* gBackend = static_cast<PaperlessBackend*>(::testing::AddGlobalTestEnvironment(new PaperlessBackend));
 
 printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(
-    new printtest::PrivatePrintServer({{kPaper, "-v kvpaper:/"},
+    new printtest::PrivatePrintServer({{kPaper, "-v kvpaper:/media-empty-error"},
+                                       {kOffline, "-v kvpaper:/offline-report"},
+                                       {kToner, "-v kvpaper:/toner-low-warning"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
@@ -94,7 +98,7 @@ protected:
     void TearDown() override
     {
         if (!gServer->Reason().empty() || gBackend->Dir().empty()) return;
-        Command(std::string("cancel -a ") + kPaper);
+        for (const char* q : {kPaper, kOffline, kToner}) Command(std::string("cancel -a ") + q);
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
         PrintingProgram::TearDown();
@@ -123,37 +127,58 @@ protected:
     }
 };
 
-// The backend reports no paper while the printer holds a first job; the
-// next print is told as accepted and waiting, with the reason in the user's
-// words, not as printing; the set-up's list and its state line say the
-// same. The job stays on the server.
-TEST_F(PrinterStates, APrinterOutOfPaperIsToldSoAfterThePrintAndInTheList)
+// A printer that reports why it does not print (no paper, offline) while it
+// holds a first job: the next print is told as accepted and waiting, with
+// the reason in the user's words, not as printing; one that reports what
+// does not stop it (toner low) is told in the notice with it. The set-up's
+// list and its state line say the same. The job stays on the server.
+TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
 {
-    Print(kPaper);
-    ASSERT_TRUE(printtest::WaitFor(
-        [] { return gServer->QueueAttribute(kPaper, "printer-state-reasons").find("media-empty-error") != std::string::npos; },
-        std::chrono::seconds(15)))
-        << "the backend never reported: " << gServer->QueueAttribute(kPaper, "printer-state-reasons");
+    const struct {
+        const char* queue;
+        const char* reason;  // what its backend reports
+        const char* words;
+        bool waits;  // told in a message as waiting, else in the notice
+    } cases[] = {
+        {kPaper, "media-empty-error", "用紙がありません", true},
+        {kOffline, "offline-report", "プリンタがオフラインです", true},
+        {kToner, "toner-low-warning", "トナーが少なくなっています", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        Print(c.queue);
+        ASSERT_TRUE(printtest::WaitFor(
+            [&c] { return gServer->QueueAttribute(c.queue, "printer-state-reasons").find(c.reason) != std::string::npos; },
+            std::chrono::seconds(15)))
+            << "the backend never reported: " << gServer->QueueAttribute(c.queue, "printer-state-reasons");
 
-    Print(kPaper);
-    const int job = gServer->NewestJob(kPaper);
-    EXPECT_TRUE(script.notices.empty()) << Told();
-    ASSERT_EQ(script.messages.size(), 1u) << Told();
-    const std::string& told = script.messages[0].text;
-    EXPECT_TRUE(Contains(told, std::string("プリンタ「") + kPaper + "」は印刷を受け付けました（ジョブ " + std::to_string(job) +
-                                   "）が、まだ印刷していません。"))
-        << told;
-    EXPECT_TRUE(Contains(told, "用紙がありません")) << told;
-    bool kept = false;
-    for (const auto& j : gServer->Jobs(kPaper)) kept = kept || (j.id == job && j.state == IPP_JSTATE_PENDING);
-    EXPECT_TRUE(kept) << "the job is not waiting on the server";
+        Print(c.queue);
+        const int job = gServer->NewestJob(c.queue);
+        const std::string accepted = std::string("プリンタ「") + c.queue + "」";
+        if (c.waits) {
+            EXPECT_TRUE(script.notices.empty()) << Told();
+            ASSERT_EQ(script.messages.size(), 1u) << Told();
+            const std::string& told = script.messages[0].text;
+            EXPECT_TRUE(Contains(told, accepted + "は印刷を受け付けました（ジョブ " + std::to_string(job) +
+                                           "）が、まだ印刷していません。"))
+                << told;
+            EXPECT_TRUE(Contains(told, c.words)) << told;
+        } else {
+            EXPECT_TRUE(script.messages.empty()) << Told();
+            ASSERT_EQ(script.notices.size(), 1u) << Told();
+            EXPECT_EQ(script.notices[0], accepted + "に印刷を送りました（ジョブ " + std::to_string(job) + "）。" + c.words + "。");
+        }
+        bool kept = false;
+        for (const auto& j : gServer->Jobs(c.queue)) kept = kept || (j.id == job && j.state == IPP_JSTATE_PENDING);
+        EXPECT_TRUE(kept) << "the job is not waiting on the server";
 
-    const auto dlg = reporttest::DialogOnFirstColumn(3);
-    reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) {
-        EXPECT_TRUE(Contains(StateOf(d, kPaper), "用紙がありません")) << StateOf(d, kPaper).toStdString();
-        printtest::ChoosePrinter(d, kPaper);
-        EXPECT_TRUE(Contains(d.status->text(), "用紙がありません")) << d.status->text().toStdString();
-    });
+        const auto dlg = reporttest::DialogOnFirstColumn(3);
+        reporttest::WithSetupOf(*dlg, [&c](printing::PrinterSetupDialog& d) {
+            EXPECT_EQ(StateOf(d, c.queue).toStdString(), "印刷中：" + std::string(c.words));
+            printtest::ChoosePrinter(d, c.queue);
+            EXPECT_EQ(d.status->text().toStdString(), "印刷中：" + std::string(c.words));
+        });
+    }
 }
 
 // A queue stopped while the set-up is open shows 停止中 with the reason
