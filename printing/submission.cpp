@@ -214,16 +214,17 @@ JobOutcome Look(Link& link, const std::string& printerUri, JobOutcome out)
                 out.reason = "プリンタが停止しています" + (message.empty() ? std::string() : "：" + message);
                 break;
             }
-            const PrinterCondition condition =
-                answered ? ConditionOf(SplitReasons(AttributeText(printer.get(), "printer-state-reasons")), message)
-                         : PrinterCondition{};
+            const std::vector<std::string> reasons =
+                answered ? SplitReasons(AttributeText(printer.get(), "printer-state-reasons")) : std::vector<std::string>{};
             // Out of paper, offline, ...: the job waits for someone.
-            if (condition.blocks) {
+            if (const PrinterCondition condition = ConditionOf(reasons, message); condition.blocks) {
                 out.state = JobOutcome::State::Waiting;
                 out.reason = condition.text;
                 break;
             }
-            out.reason = condition.text;
+            // What does not stop it (toner low) in the table's words only:
+            // the message of a printer at work tells its progress.
+            out.reason = ConditionOf(reasons, "").text;
             if (state == IPP_JSTATE_PROCESSING) {
                 out.state = JobOutcome::State::Printing;
                 break;

@@ -31,13 +31,15 @@ namespace fs = std::filesystem;
 constexpr const char* kPaper = "kv-paper";
 constexpr const char* kOffline = "kv-offline";
 constexpr const char* kToner = "kv-toner";
+constexpr const char* kBusy = "kv-busy";
 constexpr const char* kStopping = "kv-stopping";
 constexpr const char* kRefusing = "kv-refusing";
 constexpr const char* kOther = "kv-other";
 
 // The server's programs with one backend of the test's own: a printer that
 // reports the state reason its device URI names (kvpaper:/media-empty-error),
-// as a backend reports it on standard error, and then holds its job.
+// as a backend reports it on standard error, and then holds its job; "busy"
+// reports only its progress.
 class PaperlessBackend : public ::testing::Environment {
 public:
     PaperlessBackend()
@@ -54,7 +56,10 @@ public:
         const fs::path script = dir_ / "backend" / "kvpaper";
         std::ofstream(script) << "#!/bin/sh\n"
                                  "if [ $# -eq 0 ]; then echo 'direct kvpaper \"Unknown\" \"No paper\"'; exit 0; fi\n"
-                                 "echo \"STATE: +${DEVICE_URI#*:/}\" >&2\n"
+                                 "case \"$DEVICE_URI\" in\n"
+                                 "  *:/busy) echo 'INFO: Printing page 1' >&2 ;;\n"
+                                 "  *) echo \"STATE: +${DEVICE_URI#*:/}\" >&2 ;;\n"
+                                 "esac\n"
                                  "exec sleep 600\n";
         fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
@@ -76,6 +81,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
     new printtest::PrivatePrintServer({{kPaper, "-v kvpaper:/media-empty-error"},
                                        {kOffline, "-v kvpaper:/offline-report"},
                                        {kToner, "-v kvpaper:/toner-low-warning"},
+                                       {kBusy, "-v kvpaper:/busy"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
@@ -98,7 +104,7 @@ protected:
     void TearDown() override
     {
         if (!gServer->Reason().empty() || gBackend->Dir().empty()) return;
-        for (const char* q : {kPaper, kOffline, kToner}) Command(std::string("cancel -a ") + q);
+        for (const char* q : {kPaper, kOffline, kToner, kBusy}) Command(std::string("cancel -a ") + q);
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
         PrintingProgram::TearDown();
@@ -136,21 +142,26 @@ TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
 {
     const struct {
         const char* queue;
-        const char* reason;  // what its backend reports
-        const char* words;
+        const char* attribute;  // where the server keeps what its backend reports
+        const char* reported;
+        const char* words;  // told after the print
         bool waits;  // told in a message as waiting, else in the notice
+        const char* listed;
     } cases[] = {
-        {kPaper, "media-empty-error", "用紙がありません", true},
-        {kOffline, "offline-report", "プリンタがオフラインです", true},
-        {kToner, "toner-low-warning", "トナーが少なくなっています", false},
+        {kPaper, "printer-state-reasons", "media-empty-error", "用紙がありません", true, "印刷中：用紙がありません"},
+        {kOffline, "printer-state-reasons", "offline-report", "プリンタがオフラインです", true, "印刷中：プリンタがオフラインです"},
+        {kToner, "printer-state-reasons", "toner-low-warning", "トナーが少なくなっています", false,
+         "印刷中：トナーが少なくなっています"},
+        // A printer at work: its progress is for the list, not for the notice.
+        {kBusy, "printer-state-message", "Printing page 1", "", false, "印刷中：Printing page 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.queue);
         Print(c.queue);
         ASSERT_TRUE(printtest::WaitFor(
-            [&c] { return gServer->QueueAttribute(c.queue, "printer-state-reasons").find(c.reason) != std::string::npos; },
+            [&c] { return gServer->QueueAttribute(c.queue, c.attribute).find(c.reported) != std::string::npos; },
             std::chrono::seconds(15)))
-            << "the backend never reported: " << gServer->QueueAttribute(c.queue, "printer-state-reasons");
+            << "the backend never reported: " << gServer->QueueAttribute(c.queue, c.attribute);
 
         Print(c.queue);
         const int job = gServer->NewestJob(c.queue);
@@ -166,7 +177,8 @@ TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
         } else {
             EXPECT_TRUE(script.messages.empty()) << Told();
             ASSERT_EQ(script.notices.size(), 1u) << Told();
-            EXPECT_EQ(script.notices[0], accepted + "に印刷を送りました（ジョブ " + std::to_string(job) + "）。" + c.words + "。");
+            EXPECT_EQ(script.notices[0], accepted + "に印刷を送りました（ジョブ " + std::to_string(job) + "）。" + c.words +
+                                             (*c.words ? "。" : ""));
         }
         bool kept = false;
         for (const auto& j : gServer->Jobs(c.queue)) kept = kept || (j.id == job && j.state == IPP_JSTATE_PENDING);
@@ -174,9 +186,9 @@ TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
 
         const auto dlg = reporttest::DialogOnFirstColumn(3);
         reporttest::WithSetupOf(*dlg, [&c](printing::PrinterSetupDialog& d) {
-            EXPECT_EQ(StateOf(d, c.queue).toStdString(), "印刷中：" + std::string(c.words));
+            EXPECT_EQ(StateOf(d, c.queue).toStdString(), c.listed);
             printtest::ChoosePrinter(d, c.queue);
-            EXPECT_EQ(d.status->text().toStdString(), "印刷中：" + std::string(c.words));
+            EXPECT_EQ(d.status->text().toStdString(), c.listed);
         });
     }
 }
