@@ -27,7 +27,9 @@ constexpr Known kKnown[] = {
     {"door-open", "扉が開いています", true},
     {"output-area-full", "排紙トレイがいっぱいです", true},
     {"offline", "プリンタがオフラインです", true},
-    {"connecting-to-device", "プリンタに接続しようとしています（プリンタの電源とケーブルを確かめてください）", true},
+    // Every job of a network printer passes through it for a moment: told,
+    // but the job is not said to wait.
+    {"connecting-to-device", "プリンタへの接続を試みています（印刷が始まらないときは、プリンタの電源と接続を確かめてください）", false},
 };
 
 bool EndsWith(const std::string& s, const std::string& tail)

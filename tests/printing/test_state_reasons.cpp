@@ -31,7 +31,8 @@ TEST(StateReasons, TheOnesPeopleNeedAreToldInTheirWordsTheRestInTheServers)
         {"toner-low-report", "", "トナーが少なくなっています", false},
         {"toner-empty-error", "", "トナーがありません", true},
         {"offline-report", "", "プリンタがオフラインです", true},
-        {"connecting-to-device", "", "プリンタに接続しようとしています（プリンタの電源とケーブルを確かめてください）", true},
+        {"connecting-to-device", "", "プリンタへの接続を試みています（印刷が始まらないときは、プリンタの電源と接続を確かめてください）",
+         false},
         {"toner-low-warning,media-empty-error", "", "トナーが少なくなっています、用紙がありません", true},
         // A stopped queue's own state is told by the list; its reason is the server's.
         {"paused", "点検中", "点検中", false},
