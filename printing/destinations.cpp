@@ -209,9 +209,22 @@ DestinationList ListServerDestinations(Link& link)
         throw NoAnswerFailure(Step{"listing the printers", ""}, link.get(), talk);
     talk.Sign();
     if (list.defaultName.empty()) {
-        // A default the user or the server names that is not in the list.
-        const char* named = cupsGetDefault2(link.get());
-        if (named) list.defaultName = named;
+        // The default a print goes to (the user's own before the server's)
+        // that is not in the list: the server leaves out, for this user,
+        // the queues the user may not print on. The library's look on the
+        // network for a name the server does not know finds no server on
+        // its own link.
+        const std::string server = cupsServer();
+        cupsSetServer(kNoPrintServer);
+        cups_dest_t* named = cupsGetNamedDest(link.get(), nullptr, nullptr);
+        cupsSetServer(server.c_str());
+        if (named) {
+            list.defaultName = named->instance ? std::string(named->name) + "/" + named->instance : std::string(named->name);
+            list.defaultNotForUser = !list.Find(list.defaultName) && httpGetStatus(link.get()) == HTTP_STATUS_OK;
+            cupsFreeDests(1, named);
+        } else if (const char* fallback = cupsGetDefault2(link.get())) {
+            list.defaultName = fallback;
+        }
     }
     if (!list.printers.empty()) AddStateWords(link, list.printers);
     std::sort(list.printers.begin(), list.printers.end(), ReadsBefore);

@@ -58,6 +58,9 @@ bool ReadsBefore(const Destination& a, const Destination& b);
 struct DestinationList {
     std::vector<Destination> printers;  // in reading order
     std::string defaultName;  // as the user or the server names it; may be absent from the list
+    // The default is on the server, but the server does not list it for
+    // this user: it may not print there.
+    bool defaultNotForUser = false;
     const Destination* Find(const std::string& name) const;
 };
 

@@ -95,6 +95,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     mail_->dialog = this;
     server_ = known.printers;
     defaultName_ = known.defaultName;
+    defaultNotForUser_ = known.defaultNotForUser;
     openOn_ = setup.deviceName.substr(0, setup.deviceName.find('\0'));
     openChosen_ = chosen;
 
@@ -296,6 +297,7 @@ void PrinterSetupDialog::ServerListed(DestinationList list)
     serverFailure_.clear();
     server_ = std::move(list.printers);
     defaultName_ = list.defaultName;
+    defaultNotForUser_ = list.defaultNotForUser;
     Rebuild();
     SaySearch();
 }
@@ -348,6 +350,7 @@ void PrinterSetupDialog::Refreshed(DestinationList list)
                                  [](const Destination& a, const Destination& b) { return a.name == b.name; });
     server_ = std::move(list.printers);
     defaultName_ = list.defaultName;
+    defaultNotForUser_ = list.defaultNotForUser;
     if (!same) {
         Rebuild();
         SaySearch();
@@ -394,6 +397,7 @@ DestinationList PrinterSetupDialog::Listed() const
 {
     DestinationList listed;
     listed.defaultName = defaultName_;
+    listed.defaultNotForUser = defaultNotForUser_;
     std::vector<Destination>& all = listed.printers;
     all = server_;
     for (const Destination& n : network_) {
@@ -465,9 +469,9 @@ void PrinterSetupDialog::SaySearch()
     if (!serverSearching_ && !defaultName_.empty()) {
         const Destination* d = Find(defaultName_);
         const QString name = Q(defaultName_);
-        if (!d)
+        if (!d && !defaultNotForUser_)
             lines << QStringLiteral("既定のプリンタ「%1」が見つかりません。印刷するプリンタを選んでください。").arg(name);
-        else if (NotAllowed(*d))
+        else if (!d || NotAllowed(*d))
             lines << QStringLiteral("既定のプリンタ「%1」は、このユーザーには使えません。印刷するプリンタを選んでください。").arg(name);
         else if (!d->accepting)
             lines << QStringLiteral("既定のプリンタ「%1」は今は印刷を受け付けていません%2。")

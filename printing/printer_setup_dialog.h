@@ -117,6 +117,7 @@ private:
     std::vector<Destination> server_;
     std::vector<Destination> network_;
     std::string defaultName_;
+    bool defaultNotForUser_ = false;
     std::string openOn_;
     Options openChosen_;
     bool openDone_ = false;

@@ -233,23 +233,28 @@ TEST_F(PrinterStates, AQueueThatRefusesJobsIsToldWithItsNameAndReason)
     });
 }
 
-// The user's own default (lpoptions) that this user may not print on is
-// marked as the default and said, as a server's default is.
+// The user's own default (lpoptions) that this user may not print on: the
+// server leaves it out of the list it gives this user. It is still the
+// default a print goes to, and is said as not for this user; the server's
+// default is not marked instead.
 TEST_F(PrinterStates, TheUsersOwnDefaultThatTheUserMayNotUseIsSaid)
 {
     // The server's default is another queue.
     ASSERT_EQ(Command(std::string("lpadmin -d ") + kStopping), 0);
     printtest::UserOptions options(gServer->Dir(), std::string("Default ") + kOther + "\n");
+    // The library asks as this user (no account of the machine's: a name).
+    ::setenv("CUPS_USER", "kv-someone", 1);
     printing::gSavedDeviceName.clear();
     printing::SetPrinterBackend(nullptr);
     const auto dlg = reporttest::DialogOnFirstColumn(3);
     reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) {
-        QTreeWidgetItem* item = printtest::PrinterItem(d, kOther);
-        ASSERT_TRUE(item);
-        EXPECT_TRUE(Contains(item->text(0), "（既定のプリンタ）")) << item->text(0).toStdString();
         EXPECT_TRUE(Contains(d.searchStatus->text(), "既定のプリンタ「kv-other」は、このユーザーには使えません。"))
             << d.searchStatus->text().toStdString();
+        for (int i = 0; i < d.printers->topLevelItemCount(); ++i)
+            EXPECT_FALSE(Contains(d.printers->topLevelItem(i)->text(0), "（既定のプリンタ）"))
+                << d.printers->topLevelItem(i)->text(0).toStdString();
     });
+    ::unsetenv("CUPS_USER");
 }
 
 // With the print server out of reach the set-up says so and offers the PDF
