@@ -307,8 +307,9 @@ void PrinterSetupDialog::ServerFailed(const std::string& text)
     serverSearching_ = false;
     serverFailure_ = text;
     // Without the server nothing prints, not even a printer announced on
-    // the network: the PDF file can save the pages.
-    if (!userChose_) {
+    // the network: the PDF file can save the pages. A printer the user set
+    // up or chose stays chosen.
+    if (!userChose_ && (openOn_.empty() || !(IsPdfFile(openOn_) || Find(openOn_)))) {
         openDone_ = true;
         for (int i = 0; i < printers->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = printers->topLevelItem(i);

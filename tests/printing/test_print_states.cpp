@@ -257,16 +257,16 @@ TEST_F(PrinterStates, TheUsersOwnDefaultThatTheUserMayNotUseIsSaid)
     ::unsetenv("CUPS_USER");
 }
 
-// With the print server out of reach the set-up says so and offers the PDF
-// file, chosen already: no printer it knew of can print now.
+// With the print server out of reach the set-up says so and, where nothing
+// was set up, chooses the PDF file: no printer it knew of can print now.
 TEST_F(PrinterStates, WithoutThePrintServerThePdfFileIsChosen)
 {
     {
-        // The printers known from an earlier look, one of them set up.
+        // The printers known from an earlier look.
         const auto dlg = reporttest::DialogOnFirstColumn(3);
-        reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) { printtest::ChoosePrinter(d, kStopping); });
+        reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog&) {});
     }
-    printing::gSavedDeviceName = kStopping;
+    printing::gSavedDeviceName.clear();
     const std::string server = gServer->Socket().string();
     ::setenv("CUPS_SERVER", (gServer->Dir() / "no-server.sock").c_str(), 1);
     const auto dlg = reporttest::DialogOnFirstColumn(3);
