@@ -133,7 +133,10 @@ void frmMain::BuildConditionControls()
         sbPanels[i]->setObjectName(QStringLiteral("sbPanel%1").arg(i + 1));
         sbPanels[i]->setFrameShape(QFrame::Panel);
         sbPanels[i]->setFrameShadow(QFrame::Sunken);
-        sbStatusBar->addPermanentWidget(sbPanels[i], i == 0 ? 1 : 0);
+        // The first panel gives way to a notice (a print sent, a file
+        // saved) for as long as it shows; the modes stay in sight.
+        if (i == 0) sbStatusBar->addWidget(sbPanels[i], 1);
+        else sbStatusBar->addPermanentWidget(sbPanels[i]);
     }
     sbPanels[1]->setMinimumWidth(PxX(1500));
     sbPanels[2]->setMinimumWidth(PxX(1500));

@@ -2,6 +2,7 @@
 
 #include "model/failure.h"
 #include "printing/requests.h"
+#include "printing/state_reasons.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -24,19 +25,6 @@ std::string OptionOf(const cups_dest_t& d, const char* key)
     return v ? v : "";
 }
 
-std::vector<std::string> Split(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at <= text.size() && !text.empty()) {
-        const std::size_t comma = text.find(',', at);
-        out.push_back(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
-    return out;
-}
-
 Destination FromDest(const cups_dest_t& d)
 {
     Destination out;
@@ -49,8 +37,7 @@ Destination FromDest(const cups_dest_t& d)
     out.makeAndModel = OptionOf(d, "printer-make-and-model");
     const std::string state = OptionOf(d, "printer-state");
     if (!state.empty()) out.state = std::atoi(state.c_str());
-    out.stateReasons = Split(OptionOf(d, "printer-state-reasons"));
-    std::erase(out.stateReasons, "none");
+    out.stateReasons = SplitReasons(OptionOf(d, "printer-state-reasons"));
     out.accepting = OptionOf(d, "printer-is-accepting-jobs") != "false";
     out.isDefault = d.is_default != 0;
     const std::string type = OptionOf(d, "printer-type");
@@ -61,6 +48,31 @@ Destination FromDest(const cups_dest_t& d)
 
 const char* const kStateAttributes[] = {"printer-name", "printer-state-message", "requesting-user-name-allowed",
                                         "requesting-user-name-denied"};
+
+// The server's own words for why `queue` is in its state; empty when it
+// gave none.
+std::string StateMessageOf(Link& link, const std::string& queue)
+{
+    ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, "");
+    static const char* const wanted[] = {"printer-name", "printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    Ipp answer = Ask(link, request, "/", Step{"reading the state of \"" + queue + "\"", queue},
+                     "プリンタ「" + queue + "」の状態を問い合わせています…");
+    std::string name, message;
+    for (ipp_attribute_t* a = ippFirstAttribute(answer.get()); a; a = ippNextAttribute(answer.get())) {
+        const char* attr = ippGetName(a);
+        if (!attr) {
+            if (SamePrinterName(name, queue)) return message;
+            name.clear();
+            message.clear();
+        } else if (std::strcmp(attr, "printer-name") == 0 && ippGetString(a, 0, nullptr)) {
+            name = ippGetString(a, 0, nullptr);
+        } else if (std::strcmp(attr, "printer-state-message") == 0 && ippGetString(a, 0, nullptr)) {
+            message = ippGetString(a, 0, nullptr);
+        }
+    }
+    return SamePrinterName(name, queue) ? message : std::string();
+}
 
 // The server's own words for each queue's state, and who may not use it.
 void AddStateWords(Link& link, std::vector<Destination>& printers)
@@ -197,13 +209,45 @@ DestinationList ListServerDestinations(Link& link)
         throw NoAnswerFailure(Step{"listing the printers", ""}, link.get(), talk);
     talk.Sign();
     if (list.defaultName.empty()) {
-        // A default the user or the server names that is not in the list.
-        const char* named = cupsGetDefault2(link.get());
-        if (named) list.defaultName = named;
+        // The default a print goes to (the user's own before the server's)
+        // that is not in the list: the server leaves out, for this user,
+        // the queues the user may not print on. The library's look on the
+        // network for a name the server does not know finds no server on
+        // its own link.
+        const std::string server = cupsServer();
+        cupsSetServer(kNoPrintServer);
+        cups_dest_t* named = cupsGetNamedDest(link.get(), nullptr, nullptr);
+        cupsSetServer(server.c_str());
+        if (named) {
+            list.defaultName = named->instance ? std::string(named->name) + "/" + named->instance : std::string(named->name);
+            list.defaultNotForUser = !list.Find(list.defaultName) && httpGetStatus(link.get()) == HTTP_STATUS_OK;
+            cupsFreeDests(1, named);
+        } else if (const char* fallback = cupsGetDefault2(link.get())) {
+            list.defaultName = fallback;
+        }
     }
     if (!list.printers.empty()) AddStateWords(link, list.printers);
     std::sort(list.printers.begin(), list.printers.end(), ReadsBefore);
     return list;
+}
+
+std::string RejectionReason(const std::string& printer)
+{
+    const std::string queue = SplitPrinterName(printer).first;
+    if (queue.empty()) return {};
+    try {
+        return Converse<std::string>("プリンタ「" + printer + "」の状態を問い合わせています…", [queue](Conversation& talk) {
+            // One patience for the whole: the refusal is told either way.
+            talk.SetDeadline(Clock::now() + talk.patience);
+            Link link(talk);
+            const std::string message = StateMessageOf(link, queue);
+            // The scheduler's own words where no reason was given say nothing more.
+            return message == "Rejecting Jobs" ? std::string() : message;
+        });
+    } catch (const std::exception& e) {
+        model::LogFailure(e);
+        return {};
+    }
 }
 
 void DiscoverNetworkPrinters(std::chrono::milliseconds bound, int* cancel, const std::function<void(Destination)>& found)
@@ -250,6 +294,9 @@ DestinationSearch::DestinationSearch(Callbacks callbacks, std::chrono::milliseco
     shared_->callbacks = std::move(callbacks);
     shared_->talk = std::make_shared<Conversation>(Patience());
     StartWorker(shared_->talk, [s = shared_](Conversation& talk) {
+        // The list takes requests one after the other: a silent server is
+        // told after one patience for them all, not one for each.
+        talk.SetDeadline(Clock::now() + talk.patience);
         try {
             Link link(talk);
             DestinationList list = ListServerDestinations(link);

@@ -58,6 +58,9 @@ bool ReadsBefore(const Destination& a, const Destination& b);
 struct DestinationList {
     std::vector<Destination> printers;  // in reading order
     std::string defaultName;  // as the user or the server names it; may be absent from the list
+    // The default is on the server, but the server does not list it for
+    // this user: it may not print there.
+    bool defaultNotForUser = false;
     const Destination* Find(const std::string& name) const;
 };
 
@@ -65,6 +68,11 @@ struct DestinationList {
 // printer, on the conversation's link (one request, and the states' words
 // in a second).
 DestinationList ListServerDestinations(Link& link);
+
+// Why a printer refuses jobs now, in the server's words (as cupsreject -r
+// gave them); asked on a conversation of its own with the wait window,
+// empty when the server gave none or did not answer.
+std::string RejectionReason(const std::string& printer);
 
 // Printers announced on the network, as the library finds them, each given
 // to `found` on the searching thread as soon as it is complete. Ends when

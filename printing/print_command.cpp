@@ -6,6 +6,7 @@
 #include "platform/qt/print_control.h"
 #include "platform/text/fixed_text.h"
 #include "platform/ui/ui.h"
+#include "printing/destinations.h"
 #include "printing/pdf_file.h"
 #include "printing/printers.h"
 #include "printing/submission.h"
@@ -40,11 +41,12 @@ void Tell(const JobOutcome& o, const PrintWords& words)
         ui::Current().notice(printer + "で印刷しました" + JobText(o) + "。");
         return;
     case JobOutcome::State::Printing:
-        ui::Current().notice(printer + "で印刷しています" + JobText(o) + "。");
+        // What the printer reports that does not stop it (toner low, ...).
+        ui::Current().notice(printer + "で印刷しています" + JobText(o) + "。" + (o.reason.empty() ? "" : o.reason + "。"));
         return;
     case JobOutcome::State::Queued:
     case JobOutcome::State::Unknown:
-        ui::Current().notice(printer + "に印刷を送りました" + JobText(o) + "。");
+        ui::Current().notice(printer + "に印刷を送りました" + JobText(o) + "。" + (o.reason.empty() ? "" : o.reason + "。"));
         return;
     }
 }
@@ -114,7 +116,18 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
             model::LogFailure(e);
             return;
         }
-        const std::string text = model::TellFailure(e, K::PrintFailed);
+        std::string text = model::TellFailure(e, K::PrintFailed);
+        // A queue that refuses jobs is told by name, with the reason it was
+        // given (cupsreject -r), as the set-up's list shows it.
+        if (const auto* f = dynamic_cast<const model::Failure*>(&e); f && kind == K::PrintNotAccepted) {
+            const std::string printer = f->values().printer.empty() ? target : f->values().printer;
+            if (!printer.empty()) {
+                const std::string reason = RejectionReason(printer);
+                text = "プリンタ「" + printer + "」は今は印刷を受け付けていません" +
+                       (reason.empty() ? std::string() : "（" + reason + "）") +
+                       "。別のプリンタを選ぶか、プリンタを管理している人に問い合わせてください。";
+            }
+        }
         // Nothing to print on is no failure of a print, and a job that may
         // have arrived may have printed.
         if (kind == K::NoPrinterInstalled || kind == K::NoDefaultPrinter || kind == K::PrintMayHaveArrived)

@@ -3,6 +3,7 @@
 #include "model/failure.h"
 #include "platform/text/utf8.h"
 #include "printing/pdf_file.h"
+#include "printing/state_reasons.h"
 #include "widgets/dialog_kit.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -58,7 +60,9 @@ QString StateText(const Destination& d)
 {
     if (d.discovered) return QStringLiteral("ネットワーク上のプリンタ");
     QString s = d.state == 4 ? QStringLiteral("印刷中") : d.state == 5 ? QStringLiteral("停止中") : QStringLiteral("待機中");
-    if (!d.stateMessage.empty()) s += QStringLiteral("：") + Q(d.stateMessage);
+    // Out of paper, offline, ... as the job's look tells it.
+    if (const PrinterCondition c = ConditionOf(d.stateReasons, d.stateMessage); !c.text.empty())
+        s += QStringLiteral("：") + Q(c.text);
     if (!d.accepting) s += QStringLiteral("（ジョブを受け付けていません）");
     if (NotAllowed(d)) s += QStringLiteral("（このユーザーは使えません）");
     return s;
@@ -91,6 +95,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     mail_->dialog = this;
     server_ = known.printers;
     defaultName_ = known.defaultName;
+    defaultNotForUser_ = known.defaultNotForUser;
     openOn_ = setup.deviceName.substr(0, setup.deviceName.find('\0'));
     openChosen_ = chosen;
 
@@ -206,6 +211,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(printers, &QTreeWidget::itemSelectionChanged, this, [this] {
         openDone_ = true;
+        userChose_ = true;
         ShowChosen();
     });
 
@@ -234,6 +240,19 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
         if (auto m = weak.lock()) m->Post([](PrinterSetupDialog& d) { d.NetworkDone(); });
     };
     search_ = std::make_unique<DestinationSearch>(std::move(callbacks), kNetworkSearch);
+    // A server that does not answer is told after one patience, however
+    // many requests its list takes; a list that comes later still shows.
+    QTimer::singleShot(Patience() + std::chrono::milliseconds(250), this, [this] {
+        if (!serverSearching_) return;
+        model::LogFailure(std::runtime_error("print server, listing the printers: no list within the patience"));
+        ServerFailed(model::FailureText(model::FailureKind::PrintServerSilent));
+    });
+    // A queue stopped, out of paper or back while the window is open shows
+    // so within a few seconds.
+    auto* refresh = new QTimer(this);
+    refresh->setInterval(std::chrono::milliseconds(kStateRefresh));
+    connect(refresh, &QTimer::timeout, this, &PrinterSetupDialog::Refresh);
+    refresh->start();
     // Laid out for a desktop screen; a laptop's is lower.
     dlgkit::KeepOnScreen(*this);
 }
@@ -245,6 +264,7 @@ PrinterSetupDialog::~PrinterSetupDialog()
         mail_->dialog = nullptr;
     }
     if (loadingTalk_) loadingTalk_->Abandon();
+    if (refreshTalk_) refreshTalk_->Abandon();
     search_->Stop();
 }
 
@@ -277,6 +297,7 @@ void PrinterSetupDialog::ServerListed(DestinationList list)
     serverFailure_.clear();
     server_ = std::move(list.printers);
     defaultName_ = list.defaultName;
+    defaultNotForUser_ = list.defaultNotForUser;
     Rebuild();
     SaySearch();
 }
@@ -284,6 +305,77 @@ void PrinterSetupDialog::ServerListed(DestinationList list)
 void PrinterSetupDialog::ServerFailed(const std::string& text)
 {
     serverSearching_ = false;
+    serverFailure_ = text;
+    // Without the server nothing prints, not even a printer announced on
+    // the network: the PDF file can save the pages. A printer the user set
+    // up or chose stays chosen.
+    if (!userChose_ && (openOn_.empty() || !(IsPdfFile(openOn_) || Find(openOn_)))) {
+        openDone_ = true;
+        for (int i = 0; i < printers->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = printers->topLevelItem(i);
+            if (!IsPdfFile(item->data(0, Qt::UserRole).toString().toStdString())) continue;
+            const QSignalBlocker block(printers);
+            printers->setCurrentItem(item);
+        }
+        ShowChosen();
+    }
+    SaySearch();
+}
+
+void PrinterSetupDialog::Refresh()
+{
+    if (serverSearching_ || refreshTalk_) return;
+    refreshTalk_ = std::make_shared<Conversation>(Patience());
+    std::weak_ptr<Mail> weak = mail_;
+    StartWorker(refreshTalk_, [weak](Conversation& c) {
+        // One patience for the whole list, as at the opening.
+        c.SetDeadline(Clock::now() + c.patience);
+        try {
+            Link link(c);
+            DestinationList list = ListServerDestinations(link);
+            if (auto m = weak.lock()) m->Post([list = std::move(list)](PrinterSetupDialog& d) mutable { d.Refreshed(std::move(list)); });
+        } catch (const std::exception& e) {
+            if (model::KindOf(e) == model::FailureKind::PrintCancelled) return;  // the window closed
+            const std::string text = model::FailureText(e);
+            if (auto m = weak.lock()) m->Post([text](PrinterSetupDialog& d) { d.RefreshFailed(text); });
+        }
+    });
+}
+
+void PrinterSetupDialog::Refreshed(DestinationList list)
+{
+    refreshTalk_.reset();
+    serverFailure_.clear();
+    const bool same = list.defaultName == defaultName_ && list.printers.size() == server_.size() &&
+                      std::equal(list.printers.begin(), list.printers.end(), server_.begin(),
+                                 [](const Destination& a, const Destination& b) { return a.name == b.name; });
+    server_ = std::move(list.printers);
+    defaultName_ = list.defaultName;
+    defaultNotForUser_ = list.defaultNotForUser;
+    if (!same) {
+        Rebuild();
+        SaySearch();
+        return;
+    }
+    // The same printers: their states change in place, the user's place in
+    // the list stays.
+    for (int i = 0; i < printers->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = printers->topLevelItem(i);
+        const std::string name = item->data(0, Qt::UserRole).toString().toStdString();
+        if (IsPdfFile(name)) continue;
+        if (const Destination* d = Find(name)) item->setText(1, StateText(*d));
+    }
+    printers->resizeColumnToContents(1);
+    if (const Destination* d = Find(shown_)) status->setText(StateText(*d));
+    backend_.Listed(Listed());
+    SaySearch();
+}
+
+void PrinterSetupDialog::RefreshFailed(const std::string& text)
+{
+    refreshTalk_.reset();
+    // Told once; the states shown are those the server last gave.
+    if (serverFailure_ != text) model::LogFailure(std::runtime_error("print server, asking the printers' states again: " + text));
     serverFailure_ = text;
     SaySearch();
 }
@@ -302,10 +394,11 @@ void PrinterSetupDialog::NetworkDone()
     SaySearch();
 }
 
-void PrinterSetupDialog::Rebuild()
+DestinationList PrinterSetupDialog::Listed() const
 {
     DestinationList listed;
     listed.defaultName = defaultName_;
+    listed.defaultNotForUser = defaultNotForUser_;
     std::vector<Destination>& all = listed.printers;
     all = server_;
     for (const Destination& n : network_) {
@@ -317,6 +410,13 @@ void PrinterSetupDialog::Rebuild()
         if (!held) all.push_back(n);
     }
     std::sort(all.begin(), all.end(), ReadsBefore);
+    return listed;
+}
+
+void PrinterSetupDialog::Rebuild()
+{
+    DestinationList listed = Listed();
+    const std::vector<Destination>& all = listed.printers;
 
     const std::string keep = shown_;
     {
@@ -341,6 +441,7 @@ void PrinterSetupDialog::Rebuild()
     std::string select = keep;
     if (!openDone_) {
         if (openListed) select = openOn_;
+        else if (!serverSearching_ && !serverFailure_.empty()) select = kPdfFileName;
         else if (!serverSearching_ && Find(defaultName_)) select = defaultName_;
         else if (!serverSearching_ && !all.empty()) select = all.front().name;
     }
@@ -369,12 +470,13 @@ void PrinterSetupDialog::SaySearch()
     if (!serverSearching_ && !defaultName_.empty()) {
         const Destination* d = Find(defaultName_);
         const QString name = Q(defaultName_);
-        if (!d)
+        if (!d && !defaultNotForUser_)
             lines << QStringLiteral("既定のプリンタ「%1」が見つかりません。印刷するプリンタを選んでください。").arg(name);
-        else if (NotAllowed(*d))
+        else if (!d || NotAllowed(*d))
             lines << QStringLiteral("既定のプリンタ「%1」は、このユーザーには使えません。印刷するプリンタを選んでください。").arg(name);
         else if (!d->accepting)
-            lines << QStringLiteral("既定のプリンタ「%1」は今は印刷を受け付けていません。").arg(name);
+            lines << QStringLiteral("既定のプリンタ「%1」は今は印刷を受け付けていません%2。")
+                         .arg(name, d->stateMessage.empty() ? QString() : QStringLiteral("（%1）").arg(Q(d->stateMessage)));
     }
     searchStatus->setText(lines.join(u'\n'));
     searchStatus->setVisible(!lines.isEmpty());
@@ -392,7 +494,11 @@ void PrinterSetupDialog::ShowChosen()
         return;
     }
     const std::string name = item->data(0, Qt::UserRole).toString().toStdString();
-    if (name == shown_ && (IsPdfFile(name) || DetailsOf(name) || Loading())) return;
+    if (name == shown_ && (IsPdfFile(name) || DetailsOf(name) || Loading())) {
+        // The same printer, its state perhaps new (the server's list came).
+        if (const Destination* d = Find(name)) status->setText(StateText(*d));
+        return;
+    }
     shown_ = name;
     cmdOK->setEnabled(true);
     if (IsPdfFile(name)) {

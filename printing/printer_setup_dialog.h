@@ -20,6 +20,8 @@
 
 #include <QDialog>
 
+#include <chrono>
+
 #include <map>
 #include <memory>
 
@@ -61,6 +63,9 @@ public:
     // The shown printer's settings are being asked for.
     bool Loading() const;
 
+    // How often the printers' states are asked again while it is open.
+    static constexpr std::chrono::seconds kStateRefresh{3};
+
     QTreeWidget* printers = nullptr;
     QLabel* searchStatus = nullptr;
     QLabel* status = nullptr;
@@ -91,6 +96,10 @@ private:
     void ServerFailed(const std::string& text);
     void NetworkFound(Destination d);
     void NetworkDone();
+    void Refresh();
+    void Refreshed(DestinationList list);
+    void RefreshFailed(const std::string& text);
+    DestinationList Listed() const;
     void Rebuild();
     void SaySearch();
     void ShowChosen();
@@ -108,9 +117,11 @@ private:
     std::vector<Destination> server_;
     std::vector<Destination> network_;
     std::string defaultName_;
+    bool defaultNotForUser_ = false;
     std::string openOn_;
     Options openChosen_;
     bool openDone_ = false;
+    bool userChose_ = false;  // the user chose in the list
     bool serverSearching_ = true;
     bool networkSearching_ = true;
     std::string serverFailure_;
@@ -121,6 +132,7 @@ private:
     QFormLayout* settingsForm_ = nullptr;
     std::shared_ptr<Mail> mail_;
     std::unique_ptr<DestinationSearch> search_;
+    std::shared_ptr<Conversation> refreshTalk_;  // the states asked again; null between asks
 };
 
 }  // namespace printing

@@ -3,6 +3,7 @@
 #include "model/failure.h"
 #include "printing/options.h"
 #include "printing/requests.h"
+#include "printing/state_reasons.h"
 
 #include <cups/cups.h>
 
@@ -189,10 +190,6 @@ JobOutcome Look(Link& link, const std::string& printerUri, JobOutcome out)
                 out.state = JobOutcome::State::Printed;
                 break;
             }
-            if (state == IPP_JSTATE_PROCESSING) {
-                out.state = JobOutcome::State::Printing;
-                break;
-            }
             if (state == IPP_JSTATE_HELD) {
                 out.state = JobOutcome::State::Waiting;
                 out.reason = HeldReason(job.get());
@@ -204,17 +201,32 @@ JobOutcome Look(Link& link, const std::string& printerUri, JobOutcome out)
                 if (out.reason.empty()) out.reason = JobStateText(state);
                 break;
             }
-            // Pending: the printer tells whether it will come.
+            // Printing or pending: the printer tells whether it will come.
             ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printerUri);
-            static const char* const printerWanted[] = {"printer-state", "printer-state-message"};
-            ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, printerWanted);
+            static const char* const printerWanted[] = {"printer-state", "printer-state-message", "printer-state-reasons"};
+            ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, printerWanted);
             Ipp printer = Ask(link, ask, ResourceOf(printerUri), Step{"looking at the printer", out.printer},
                               "プリンタ「" + out.printer + "」の状態を見ています…");
-            if (Succeeded(ippGetStatusCode(printer.get())) &&
-                std::atoi(AttributeText(printer.get(), "printer-state").c_str()) == IPP_PSTATE_STOPPED) {
+            const bool answered = Succeeded(ippGetStatusCode(printer.get()));
+            const std::string message = answered ? AttributeText(printer.get(), "printer-state-message") : std::string();
+            if (answered && std::atoi(AttributeText(printer.get(), "printer-state").c_str()) == IPP_PSTATE_STOPPED) {
                 out.state = JobOutcome::State::Waiting;
-                const std::string message = AttributeText(printer.get(), "printer-state-message");
                 out.reason = "プリンタが停止しています" + (message.empty() ? std::string() : "：" + message);
+                break;
+            }
+            const std::vector<std::string> reasons =
+                answered ? SplitReasons(AttributeText(printer.get(), "printer-state-reasons")) : std::vector<std::string>{};
+            // Out of paper, offline, ...: the job waits for someone.
+            if (const PrinterCondition condition = ConditionOf(reasons, message); condition.blocks) {
+                out.state = JobOutcome::State::Waiting;
+                out.reason = condition.text;
+                break;
+            }
+            // What does not stop it (toner low) in the table's words only:
+            // the message of a printer at work tells its progress.
+            out.reason = ConditionOf(reasons, "").text;
+            if (state == IPP_JSTATE_PROCESSING) {
+                out.state = JobOutcome::State::Printing;
                 break;
             }
             out.state = JobOutcome::State::Queued;

@@ -467,7 +467,14 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
         case Then::NotPrinted:
             ASSERT_EQ(out.told.size(), 1u) << out.err;
             // Nothing to print on is no failure of a print.
-            EXPECT_EQ(out.told[0], (c.cause == K::NoDefaultPrinter ? "" : kNotPrinted) + Text(c.cause, queue)) << out.err;
+            if (c.cause == K::PrintNotAccepted)  // by name; the queue itself gives no reason
+                EXPECT_EQ(out.told[0], kNotPrinted + "プリンタ「" + queue +
+                                           "」は今は印刷を受け付けていません。別のプリンタを選ぶか、"
+                                           "プリンタを管理している人に問い合わせてください。")
+                    << out.err;
+            else
+                EXPECT_EQ(out.told[0], (c.cause == K::NoDefaultPrinter ? "" : kNotPrinted) + Text(c.cause, queue))
+                    << out.err;
             EXPECT_TRUE(out.notices.empty());
             // The system's own words for whoever reads the log.
             EXPECT_NE(out.err.find("print server"), std::string::npos) << out.err;
@@ -952,7 +959,9 @@ TEST_F(PrintFaults, TheSetupOnASilentServerOpensAtOnceSaysSoAndClosesAtOnce)
     EXPECT_TRUE(first.startsWith(QStringLiteral("プリンタを探しています"))) << first.toStdString();
     ASSERT_NE(said, Clock::time_point{}) << "the list never said the server does not answer";
     EXPECT_GT(said - opened, kPatience - 200ms);
-    EXPECT_LT(said - opened, kListBound);
+    // One patience for the whole list, however many requests it takes.
+    EXPECT_LT(said - opened, kPatience + 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(said - opened).count()
+                                             << " ms";
     // Alive all the while: a turn every few tenths of a second at least.
     EXPECT_GT(turns, static_cast<int>((said - opened) / 200ms));
     ASSERT_NE(pressed, Clock::time_point{});

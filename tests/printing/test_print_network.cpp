@@ -30,6 +30,7 @@
 #include "tests/printing/setup_driver.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -359,6 +360,23 @@ TEST_F(NetworkPrinters, TheSetupListsTheAnnouncedPrinterAsLpstatDoes)
     EXPECT_TRUE(listed.count(kAnnouncedName));
     EXPECT_TRUE(listed.count(kPermanent));
     EXPECT_FALSE(ServerHasQueue(kAnnouncedName)) << "the server holds a queue for the announced printer";
+}
+
+// With the print server out of reach the announced printer is still found,
+// but it cannot print without the server: the PDF file is the one chosen.
+TEST_F(NetworkPrinters, WithoutThePrintServerThePdfFileIsChosenNotTheAnnouncedPrinter)
+{
+    if (!gNetwork->AnnounceReason().empty()) GTEST_SKIP() << gNetwork->AnnounceReason();
+    const std::string server = gServer->Socket().string();
+    ::setenv("CUPS_SERVER", (gServer->Dir() / "no-server.sock").c_str(), 1);
+    auto dlg = Dialog();
+    Setup(*dlg, [](printing::PrinterSetupDialog& d) {
+        EXPECT_FALSE(d.searchStatus->text().isEmpty());
+        ASSERT_TRUE(d.printers->currentItem()) << "nothing chosen";
+        EXPECT_EQ(d.printers->currentItem()->data(0, Qt::UserRole).toString().toStdString(), printing::kPdfFileName);
+        EXPECT_EQ(d.ShownPrinter(), printing::kPdfFileName);
+    });
+    ::setenv("CUPS_SERVER", server.c_str(), 1);
 }
 
 // Chosen in the set-up, the announced printer prints: the server makes its

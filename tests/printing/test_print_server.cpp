@@ -40,8 +40,10 @@ struct Queue {
 };
 constexpr Queue kQueues[] = {{kRefusing, false}, {kTaking, true}};
 
-const std::string kRefusedMessage =
-    "印刷できませんでした。\r" + model::FailureText(model::FailureKind::PrintNotAccepted);
+// Told by name; cupsreject gave no reason.
+const std::string kRefusedMessage = std::string("印刷できませんでした。\rプリンタ「") + kRefusing +
+                                    "」は今は印刷を受け付けていません。別のプリンタを選ぶか、"
+                                    "プリンタを管理している人に問い合わせてください。";
 
 class PrintServer : public printtest::PrintingProgram {
 protected:

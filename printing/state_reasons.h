@@ -1,0 +1,31 @@
+// What a printer is doing, as the print server says it in the printer's
+// state reasons (printer-state-reasons): the ones people need, in their
+// words; any other in the server's own words (printer-state-message). The
+// job's look after a print and the set-up's list tell the same.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace printing {
+
+struct PrinterCondition {
+    // What to tell, in sentences without a closing mark; empty: nothing.
+    std::string text;
+    // The printer cannot print now (no paper, a jam, a cover open, offline,
+    // still being reached): a job waits until someone sees to it.
+    bool blocks = false;
+};
+
+// `reasons` as the server gives them ("media-empty-error", "offline-report",
+// "none"); `message` the server's printer-state-message. A stopped queue's
+// "paused" is its state, said by the caller; its message is still told.
+PrinterCondition ConditionOf(const std::vector<std::string>& reasons, const std::string& message);
+
+// The reasons of a comma-separated list, as the library's options give them.
+std::vector<std::string> SplitReasons(const std::string& list);
+
+// A reason's keyword without its severity (-error, -warning, -report).
+std::string ReasonKeyword(const std::string& reason);
+
+}  // namespace printing

@@ -1,0 +1,282 @@
+// What the printer is doing, told in the user's words from the server's own
+// state reasons: a printer out of paper (its backend says so, as a backend
+// does), after a print and in the set-up's list; a queue stopped while the
+// set-up is open; a queue that refuses jobs, by name and reason; the user's
+// own default that this user may not use; no print server at all.
+#include "printing/pdf_file.h"
+#include "printing/print_command.h"
+#include "printing/printers.h"
+#include "reports/frmPrint.h"
+#include "tests/printing/print_commands.h"
+#include "tests/printing/printing_program.h"
+#include "tests/printing/private_print_server.h"
+#include "tests/printing/setup_driver.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPaper = "kv-paper";
+constexpr const char* kOffline = "kv-offline";
+constexpr const char* kToner = "kv-toner";
+constexpr const char* kBusy = "kv-busy";
+constexpr const char* kStopping = "kv-stopping";
+constexpr const char* kRefusing = "kv-refusing";
+constexpr const char* kOther = "kv-other";
+
+// The server's programs with one backend of the test's own: a printer that
+// reports the state reason its device URI names (kvpaper:/media-empty-error),
+// as a backend reports it on standard error, and then holds its job; "busy"
+// reports only its progress.
+class PaperlessBackend : public ::testing::Environment {
+public:
+    PaperlessBackend()
+    {
+        char pattern[] = "/tmp/kv-cups-bin-XXXXXX";
+        if (!::mkdtemp(pattern)) return;
+        dir_ = pattern;
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        std::error_code ec;
+        for (const char* sub : {"cgi-bin", "daemon", "driver", "filter", "monitor", "notifier"})
+            fs::create_directory_symlink(fs::path("/usr/lib/cups") / sub, dir_ / sub, ec);
+        fs::create_directories(dir_ / "backend");
+        const fs::path script = dir_ / "backend" / "kvpaper";
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "if [ $# -eq 0 ]; then echo 'direct kvpaper \"Unknown\" \"No paper\"'; exit 0; fi\n"
+                                 "case \"$DEVICE_URI\" in\n"
+                                 "  *:/busy) echo 'INFO: Printing page 1' >&2 ;;\n"
+                                 "  *) echo \"STATE: +${DEVICE_URI#*:/}\" >&2 ;;\n"
+                                 "esac\n"
+                                 "exec sleep 600\n";
+        fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    const fs::path& Dir() const { return dir_; }
+
+private:
+    fs::path dir_;
+};
+
+PaperlessBackend* gBackend = static_cast<PaperlessBackend*>(::testing::AddGlobalTestEnvironment(new PaperlessBackend));
+
+printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(
+    new printtest::PrivatePrintServer({{kPaper, "-v kvpaper:/media-empty-error"},
+                                       {kOffline, "-v kvpaper:/offline-report"},
+                                       {kToner, "-v kvpaper:/toner-low-warning"},
+                                       {kBusy, "-v kvpaper:/busy"},
+                                       {kStopping, "-v file:///dev/null"},
+                                       {kRefusing, "-v file:///dev/null"},
+                                       {kOther, "-v file:///dev/null -u allow:someoneelse"}},
+                                      {}, {}, {}, "ServerBin " + gBackend->Dir().string() + "\n")));
+
+bool Contains(const QString& text, const char* part) { return text.contains(QString::fromUtf8(part)); }
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int Command(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+class PrinterStates : public printtest::PrintingProgram {
+protected:
+    void SetUp() override
+    {
+        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        if (gBackend->Dir().empty()) GTEST_SKIP() << "no folder for the test's backend";
+        for (const char* name : {"LPDEST", "PRINTER"}) ::unsetenv(name);
+        StartPrinting();
+    }
+    void TearDown() override
+    {
+        if (!gServer->Reason().empty() || gBackend->Dir().empty()) return;
+        for (const char* q : {kPaper, kOffline, kToner, kBusy}) Command(std::string("cancel -a ") + q);
+        Command(std::string("cupsenable ") + kStopping);
+        Command(std::string("cupsaccept ") + kRefusing);
+        PrintingProgram::TearDown();
+    }
+
+    // Prints the one-page list of column 1 from the print dialog on `queue`.
+    void Print(const char* queue)
+    {
+        printing::gSavedDeviceName = queue;
+        const auto dlg = reporttest::DialogOnFirstColumn(3);
+        script.messages.clear();
+        script.notices.clear();
+        reporttest::PrintFromDialog(*dlg);
+    }
+    std::string Told() const
+    {
+        std::string all;
+        for (const auto& m : script.messages) all += "[message] " + m.text + "\n";
+        for (const auto& n : script.notices) all += "[notice] " + n + "\n";
+        return all;
+    }
+    static QString StateOf(printing::PrinterSetupDialog& d, const char* queue)
+    {
+        QTreeWidgetItem* item = printtest::PrinterItem(d, queue);
+        return item ? item->text(1) : QStringLiteral("(not listed)");
+    }
+};
+
+// A printer that reports why it does not print (no paper, offline) while it
+// holds a first job: the next print is told as accepted and waiting, with
+// the reason in the user's words, not as printing; one that reports what
+// does not stop it (toner low) is told in the notice with it. The set-up's
+// list and its state line say the same. The job stays on the server.
+TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
+{
+    const struct {
+        const char* queue;
+        const char* attribute;  // where the server keeps what its backend reports
+        const char* reported;
+        const char* words;  // told after the print
+        bool waits;  // told in a message as waiting, else in the notice
+        const char* listed;
+    } cases[] = {
+        {kPaper, "printer-state-reasons", "media-empty-error", "用紙がありません", true, "印刷中：用紙がありません"},
+        {kOffline, "printer-state-reasons", "offline-report", "プリンタがオフラインです", true, "印刷中：プリンタがオフラインです"},
+        {kToner, "printer-state-reasons", "toner-low-warning", "トナーが少なくなっています", false,
+         "印刷中：トナーが少なくなっています"},
+        // A printer at work: its progress is for the list, not for the notice.
+        {kBusy, "printer-state-message", "Printing page 1", "", false, "印刷中：Printing page 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        Print(c.queue);
+        ASSERT_TRUE(printtest::WaitFor(
+            [&c] { return gServer->QueueAttribute(c.queue, c.attribute).find(c.reported) != std::string::npos; },
+            std::chrono::seconds(15)))
+            << "the backend never reported: " << gServer->QueueAttribute(c.queue, c.attribute);
+
+        Print(c.queue);
+        const int job = gServer->NewestJob(c.queue);
+        const std::string accepted = std::string("プリンタ「") + c.queue + "」";
+        if (c.waits) {
+            EXPECT_TRUE(script.notices.empty()) << Told();
+            ASSERT_EQ(script.messages.size(), 1u) << Told();
+            const std::string& told = script.messages[0].text;
+            EXPECT_TRUE(Contains(told, accepted + "は印刷を受け付けました（ジョブ " + std::to_string(job) +
+                                           "）が、まだ印刷していません。"))
+                << told;
+            EXPECT_TRUE(Contains(told, c.words)) << told;
+        } else {
+            EXPECT_TRUE(script.messages.empty()) << Told();
+            ASSERT_EQ(script.notices.size(), 1u) << Told();
+            EXPECT_EQ(script.notices[0], accepted + "に印刷を送りました（ジョブ " + std::to_string(job) + "）。" + c.words +
+                                             (*c.words ? "。" : ""));
+        }
+        bool kept = false;
+        for (const auto& j : gServer->Jobs(c.queue)) kept = kept || (j.id == job && j.state == IPP_JSTATE_PENDING);
+        EXPECT_TRUE(kept) << "the job is not waiting on the server";
+
+        const auto dlg = reporttest::DialogOnFirstColumn(3);
+        reporttest::WithSetupOf(*dlg, [&c](printing::PrinterSetupDialog& d) {
+            EXPECT_EQ(StateOf(d, c.queue).toStdString(), c.listed);
+            printtest::ChoosePrinter(d, c.queue);
+            EXPECT_EQ(d.status->text().toStdString(), c.listed);
+        });
+    }
+}
+
+// A queue stopped while the set-up is open shows 停止中 with the reason
+// within a few seconds, and 待機中 again once started, the user's choice in
+// the list kept meanwhile.
+TEST_F(PrinterStates, AQueueStoppedWhileTheSetupIsOpenShowsItsNewStateWithinSeconds)
+{
+    const auto dlg = reporttest::DialogOnFirstColumn(3);
+    reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) {
+        printtest::ChoosePrinter(d, kStopping);
+        EXPECT_TRUE(StateOf(d, kStopping).startsWith(QStringLiteral("待機中"))) << StateOf(d, kStopping).toStdString();
+        ASSERT_EQ(Command(std::string("cupsdisable -r 点検中 ") + kStopping), 0);
+        const auto bound = printing::PrinterSetupDialog::kStateRefresh + std::chrono::seconds(3);
+        EXPECT_TRUE(printtest::WaitFor([&d] { return StateOf(d, kStopping) == QStringLiteral("停止中：点検中"); }, bound))
+            << StateOf(d, kStopping).toStdString();
+        EXPECT_EQ(d.status->text(), QStringLiteral("停止中：点検中"));
+        ASSERT_EQ(Command(std::string("cupsenable ") + kStopping), 0);
+        EXPECT_TRUE(printtest::WaitFor([&d] { return StateOf(d, kStopping).startsWith(QStringLiteral("待機中")); }, bound))
+            << StateOf(d, kStopping).toStdString();
+        EXPECT_EQ(d.ShownPrinter(), kStopping);
+    });
+}
+
+// A queue that refuses jobs: the print is told with the queue's name and
+// the reason it was given, as the list shows it; nothing is printed.
+TEST_F(PrinterStates, AQueueThatRefusesJobsIsToldWithItsNameAndReason)
+{
+    ASSERT_EQ(Command(std::string("cupsreject -r 修理中 ") + kRefusing), 0);
+    const int before = gServer->NewestJob(kRefusing);
+    Print(kRefusing);
+    EXPECT_EQ(gServer->NewestJob(kRefusing), before);
+    EXPECT_TRUE(script.notices.empty()) << Told();
+    ASSERT_EQ(script.messages.size(), 1u) << Told();
+    EXPECT_EQ(script.messages[0].text, std::string("印刷できませんでした。\rプリンタ「") + kRefusing +
+                                           "」は今は印刷を受け付けていません（修理中）。別のプリンタを選ぶか、"
+                                           "プリンタを管理している人に問い合わせてください。");
+    const auto dlg = reporttest::DialogOnFirstColumn(3);
+    reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) {
+        EXPECT_EQ(StateOf(d, kRefusing), QStringLiteral("待機中：修理中（ジョブを受け付けていません）"));
+    });
+}
+
+// The user's own default (lpoptions) that this user may not print on: the
+// server leaves it out of the list it gives this user. It is still the
+// default a print goes to, and is said as not for this user; the server's
+// default is not marked instead.
+TEST_F(PrinterStates, TheUsersOwnDefaultThatTheUserMayNotUseIsSaid)
+{
+    // The server's default is another queue.
+    ASSERT_EQ(Command(std::string("lpadmin -d ") + kStopping), 0);
+    printtest::UserOptions options(gServer->Dir(), std::string("Default ") + kOther + "\n");
+    // The library asks as this user (no account of the machine's: a name).
+    ::setenv("CUPS_USER", "kv-someone", 1);
+    printing::gSavedDeviceName.clear();
+    printing::SetPrinterBackend(nullptr);
+    const auto dlg = reporttest::DialogOnFirstColumn(3);
+    reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) {
+        EXPECT_TRUE(Contains(d.searchStatus->text(), "既定のプリンタ「kv-other」は、このユーザーには使えません。"))
+            << d.searchStatus->text().toStdString();
+        for (int i = 0; i < d.printers->topLevelItemCount(); ++i)
+            EXPECT_FALSE(Contains(d.printers->topLevelItem(i)->text(0), "（既定のプリンタ）"))
+                << d.printers->topLevelItem(i)->text(0).toStdString();
+    });
+    ::unsetenv("CUPS_USER");
+}
+
+// With the print server out of reach the set-up says so and, where nothing
+// was set up, chooses the PDF file: no printer it knew of can print now.
+TEST_F(PrinterStates, WithoutThePrintServerThePdfFileIsChosen)
+{
+    {
+        // The printers known from an earlier look.
+        const auto dlg = reporttest::DialogOnFirstColumn(3);
+        reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog&) {});
+    }
+    printing::gSavedDeviceName.clear();
+    const std::string server = gServer->Socket().string();
+    ::setenv("CUPS_SERVER", (gServer->Dir() / "no-server.sock").c_str(), 1);
+    const auto dlg = reporttest::DialogOnFirstColumn(3);
+    reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) {
+        EXPECT_FALSE(d.searchStatus->text().isEmpty());
+        EXPECT_EQ(d.ShownPrinter(), printing::kPdfFileName);
+        ASSERT_TRUE(d.printers->currentItem());
+        EXPECT_EQ(d.printers->currentItem()->data(0, Qt::UserRole).toString().toStdString(), printing::kPdfFileName);
+    });
+    ::setenv("CUPS_SERVER", server.c_str(), 1);
+}
+
+}  // namespace
