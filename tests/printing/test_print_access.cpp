@@ -12,6 +12,7 @@
 // of it the system's delay after each wrong password; the console case
 // about four, the others two or less.
 #include "model/failure.h"
+#include "platform/qt/qt_user_interface.h"
 #include "printing/printers.h"
 #include "reports/frmPrint.h"
 #include "tests/printing/print_checks.h"
@@ -238,6 +239,9 @@ protected:
             if (!fs::exists(kPdfDescription)) GTEST_SKIP() << "no generic PDF printer description";
         }
         StartPrinting();
+        // The password is asked in the program's own window, driven below
+        // as a user answers it.
+        script.passwordsTo = &window_;
     }
 
     // Prints the one-page list of column 1 from the print dialog on `queue`.
@@ -257,6 +261,8 @@ protected:
         for (const auto& n : script.notices) all += "[notice] " + n + "\n";
         return all;
     }
+
+    ui::QtUserInterface window_;
 };
 
 // The queue that asks for a password, answered in the program's window. A

@@ -1,0 +1,128 @@
+#include "printing/credentials.h"
+
+#include "model/failure.h"
+#include "printing/conversation.h"
+
+#include <cups/cups.h>
+
+#include <mutex>
+
+namespace printing {
+
+namespace {
+
+// The answer of the print command under way, and how many scopes hold it.
+std::mutex gKeptMutex;
+int gScopes = 0;
+std::optional<Credentials>& Kept()
+{
+    // Kept to the end of the process: a worker may outlive everything else.
+    static auto* kept = new std::optional<Credentials>;
+    return *kept;
+}
+
+std::vector<std::string> Split(const std::string& list)
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= list.size()) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        if (comma > at) out.push_back(list.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+ui::PasswordRequest RequestOf(const PasswordQuestion& q)
+{
+    ui::PasswordRequest r;
+    r.title = "プリンタの認証";
+    r.text = q.printer.empty() ? "プリントサーバーが" : "プリンタ「" + q.printer + "」への印刷に、プリントサーバーが";
+    r.text += "ユーザー名とパスワードを求めています。";
+    // A server elsewhere is named: the password is that server's.
+    if (!q.server.empty() && q.server.front() != '/') r.text += "\n（プリントサーバー：" + q.server + "）";
+    if (q.tries > 0) r.text += "\n\nユーザー名かパスワードが違います。もう一度入力してください。";
+    r.user = q.user;
+    return r;
+}
+
+std::optional<Credentials> AskUser(const PasswordQuestion& question)
+{
+    std::optional<Credentials> answer = ui::Current().askPassword(RequestOf(question));
+    if (answer) KeepAnswer(*answer);
+    return answer;
+}
+
+OnePrintsPassword::OnePrintsPassword()
+{
+    std::lock_guard lock(gKeptMutex);
+    ++gScopes;
+}
+
+OnePrintsPassword::~OnePrintsPassword()
+{
+    std::lock_guard lock(gKeptMutex);
+    if (--gScopes == 0) Kept().reset();
+}
+
+std::optional<Credentials> KeptAnswer()
+{
+    std::lock_guard lock(gKeptMutex);
+    return Kept();
+}
+
+void KeepAnswer(const Credentials& answer)
+{
+    std::lock_guard lock(gKeptMutex);
+    if (gScopes > 0) Kept() = answer;
+}
+
+std::vector<std::string> AuthInfoRequired(const cups_dest_t& dest)
+{
+    const char* required = cupsGetOption("auth-info-required", dest.num_options, dest.options);
+    if (!required) return {};
+    std::vector<std::string> words = Split(required);
+    // What the link's own sign-in answers is no job's business.
+    if (words.empty() || words.front() == "none" || words.front() == "negotiate") return {};
+    return words;
+}
+
+AuthInfo::AuthInfo(Conversation& talk, const cups_dest_t& dest, const std::string& printer, ipp_t* request)
+{
+    const std::vector<std::string> required = AuthInfoRequired(dest);
+    if (required.empty()) return;
+    std::optional<Credentials> answer = KeptAnswer();
+    if (!answer) {
+        PasswordQuestion q;
+        q.printer = printer;
+        q.server = cupsServer();
+        q.user = cupsUser();
+        answer = talk.AskPassword(q);
+    }
+    if (!answer)
+        throw model::Failure(model::FailureKind::PrintCancelled,
+                             "print server: \"" + printer + "\" passes a name and password on to its printer; the user gave none");
+    // "DOMAIN\\user" names the domain too, as the printer's own sign-in does.
+    std::string domain, user = answer->user;
+    if (const auto slash = user.find('\\'); slash != std::string::npos) {
+        domain = user.substr(0, slash);
+        user.erase(0, slash + 1);
+    }
+    values_.reserve(required.size());
+    for (const std::string& word : required)
+        values_.push_back(word == "username" ? user : word == "password" ? answer->password : word == "domain" ? domain : "");
+    std::vector<const char*> texts;
+    for (const std::string& v : values_) texts.push_back(v.c_str());
+    // Constant: the request points at these values and copies none.
+    ippAddStrings(request, IPP_TAG_JOB, static_cast<ipp_tag_t>(IPP_TAG_TEXT | IPP_TAG_CUPS_CONST), "auth-info",
+                  static_cast<int>(texts.size()), nullptr, texts.data());
+}
+
+AuthInfo::~AuthInfo()
+{
+    for (std::string& v : values_) ui::Wipe(v);
+}
+
+}  // namespace printing
