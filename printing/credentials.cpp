@@ -5,6 +5,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace printing {
@@ -104,9 +105,11 @@ AuthInfo::AuthInfo(Conversation& talk, const cups_dest_t& dest, const std::strin
     if (!answer)
         throw model::Failure(model::FailureKind::PrintCancelled,
                              "print server: \"" + printer + "\" passes a name and password on to its printer; the user gave none");
-    // "DOMAIN\\user" names the domain too, as the printer's own sign-in does.
+    // "DOMAIN\\user" names the domain too; it is taken apart only for a
+    // queue that asks for the domain on its own.
     std::string domain, user = answer->user;
-    if (const auto slash = user.find('\\'); slash != std::string::npos) {
+    const bool domainApart = std::find(required.begin(), required.end(), "domain") != required.end();
+    if (const auto slash = user.find('\\'); domainApart && slash != std::string::npos) {
         domain = user.substr(0, slash);
         user.erase(0, slash + 1);
     }
