@@ -8,6 +8,12 @@
 #include <cstring>
 #include <thread>
 
+// The library's own resolver of a printer's DNS-SD name, which it uses for
+// its temporary queues; exported, though its header is not installed. Its
+// callback is asked every few seconds at most whether to go on.
+extern "C" const char* _httpResolveURI(const char* uri, char* resolved, std::size_t size, int options,
+                                       int (*keepGoing)(void* context), void* context);
+
 namespace printing {
 
 namespace {
@@ -29,6 +35,17 @@ int Integer(ipp_t* answer, const char* name, int otherwise)
 {
     ipp_attribute_t* a = ippFindAttribute(answer, name, IPP_TAG_ZERO);
     return a ? ippGetInteger(a, 0) : otherwise;
+}
+
+struct Resolving {
+    Conversation* talk;
+    Clock::time_point end;
+};
+
+int KeepResolving(void* data)
+{
+    const auto* r = static_cast<Resolving*>(data);
+    return !r->talk->Abandoned() && Clock::now() < r->end;
 }
 
 model::Failure Failure(K kind, const std::string& printer, const std::string& technical)
@@ -57,9 +74,26 @@ std::string PrepareLocalQueue(Link& link, cups_dest_t& dest, const std::string& 
     if (!device || !*device) throw Failure(K::PrinterGone, name, "printer \"" + name + "\" found on the network has no device-uri");
     const std::string say = "プリンタ「" + name + "」の準備をしています…";
     const Step step{"making the queue for \"" + name + "\" (" + device + ")", name};
+    talk.Say(say);
+    // A name the printer announced is resolved here, as the library does:
+    // the server is given the printer's address (a server may not resolve
+    // it well itself). A network that does not answer within the patience
+    // has no such printer now.
+    std::string address = device;
+    if (address.find("._tcp") != std::string::npos) {
+        char resolved[1024] = "";
+        Resolving r{&talk, Clock::now() + talk.patience};
+        if (!_httpResolveURI(device, resolved, sizeof resolved, 0, KeepResolving, &r) || !*resolved) {
+            if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
+            throw Failure(K::PrinterNotReady, name, "printer \"" + name + "\" found on the network: its address " + device +
+                                                        " was not found within " + std::to_string(talk.patience.count()) + " ms");
+        }
+        address = resolved;
+        talk.Sign();
+    }
 
     ipp_t* request = NewRequest(IPP_OP_CUPS_CREATE_LOCAL_PRINTER, "ipp://localhost/");
-    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, device);
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, address.c_str());
     ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, dest.name);
     if (const char* info = cupsGetOption("printer-info", dest.num_options, dest.options))
         ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, info);
