@@ -416,7 +416,11 @@ Link::Link(Conversation& talk) : talk_(talk)
 
 Link::~Link()
 {
-    if (http_) httpClose(http_);
+    if (!http_) return;
+    // The name and password the link was signed in with, encoded, are
+    // overwritten before the library lets them go.
+    if (char* signIn = httpGetAuthString(http_)) ::explicit_bzero(signIn, std::strlen(signIn));
+    httpClose(http_);
 }
 
 }  // namespace printing
