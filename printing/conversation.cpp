@@ -184,6 +184,11 @@ std::optional<Credentials> Conversation::TakeKeptAnswer(const void* link)
     return kept;
 }
 
+std::optional<Credentials> Conversation::KeptAnswer() const
+{
+    return kept_ ? kept_->Get() : std::nullopt;
+}
+
 void Conversation::OnQuestion(std::function<void()> notify)
 {
     std::lock_guard lock(m_);
@@ -250,6 +255,7 @@ std::optional<PasswordQuestion> Conversation::TakeQuestion()
 
 void Conversation::Answer(std::optional<Credentials> answer)
 {
+    if (answer && kept_) kept_->Keep(*answer);
     {
         std::lock_guard lock(m_);
         answer_ = std::move(answer);

@@ -71,6 +71,8 @@ public:
     // conversation that has not yet been given it (asked again on the same
     // link, the server refused it); it is then one of the answers given here.
     std::optional<Credentials> TakeKeptAnswer(const void* link);
+    // The answer kept for this print command, if any.
+    std::optional<Credentials> KeptAnswer() const;
     // How many answers were given, and whether the user gave up asking.
     int PasswordsGiven() const;
     bool PasswordRefusedByUser() const;
@@ -91,6 +93,7 @@ public:
     void Abandon();
     // A question the worker waits on, taken once.
     std::optional<PasswordQuestion> TakeQuestion();
+    // The user's answer; kept for the rest of the print command.
     void Answer(std::optional<Credentials> answer);
     bool QuestionPending() const;
     // Called on the worker's thread as a question comes, for a waiting side
@@ -120,6 +123,8 @@ private:
     int given_ = 0;
     bool refusedByUser_ = false;
     const void* keptOn_ = nullptr;
+    // Where the answers of its print command are kept (made within one).
+    const std::shared_ptr<AnswerPlace> kept_ = CurrentAnswerPlace();
     std::function<void()> onQuestion_;
 
     template <typename T>

@@ -12,15 +12,8 @@ namespace printing {
 
 namespace {
 
-// The answer of the print command under way, and how many scopes hold it.
-std::mutex gKeptMutex;
-int gScopes = 0;
-std::optional<Credentials>& Kept()
-{
-    // Kept to the end of the process: a worker may outlive everything else.
-    static auto* kept = new std::optional<Credentials>;
-    return *kept;
-}
+// The place of the print command under way on this (the window's) thread.
+thread_local std::shared_ptr<AnswerPlace> tPlace;
 
 std::vector<std::string> Split(const std::string& list)
 {
@@ -51,34 +44,36 @@ ui::PasswordRequest RequestOf(const PasswordQuestion& q)
 
 std::optional<Credentials> AskUser(const PasswordQuestion& question)
 {
-    std::optional<Credentials> answer = ui::Current().askPassword(RequestOf(question));
-    if (answer) KeepAnswer(*answer);
-    return answer;
+    return ui::Current().askPassword(RequestOf(question));
 }
 
-OnePrintsPassword::OnePrintsPassword()
+std::optional<Credentials> AnswerPlace::Get() const
 {
-    std::lock_guard lock(gKeptMutex);
-    ++gScopes;
+    std::lock_guard lock(m_);
+    return answer_;
 }
+
+void AnswerPlace::Keep(const Credentials& answer)
+{
+    std::lock_guard lock(m_);
+    answer_ = answer;
+}
+
+void AnswerPlace::Forget()
+{
+    std::lock_guard lock(m_);
+    answer_.reset();
+}
+
+OnePrintsPassword::OnePrintsPassword() : place_(std::make_shared<AnswerPlace>()), outer_(tPlace) { tPlace = place_; }
 
 OnePrintsPassword::~OnePrintsPassword()
 {
-    std::lock_guard lock(gKeptMutex);
-    if (--gScopes == 0) Kept().reset();
+    place_->Forget();
+    tPlace = outer_;
 }
 
-std::optional<Credentials> KeptAnswer()
-{
-    std::lock_guard lock(gKeptMutex);
-    return Kept();
-}
-
-void KeepAnswer(const Credentials& answer)
-{
-    std::lock_guard lock(gKeptMutex);
-    if (gScopes > 0) Kept() = answer;
-}
+std::shared_ptr<AnswerPlace> CurrentAnswerPlace() { return tPlace; }
 
 std::vector<std::string> AuthInfoRequired(const cups_dest_t& dest)
 {
@@ -94,7 +89,7 @@ AuthInfo::AuthInfo(Conversation& talk, const cups_dest_t& dest, const std::strin
 {
     const std::vector<std::string> required = AuthInfoRequired(dest);
     if (required.empty()) return;
-    std::optional<Credentials> answer = KeptAnswer();
+    std::optional<Credentials> answer = talk.KeptAnswer();
     if (!answer) {
         PasswordQuestion q;
         q.printer = printer;

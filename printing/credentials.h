@@ -6,6 +6,8 @@
 
 #include "platform/ui/ui.h"
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,20 +36,36 @@ ui::PasswordRequest RequestOf(const PasswordQuestion& question);
 // Asks the user through the user interface (on the window's thread).
 std::optional<Credentials> AskUser(const PasswordQuestion& question);
 
-// While one lives, an answer given in it serves every conversation of the
-// same print command until the server refuses it; it is overwritten when
-// the last one ends. Outside one, nothing is kept.
+// Where an answer is kept for the conversations of one print command (the
+// look at an earlier job and the job) until the server refuses it. Each
+// conversation holds the place of the command it was made in.
+class AnswerPlace {
+public:
+    std::optional<Credentials> Get() const;
+    void Keep(const Credentials& answer);
+    void Forget();
+
+private:
+    mutable std::mutex m_;
+    std::optional<Credentials> answer_;
+};
+
+// While one lives on a thread, the conversations made on that thread share
+// one place for the answer; it is overwritten when this goes (and with the
+// last conversation that holds it). Outside one, nothing is kept.
 class OnePrintsPassword {
 public:
     OnePrintsPassword();
     ~OnePrintsPassword();
     OnePrintsPassword(const OnePrintsPassword&) = delete;
     OnePrintsPassword& operator=(const OnePrintsPassword&) = delete;
+
+private:
+    std::shared_ptr<AnswerPlace> place_;
+    std::shared_ptr<AnswerPlace> outer_;
 };
-// The answer kept for the print command under way, if any.
-std::optional<Credentials> KeptAnswer();
-// Keeps an answer the user gave (nothing where no print command is under way).
-void KeepAnswer(const Credentials& answer);
+// The place of the print command under way on this thread; none outside one.
+std::shared_ptr<AnswerPlace> CurrentAnswerPlace();
 
 // What a queue wants with each job to pass on to its printer (its
 // `auth-info-required`: "username", "password", "domain"); empty where it

@@ -431,7 +431,11 @@ void PrinterSetupDialog::Show(const Destination* d)
     detailsStatus->setText(QStringLiteral("プリンタ「%1」の設定を問い合わせています…").arg(Q(d->name)));
     loading_ = d->name;
     if (loadingTalk_) loadingTalk_->Abandon();
-    loadingTalk_ = std::make_shared<Conversation>(Patience());
+    {
+        // One answer serves every request of the loading, and goes with it.
+        const OnePrintsPassword onePassword;
+        loadingTalk_ = std::make_shared<Conversation>(Patience());
+    }
     std::weak_ptr<Mail> weak = mail_;
     // A server that asks who reads the printer's settings is answered in the
     // password window, over this one, on its thread.
@@ -444,8 +448,6 @@ void PrinterSetupDialog::Show(const Destination* d)
     });
     StartWorker(loadingTalk_, [weak, printer = *d](Conversation& c) {
         GuardThread(&c);
-        // One answer serves every request of the loading.
-        const OnePrintsPassword onePassword;
         try {
             Link link(c);
             PrinterDetails details = LoadPrinterDetails(link, printer);

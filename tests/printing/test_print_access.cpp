@@ -549,7 +549,7 @@ TEST_F(PrintAccess, TheSetupAsksForThePasswordOfAProtectedPrinterOrSaysItIsAsked
 
 // A print whose look at an earlier job that may have arrived and whose job
 // both meet the queue's password: asked once, for both. The earlier job is
-// made by a link that loses the server's answer to it.
+// sent through a link that never brings the server's answer back.
 TEST_F(PrintAccess, APrintWithItsLookAtAnEarlierJobAsksForThePasswordOnce)
 {
     if (!gUser->Reason().empty()) GTEST_SKIP() << gUser->Reason();
@@ -557,15 +557,19 @@ TEST_F(PrintAccess, APrintWithItsLookAtAnEarlierJobAsksForThePasswordOnce)
     {
         printtest::PrintProxy proxy(gServer->Dir() / "lose.sock", gServer->Socket());
         ASSERT_TRUE(proxy.Running());
+        // The server's answer to the job never comes back.
         printtest::PrintProxy::Fault lose =
-            printtest::PrintProxy::At(printtest::PrintProxy::Action::DropAnswer, IPP_OP_PRINT_JOB);
+            printtest::PrintProxy::At(printtest::PrintProxy::Action::HoldAnswer, IPP_OP_PRINT_JOB);
         lose.every = true;
         proxy.Set(lose);
         ::setenv("CUPS_SERVER", proxy.Path().c_str(), 1);
+        printing::SetPatience(std::chrono::seconds(2));
         PasswordUser first({PasswordUser::Give(kUser, kPassword), PasswordUser::Give(kUser, kPassword)});
         Print(kAuth);
+        printing::SetPatience(std::chrono::seconds(10));
         ::setenv("CUPS_SERVER", server.c_str(), 1);
-        ASSERT_GE(first.texts.size(), 1u);
+        proxy.DropHeld();
+        ASSERT_GE(first.texts.size(), 1u) << Told();
         ASSERT_EQ(script.messages.size(), 1u) << Told();
         ASSERT_TRUE(Contains(script.messages[0].text, Text(K::PrintMayHaveArrived, kAuth))) << Told();
     }
