@@ -133,6 +133,13 @@ std::string KindText(FailureKind kind, const FailureValues& v)
         return (v.printer.empty() ? std::string() : "プリンタ" + PrinterOf(v) + "の") +
                "プリントサーバーと暗号化した接続を作れませんでした。プリントサーバーの暗号化（証明書）の設定を確かめるか、"
                "コンピューターを管理している人に問い合わせてください。";
+    case K::PrinterNeedsLocalServer:
+        return "プリンタ" + PrinterOf(v) +
+               "は、このコンピューターがネットワーク上で見つけたプリンタです。プリントサーバーが別のコンピューターにあるため、"
+               "このプリンタには印刷できません。プリントサーバーに登録されたプリンタを選ぶか、プリンタを管理している人に登録を頼んでください。";
+    case K::PrinterNotReady:
+        return "プリンタ" + PrinterOf(v) +
+               "の印刷の準備ができませんでした（プリンタが応答しません）。プリンタの電源とネットワークの接続を確かめて、もう一度印刷してください。";
     case K::PrintMayHaveArrived:
         return "印刷データはすべてプリンタ" + PrinterOf(v) +
                "に送りましたが、プリントサーバーから受け取りの返事がありませんでした。印刷されている可能性があります。"

@@ -62,6 +62,8 @@ enum class FailureKind {
     PrintAuthFailed,    // the server took no name and password for `printer`
     PrintEncryptionFailed,  // no encrypted link to the print server could be made
     PrintMayHaveArrived,    // the whole document went to `printer` and no answer came back
+    PrinterNeedsLocalServer,  // `printer` was found on the network and the server (elsewhere) makes no queue for it
+    PrinterNotReady,          // the queue made for `printer`, found on the network, never took jobs
     // The user's settings file.
     SettingsNotAFile,  // a folder, a pipe, a device, a loop of links
     SettingsUnreadable,

@@ -2,7 +2,6 @@
 
 #include "model/failure.h"
 #include "platform/ui/ui.h"
-#include "printing/password_dialog.h"
 #include "printing/requests.h"
 
 #include <cups/cups.h>
@@ -30,8 +29,12 @@ constexpr milliseconds kQuietWait{300};
 constexpr milliseconds kBackstop{5000};
 
 // The password the library is handed stays valid until the next question
-// on the same thread.
-thread_local std::string tPassword;
+// on the same thread; it is overwritten then and when the thread ends.
+struct HandedPassword {
+    std::string text;
+    ~HandedPassword() { ui::Wipe(text); }
+};
+thread_local HandedPassword tPassword;
 
 const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
@@ -46,20 +49,26 @@ std::string PrinterOfResource(const char* resource)
     return {};
 }
 
-const char* AskForPassword(const char*, http_t*, const char*, const char* resource, void* data)
+const char* AskForPassword(const char*, http_t* http, const char*, const char* resource, void* data)
 {
     auto* talk = static_cast<Conversation*>(data);
-    PasswordQuestion q;
-    q.printer = PrinterOfResource(resource);
-    q.server = cupsServer();
-    q.user = cupsUser();
-    q.tries = talk->PasswordsGiven();
-    const std::optional<Credentials> answer = talk->AskPassword(q);
+    ui::Wipe(tPassword.text);
+    // One answer serves the whole print command: asked again only once the
+    // server refused it on this link.
+    std::optional<Credentials> answer = talk->TakeKeptAnswer(http);
+    if (!answer) {
+        PasswordQuestion q;
+        q.printer = PrinterOfResource(resource);
+        q.server = cupsServer();
+        q.user = cupsUser();
+        q.tries = talk->PasswordsGiven();
+        answer = talk->AskPassword(q);
+    }
     if (!answer) return nullptr;
     // The name goes with the password: the library sends this thread's user.
     if (!answer->user.empty()) cupsSetUser(answer->user.c_str());
-    tPassword = answer->password;
-    return tPassword.c_str();
+    tPassword.text = answer->password;
+    return tPassword.text.c_str();
 }
 
 int Poll(http_t* http, void* data)
@@ -144,6 +153,12 @@ std::optional<Credentials> Conversation::AskPassword(const PasswordQuestion& que
     answered_ = false;
     answer_.reset();
     cv_.notify_all();
+    if (onQuestion_) {
+        const std::function<void()> notify = onQuestion_;
+        lock.unlock();
+        notify();
+        lock.lock();
+    }
     cv_.wait(lock, [&] { return answered_ || abandoned_; });
     std::optional<Credentials> answer = answered_ ? std::move(answer_) : std::nullopt;
     question_.reset();
@@ -152,6 +167,37 @@ std::optional<Credentials> Conversation::AskPassword(const PasswordQuestion& que
     if (answer) ++given_;
     else refusedByUser_ = true;
     return answer;
+}
+
+std::optional<Credentials> Conversation::TakeKeptAnswer(const void* link)
+{
+    {
+        std::lock_guard lock(m_);
+        if (keptOn_ == link) return std::nullopt;
+        keptOn_ = link;
+    }
+    std::optional<Credentials> kept = KeptAnswer();
+    if (kept) {
+        std::lock_guard lock(m_);
+        ++given_;
+    }
+    return kept;
+}
+
+std::optional<Credentials> Conversation::KeptAnswer() const
+{
+    return kept_ ? kept_->Get() : std::nullopt;
+}
+
+void Conversation::OnQuestion(std::function<void()> notify)
+{
+    std::lock_guard lock(m_);
+    onQuestion_ = std::move(notify);
+}
+
+void AnswerQuestion(Conversation& c)
+{
+    if (std::optional<PasswordQuestion> q = c.TakeQuestion()) c.Answer(c.Abandoned() ? std::nullopt : AskUser(*q));
 }
 
 int Conversation::PasswordsGiven() const { return Read(given_); }
@@ -209,6 +255,7 @@ std::optional<PasswordQuestion> Conversation::TakeQuestion()
 
 void Conversation::Answer(std::optional<Credentials> answer)
 {
+    if (answer && kept_) kept_->Keep(*answer);
     {
         std::lock_guard lock(m_);
         answer_ = std::move(answer);
@@ -282,7 +329,7 @@ void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Convers
             if (!asking) {
                 if (std::optional<PasswordQuestion> q = c->TakeQuestion()) {
                     asking = true;
-                    c->Answer(AskUserForPassword(*q));
+                    c->Answer(AskUser(*q));
                     asking = false;
                 }
             }
@@ -375,7 +422,11 @@ Link::Link(Conversation& talk) : talk_(talk)
 
 Link::~Link()
 {
-    if (http_) httpClose(http_);
+    if (!http_) return;
+    // The name and password the link was signed in with, encoded, are
+    // overwritten before the library lets them go.
+    if (char* signIn = httpGetAuthString(http_)) ::explicit_bzero(signIn, std::strlen(signIn));
+    httpClose(http_);
 }
 
 }  // namespace printing

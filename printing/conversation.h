@@ -17,6 +17,8 @@
 // conversation's callback asks the user on the waiting thread.
 #pragma once
 
+#include "printing/credentials.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -35,20 +37,6 @@ using Clock = std::chrono::steady_clock;
 // it; tests shorten it.
 std::chrono::milliseconds Patience();
 void SetPatience(std::chrono::milliseconds patience);
-
-// What the user answers when the server asks who prints.
-struct Credentials {
-    std::string user;
-    std::string password;
-};
-
-// What a password window is asked to show.
-struct PasswordQuestion {
-    std::string printer;  // empty: the print server itself
-    std::string server;   // where the server is, as the user knows it
-    std::string user;     // the name the server was last given
-    int tries = 0;        // answers given before in this conversation
-};
 
 // How a conversation ended for its worker, when it did not end by itself.
 enum class Stop { None, Silent, Deadline, Abandoned };
@@ -79,6 +67,12 @@ public:
     // silence does not count meanwhile. nullopt when the user gave up or
     // the conversation ended.
     std::optional<Credentials> AskPassword(const PasswordQuestion& question);
+    // The answer kept for this print command, for a link of this
+    // conversation that has not yet been given it (asked again on the same
+    // link, the server refused it); it is then one of the answers given here.
+    std::optional<Credentials> TakeKeptAnswer(const void* link);
+    // The answer kept for this print command, if any.
+    std::optional<Credentials> KeptAnswer() const;
     // How many answers were given, and whether the user gave up asking.
     int PasswordsGiven() const;
     bool PasswordRefusedByUser() const;
@@ -99,8 +93,12 @@ public:
     void Abandon();
     // A question the worker waits on, taken once.
     std::optional<PasswordQuestion> TakeQuestion();
+    // The user's answer; kept for the rest of the print command.
     void Answer(std::optional<Credentials> answer);
     bool QuestionPending() const;
+    // Called on the worker's thread as a question comes, for a waiting side
+    // that is not Converse's wait (it then calls AnswerQuestion).
+    void OnQuestion(std::function<void()> notify);
     // Waits up to `bound` for the work to end or a question to come.
     void WaitQuietly(std::chrono::milliseconds bound);
 
@@ -124,6 +122,10 @@ private:
     std::optional<Credentials> answer_;
     int given_ = 0;
     bool refusedByUser_ = false;
+    const void* keptOn_ = nullptr;
+    // Where the answers of its print command are kept (made within one).
+    const std::shared_ptr<AnswerPlace> kept_ = CurrentAnswerPlace();
+    std::function<void()> onQuestion_;
 
     template <typename T>
     T Read(const T& field) const
@@ -132,6 +134,10 @@ private:
         return field;
     }
 };
+
+// On the waiting side's thread: asks the user the question the worker waits
+// on, if any, and hands the answer over.
+void AnswerQuestion(Conversation& conversation);
 
 // Where no server can be: nothing can listen under /proc.
 inline constexpr const char* kNoPrintServer = "/proc/self/no-print-server";

@@ -1,6 +1,7 @@
 #include "printing/destinations.h"
 
 #include "model/failure.h"
+#include "printing/local_queue.h"
 #include "printing/requests.h"
 #include "printing/state_reasons.h"
 
@@ -252,6 +253,8 @@ std::string RejectionReason(const std::string& printer)
 
 void DiscoverNetworkPrinters(std::chrono::milliseconds bound, int* cancel, const std::function<void(Destination)>& found)
 {
+    // A server on another computer makes no queue for what this one finds.
+    if (!ServerMakesLocalQueues()) return;
     // The enumeration asks the default server of its thread for the
     // default printer; the server's own printers come from its list.
     GuardThread(nullptr, kNoPrintServer);

@@ -77,6 +77,8 @@ std::string RejectionReason(const std::string& printer);
 // Printers announced on the network, as the library finds them, each given
 // to `found` on the searching thread as soon as it is complete. Ends when
 // `bound` has passed or *cancel is set. The thread asks no print server.
+// None are given where the print server is on another computer: it would
+// make no queue for them.
 void DiscoverNetworkPrinters(std::chrono::milliseconds bound, int* cancel,
                              const std::function<void(Destination)>& found);
 

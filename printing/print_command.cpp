@@ -6,6 +6,7 @@
 #include "platform/qt/print_control.h"
 #include "platform/text/fixed_text.h"
 #include "platform/ui/ui.h"
+#include "printing/credentials.h"
 #include "printing/destinations.h"
 #include "printing/pdf_file.h"
 #include "printing/printers.h"
@@ -105,6 +106,8 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
         return;
     }
     try {
+        // A password given for the look at an earlier job serves the job too.
+        const OnePrintsPassword onePrint;
         if (!EarlierJobsSettled(words)) return;
         // Every print goes where the set-up chose, else to the default
         // printer of the moment.

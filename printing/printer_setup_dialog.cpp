@@ -537,17 +537,39 @@ void PrinterSetupDialog::Show(const Destination* d)
     detailsStatus->setText(QStringLiteral("プリンタ「%1」の設定を問い合わせています…").arg(Q(d->name)));
     loading_ = d->name;
     if (loadingTalk_) loadingTalk_->Abandon();
-    loadingTalk_ = std::make_shared<Conversation>(Patience());
+    {
+        // One answer serves every request of the loading, and goes with it.
+        const OnePrintsPassword onePassword;
+        loadingTalk_ = std::make_shared<Conversation>(Patience());
+    }
     std::weak_ptr<Mail> weak = mail_;
+    // A server that asks who reads the printer's settings is answered in the
+    // password window, over this one, on its thread.
+    std::weak_ptr<Conversation> asked = loadingTalk_;
+    loadingTalk_->OnQuestion([weak, asked] {
+        if (auto m = weak.lock())
+            m->Post([asked](PrinterSetupDialog&) {
+                if (auto talk = asked.lock()) AnswerQuestion(*talk);
+            });
+    });
     StartWorker(loadingTalk_, [weak, printer = *d](Conversation& c) {
+        GuardThread(&c);
         try {
             Link link(c);
             PrinterDetails details = LoadPrinterDetails(link, printer);
             if (auto m = weak.lock())
                 m->Post([details = std::move(details)](PrinterSetupDialog& dlg) mutable { dlg.DetailsLoaded(std::move(details)); });
         } catch (const std::exception& e) {
-            if (model::KindOf(e) == model::FailureKind::PrintCancelled) return;  // another printer was chosen
-            const std::string text = model::TellFailure(e);
+            const model::FailureKind kind = model::KindOf(e);
+            // No password given: what is true is that one is needed, and
+            // the print asks for it.
+            const bool noPassword = c.PasswordsGiven() == 0 &&
+                                    (c.PasswordRefusedByUser() || kind == model::FailureKind::PrintAuthFailed);
+            if (kind == model::FailureKind::PrintCancelled && !noPassword) return;  // another printer was chosen
+            const std::string text =
+                noPassword ? "プリンタ「" + printer.name +
+                                 "」の設定を読むには、ユーザー名とパスワードが要ります。パスワードは印刷のときに尋ねます。"
+                           : model::TellFailure(e);
             if (auto m = weak.lock())
                 m->Post([name = printer.name, text](PrinterSetupDialog& dlg) { dlg.DetailsFailed(name, text); });
         }

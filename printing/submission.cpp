@@ -1,6 +1,8 @@
 #include "printing/submission.h"
 
 #include "model/failure.h"
+#include "printing/credentials.h"
+#include "printing/local_queue.h"
 #include "printing/options.h"
 #include "printing/requests.h"
 #include "printing/state_reasons.h"
@@ -303,16 +305,7 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     const std::string name = dest->instance ? std::string(dest->name) + "/" + dest->instance : std::string(dest->name);
     const Step step{"printing on \"" + name + "\"", name};
     // A printer found on the network gets the server's queue it needs now.
-    if (!cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
-        talk.Say("プリンタ「" + name + "」の印刷の準備をしています…");
-        cups_dinfo_t* info = cupsCopyDestInfo(http, dest.get());
-        if (info) cupsFreeDestInfo(info);
-        if (!cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) {
-            if (talk.StoppedBy() != Stop::None) throw FailureOfStop(talk, step.what);
-            throw PrintFailure(K::PrinterGone, name,
-                               "print server: no queue for \"" + name + "\": " + cupsLastErrorString());
-        }
-    }
+    if (!cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) PrepareLocalQueue(link, *dest, name);
     const std::string uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
     const std::string resource = ResourceOf(uri);
 
@@ -327,6 +320,9 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, std::shared_ptr<Unc
     cupsEncodeOptions2(request, opts.count, opts.options, IPP_TAG_OPERATION);
     cupsEncodeOptions2(request, opts.count, opts.options, IPP_TAG_JOB);
     const Ipp own(request);
+    // A queue that passes a name and password on to its printer has them
+    // with the job (asked now), else it holds the job for them.
+    const AuthInfo auth(talk, *dest, name, request);
 
     const std::string kb = std::to_string((r.document.size() + 1023) / 1024);
     ipp_t* answer = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/qt/qt_user_interface.h"
 
+#include "platform/qt/password_dialog.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -233,6 +235,13 @@ WaitEnd QtUserInterface::wait(const WaitRequest& request)
     if (cancelled) return WaitEnd::Cancelled;
     // The event loop was told to stop: the program ends.
     return WaitEnd::Ended;
+}
+
+std::optional<PasswordAnswer> QtUserInterface::askPassword(const PasswordRequest& request)
+{
+    // Over whatever window is in front now (a wait, the printer set-up).
+    QWidget* over = QApplication::activeModalWidget();
+    return AskPasswordInWindow(request, over ? over : owner());
 }
 
 void QtUserInterface::notice(const std::string& text)

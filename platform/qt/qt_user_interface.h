@@ -31,6 +31,8 @@ public:
     std::optional<std::string> chooseFile(const FileRequest& request) override;
     // In the status bar of the program's main window.
     void notice(const std::string& text) override;
+    // The password window ("passwordDialog"), modal over the active window.
+    std::optional<PasswordAnswer> askPassword(const PasswordRequest& request) override;
     void waitUntil(const std::function<bool()>& finished, int intervalMs) override;
     // The wait window: what is waited for, a busy bar and, where the wait may
     // be given up, 中止 (also Escape). Its objects: "waitWindow",

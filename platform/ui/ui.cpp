@@ -1,5 +1,7 @@
 #include "platform/ui/ui.h"
 
+#include <string.h>
+
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -13,6 +15,40 @@ void UserInterface::waitUntil(const std::function<bool()>& finished, int interva
 }
 
 void UserInterface::notice(const std::string& text) { std::cerr << text << '\n'; }
+
+std::optional<PasswordAnswer> UserInterface::askPassword(const PasswordRequest& request)
+{
+    std::cerr << request.title << ": " << request.text << " (no window to ask in)\n";
+    return std::nullopt;
+}
+
+void Wipe(std::string& secret)
+{
+    // The whole buffer: a shorter value may have followed a longer one.
+    if (secret.capacity() > 0) ::explicit_bzero(secret.data(), secret.capacity());
+    secret.clear();
+}
+
+PasswordAnswer& PasswordAnswer::operator=(const PasswordAnswer& o)
+{
+    if (this != &o) {
+        user = o.user;
+        Wipe(password);
+        password = o.password;
+    }
+    return *this;
+}
+
+PasswordAnswer& PasswordAnswer::operator=(PasswordAnswer&& o) noexcept
+{
+    if (this != &o) {
+        user = std::move(o.user);
+        Wipe(password);
+        password = o.password;
+        Wipe(o.password);
+    }
+    return *this;
+}
 
 WaitEnd UserInterface::wait(const WaitRequest& request)
 {

@@ -41,6 +41,31 @@ struct WaitRequest {
     int intervalMs = 50;
 };
 
+// A question for a user name and password, in the user's words.
+struct PasswordRequest {
+    std::string title;
+    std::string text;
+    std::string user;  // the name offered first
+};
+
+// Overwrites a secret's characters in memory before it is let go.
+void Wipe(std::string& secret);
+
+// What the user answered; the password is overwritten when the answer goes
+// (copies and moves leave none behind).
+struct PasswordAnswer {
+    std::string user;
+    std::string password;
+
+    PasswordAnswer() = default;
+    PasswordAnswer(std::string u, std::string p) : user(std::move(u)), password(std::move(p)) {}
+    PasswordAnswer(const PasswordAnswer& o) : user(o.user), password(o.password) {}
+    PasswordAnswer(PasswordAnswer&& o) noexcept : user(std::move(o.user)), password(o.password) { Wipe(o.password); }
+    PasswordAnswer& operator=(const PasswordAnswer& o);
+    PasswordAnswer& operator=(PasswordAnswer&& o) noexcept;
+    ~PasswordAnswer() { Wipe(password); }
+};
+
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -55,6 +80,9 @@ public:
     // A short word the user reads without answering it (what became of a
     // print). The default writes it to standard error.
     virtual void notice(const std::string& text);
+    // Asks for a user name and password; nullopt when the user gives up
+    // (中止). The default asks nobody and gives up.
+    virtual std::optional<PasswordAnswer> askPassword(const PasswordRequest& request);
 
     // Returns once finished() is true, asking it at once and then every
     // intervalMs; meanwhile the user cannot work in the program. The default

@@ -12,17 +12,21 @@
 // of it the system's delay after each wrong password; the console case
 // about four, the others two or less.
 #include "model/failure.h"
+#include "platform/qt/qt_user_interface.h"
 #include "printing/printers.h"
 #include "reports/frmPrint.h"
 #include "tests/printing/print_checks.h"
 #include "tests/printing/print_commands.h"
+#include "tests/printing/print_proxy.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
+#include "tests/printing/setup_driver.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -238,6 +242,9 @@ protected:
             if (!fs::exists(kPdfDescription)) GTEST_SKIP() << "no generic PDF printer description";
         }
         StartPrinting();
+        // The password is asked in the program's own window, driven below
+        // as a user answers it.
+        script.passwordsTo = &window_;
     }
 
     // Prints the one-page list of column 1 from the print dialog on `queue`.
@@ -257,6 +264,8 @@ protected:
         for (const auto& n : script.notices) all += "[notice] " + n + "\n";
         return all;
     }
+
+    ui::QtUserInterface window_;
 };
 
 // The queue that asks for a password, answered in the program's window. A
@@ -492,6 +501,87 @@ TEST_F(PrintAccess, AnAcceptedJobThatWaitsIsToldWithTheServersReasonAndStays)
         EXPECT_TRUE(found) << "the job is gone from the server";
     }
     std::system((std::string("cupsenable ") + kStopped).c_str());
+}
+
+// The set-up on the queue that asks for a password: choosing it asks in the
+// program's window. Answered, the printer's settings are shown; given up,
+// the set-up says that a password is needed and will be asked at printing,
+// never that one was wrong.
+TEST_F(PrintAccess, TheSetupAsksForThePasswordOfAProtectedPrinterOrSaysItIsAskedAtPrinting)
+{
+    if (!gUser->Reason().empty()) GTEST_SKIP() << gUser->Reason();
+    const struct {
+        const char* name;
+        PasswordUser::Reply reply;
+        bool loaded;
+    } cases[] = {
+        {"answered", PasswordUser::Give(kUser, kPassword), true},
+        {"中止", PasswordUser::Cancel(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printing::SetPrinterBackend(nullptr);
+        const auto dlg = reporttest::DialogOnFirstColumn(3);
+        PasswordUser user({c.reply});
+        std::string status;
+        bool copiesEnabled = false;
+        bool ended = false;
+        reporttest::WithSetupOf(*dlg, [&](printing::PrinterSetupDialog& d) {
+            QTreeWidgetItem* item = printtest::PrinterItem(d, kAuth);
+            ASSERT_TRUE(item) << kAuth << " is not listed";
+            d.printers->scrollToItem(item);
+            QTest::mouseClick(d.printers->viewport(), Qt::LeftButton, {}, d.printers->visualItemRect(item).center());
+            ended = printtest::WaitFor([&d] { return !d.Loading(); });
+            status = d.detailsStatus->text().toStdString();
+            copiesEnabled = d.copies->isEnabled();
+        });
+        EXPECT_TRUE(ended) << "the settings never came nor a word why";
+        ASSERT_EQ(user.texts.size(), 1u) << "the password window opened " << user.texts.size() << " times; the set-up says: "
+                                         << status;
+        EXPECT_TRUE(Contains(user.texts[0], std::string("「") + kAuth + "」")) << user.texts[0];
+        EXPECT_FALSE(Contains(status, "違います")) << status;
+        EXPECT_FALSE(Contains(status, "失敗")) << status;
+        EXPECT_EQ(copiesEnabled, c.loaded) << status;
+        if (c.loaded) EXPECT_EQ(status, "") << status;
+        else EXPECT_TRUE(Contains(status, "パスワードは印刷のときに尋ねます")) << status;
+    }
+}
+
+// A print whose look at an earlier job that may have arrived and whose job
+// both meet the queue's password: asked once, for both. The earlier job is
+// sent through a link that never brings the server's answer back.
+TEST_F(PrintAccess, APrintWithItsLookAtAnEarlierJobAsksForThePasswordOnce)
+{
+    if (!gUser->Reason().empty()) GTEST_SKIP() << gUser->Reason();
+    const std::string server = std::getenv("CUPS_SERVER") ? std::getenv("CUPS_SERVER") : "";
+    {
+        printtest::PrintProxy proxy(gServer->Dir() / "lose.sock", gServer->Socket());
+        ASSERT_TRUE(proxy.Running());
+        // The server's answer to the job never comes back.
+        printtest::PrintProxy::Fault lose =
+            printtest::PrintProxy::At(printtest::PrintProxy::Action::HoldAnswer, IPP_OP_PRINT_JOB);
+        lose.every = true;
+        proxy.Set(lose);
+        ::setenv("CUPS_SERVER", proxy.Path().c_str(), 1);
+        printing::SetPatience(std::chrono::seconds(2));
+        PasswordUser first({PasswordUser::Give(kUser, kPassword), PasswordUser::Give(kUser, kPassword)});
+        Print(kAuth);
+        printing::SetPatience(std::chrono::seconds(10));
+        ::setenv("CUPS_SERVER", server.c_str(), 1);
+        proxy.DropHeld();
+        ASSERT_GE(first.texts.size(), 1u) << Told();
+        ASSERT_EQ(script.messages.size(), 1u) << Told();
+        ASSERT_TRUE(Contains(script.messages[0].text, Text(K::PrintMayHaveArrived, kAuth))) << Told();
+    }
+    const int before = gServer->NewestJob(kAuth);
+    script.answers.assign(4, ui::Answer::Yes);  // print again, where asked
+    PasswordUser user({PasswordUser::Give(kUser, kPassword), PasswordUser::Give(kUser, kPassword)});
+    Print(kAuth);
+    script.answers.clear();
+    EXPECT_EQ(user.texts.size(), 1u) << "the password window opened " << user.texts.size() << " times";
+    const int job = gServer->NewestJob(kAuth);
+    ASSERT_GT(job, before) << Told();
+    EXPECT_EQ(WaitForJob(job), IPP_JSTATE_COMPLETED);
 }
 
 }  // namespace

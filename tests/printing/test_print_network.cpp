@@ -7,7 +7,9 @@
 // Run as root, the whole executable lives in a network namespace of its own
 // with only loopback (made at the start of main, before any thread), with a
 // D-Bus system bus, an avahi-daemon on loopback and ippeveprinter announcing
-// itself there; nothing reaches any other network. Where the namespace or
+// itself there; nothing reaches any other network. The print server also
+// listens on an address of the namespace's own that is not loopback, where
+// it is a server on another computer to the program. Where the namespace or
 // avahi cannot be had, the announced printer's tests are skipped with the
 // reason and the permanent queue is still tested, ippeveprinter then
 // announcing nothing on a private bus.
@@ -17,7 +19,9 @@
 // IPP Everywhere queue a fraction of one; the set-up listing the announced
 // printer under three seconds; the two prints on the announced printer
 // (each making the server's queue) about eleven; the three paper-source
-// prints about ten, mostly the set-up's search and the look at each job.
+// prints about ten, mostly the set-up's search and the look at each job;
+// the server on another computer about four; the printer slow to wake
+// about ten, nine of them its sleep.
 #include "printing/pdf_file.h"
 #include "printing/printer_setup_dialog.h"
 #include "printing/printers.h"
@@ -28,6 +32,8 @@
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/processes.h"
 #include "tests/printing/setup_driver.h"
+#include "tests/platform/ui/scripted_ui.h"
+#include "model/failure.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,6 +47,9 @@
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -69,6 +78,11 @@ using printtest::WaitFor;
 constexpr const char* kAnnounced = "KV Eve Net";       // the service ippeveprinter announces
 constexpr const char* kAnnouncedName = "KV_Eve_Net";   // the printer's name as the library gives it
 constexpr const char* kPermanent = "kv-eve";
+// An address of this namespace's own that is not loopback: the print server
+// also listens there, and a client reaching it there is another computer to
+// it.
+constexpr const char* kRemoteAddress = "192.0.2.1";
+const int kRemotePort = 20000 + ::getpid() % 20000;
 
 // What main could make before any thread: a network and mount namespace of
 // the test's own, loopback up with multicast.
@@ -87,6 +101,8 @@ Isolation Isolate()
         return {false, std::string("the mounts stay shared: ") + std::strerror(errno)};
     if (std::system("ip link set lo up && ip link set lo multicast on") != 0)
         return {false, "ip could not bring loopback up with multicast"};
+    if (std::system((std::string("ip addr add ") + kRemoteAddress + "/32 dev lo").c_str()) != 0)
+        return {false, "ip could not add an address of its own"};
     return {true, {}};
 }
 
@@ -246,6 +262,12 @@ public:
         }
         std::erase_if(jobs, [](const EveJob& j) { return j.id == 0; });
         return jobs;
+    }
+
+    // A printer that sleeps answers nothing until it wakes.
+    void Sleep(bool on) const
+    {
+        if (eve_ > 0) ::kill(eve_, on ? SIGSTOP : SIGCONT);
     }
 
     const int port;
@@ -491,6 +513,104 @@ TEST_F(NetworkPrinters, AnAutoColourPrinterPrintsInItsOwnColourUnlessGreyIsChose
     }
 }
 
+// With the print server on another computer (here: reached at an address
+// that is not loopback), the printers this computer finds on the network
+// are not offered: the server makes no queue for them. A print on one
+// chosen before is told by that cause, and the server holds no queue for
+// it.
+TEST_F(NetworkPrinters, WithAServerOnAnotherComputerTheAnnouncedPrinterIsNotOfferedAndToldByItsCause)
+{
+    if (!gNetwork->AnnounceReason().empty()) GTEST_SKIP() << gNetwork->AnnounceReason();
+    const std::string local = std::getenv("CUPS_SERVER");
+    ::setenv("CUPS_SERVER", (std::string(kRemoteAddress) + ":" + std::to_string(kRemotePort)).c_str(), 1);
+    struct Back {
+        std::string server;
+        ~Back() { ::setenv("CUPS_SERVER", server.c_str(), 1); }
+    } back{local};
+    auto dlg = Dialog();
+    bool searched = false;
+    std::set<std::string> listed;
+    reporttest::WithSetupOf(*dlg, [&](printing::PrinterSetupDialog& d) {
+        // Long enough for the announced printer to be found, where it is looked for.
+        searched = WaitFor([&d] { return !d.Searching(); }, std::chrono::seconds(15));
+        QTest::qWait(1500);
+        for (int i = 0; i < d.printers->topLevelItemCount(); ++i)
+            listed.insert(d.printers->topLevelItem(i)->data(0, Qt::UserRole).toString().toStdString());
+    });
+    EXPECT_TRUE(searched);
+    EXPECT_TRUE(listed.count(kPermanent)) << "the server's own queue is not listed";
+    EXPECT_FALSE(listed.count(kAnnouncedName)) << "the announced printer is offered";
+
+    printing::gSavedDeviceName = kAnnouncedName;
+    script.messages.clear();
+    script.notices.clear();
+    reporttest::PrintFromDialog(*dlg);
+    EXPECT_TRUE(script.notices.empty());
+    ASSERT_EQ(script.messages.size(), 1u);
+    const std::string expected =
+        model::FailureText(model::Failure(model::FailureKind::PrinterNeedsLocalServer, "", model::FailureValues::Printer(kAnnouncedName)));
+    EXPECT_NE(script.messages[0].text.find(expected), std::string::npos) << script.messages[0].text;
+    EXPECT_FALSE(ServerHasQueue(kAnnouncedName));
+}
+
+// What the wait window says, each different line once.
+class SaidUi final : public ui::testing::ForwardingUi {
+public:
+    using ForwardingUi::ForwardingUi;
+    ui::WaitEnd wait(const ui::WaitRequest& request) override
+    {
+        while (!request.finished()) {
+            if (request.status) {
+                const std::string now = request.status();
+                if (said.empty() || said.back() != now) said.push_back(now);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(request.intervalMs));
+        }
+        return ui::WaitEnd::Finished;
+    }
+    std::vector<std::string> said;
+};
+
+// A printer found on the network that sleeps longer than the server's
+// patience while its queue is made: the program waits for the queue under
+// its own longer wait, saying so, while the server answers each question in
+// time; the print reaches the printer once it wakes.
+TEST_F(NetworkPrinters, APrinterSlowToWakeIsMadeReadyUnderTheProgramsOwnWait)
+{
+    if (!gNetwork->AnnounceReason().empty()) GTEST_SKIP() << gNetwork->AnnounceReason();
+    std::system((std::string("lpadmin -x ") + kAnnouncedName + " 2>/dev/null").c_str());
+    ASSERT_FALSE(ServerHasQueue(kAnnouncedName));
+    printing::SetPatience(std::chrono::seconds(2));
+    SaidUi said(script);
+    ui::SetCurrent(&said);
+    struct Back {
+        ~Back()
+        {
+            gNetwork->Sleep(false);
+            printing::SetPatience(std::chrono::seconds(10));
+        }
+    } back;
+    auto dlg = Dialog();
+    printing::gSavedDeviceName = kAnnouncedName;
+    const int before = gNetwork->NewestJob().id;
+    gNetwork->Sleep(true);
+    std::thread wake([] {
+        std::this_thread::sleep_for(std::chrono::seconds(9));
+        gNetwork->Sleep(false);
+    });
+    PrintTold(*dlg);
+    wake.join();
+    ui::SetCurrent(&script);
+    bool preparing = false;
+    for (const std::string& line : said.said)
+        if (line.find(std::string("プリンタ「") + kAnnouncedName + "」の準備をしています") != std::string::npos) preparing = true;
+    EXPECT_TRUE(preparing) << "the wait never said that the printer is being prepared";
+    EXPECT_TRUE(ServerHasQueue(kAnnouncedName));
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return gNetwork->NewestJob().id > before; }))
+        << "the job never reached the printer";
+    std::system((std::string("lpadmin -x ") + kAnnouncedName).c_str());
+}
+
 }  // namespace
 
 // The namespace is made before anything starts a thread, so that every
@@ -509,6 +629,7 @@ int main(int argc, char** argv)
     gNetwork = static_cast<NetworkPrinter*>(::testing::AddGlobalTestEnvironment(new NetworkPrinter));
     gServer = static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
         {{kPermanent, "-v ipp://localhost:" + std::to_string(gNetwork->port) + "/ipp/print -m everywhere"}}, {},
-        "Browsing No\n")));
+        "Browsing No\n" + (gIsolation.own ? "Listen " + std::string(kRemoteAddress) + ":" + std::to_string(kRemotePort) + "\n"
+                                              : std::string()))));
     return RUN_ALL_TESTS();
 }

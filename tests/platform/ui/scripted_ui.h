@@ -25,6 +25,11 @@ public:
     std::deque<std::optional<std::string>> files;     // next chosen files; none when empty
     std::vector<FileRequest> fileRequests;
     std::vector<std::string> notices;
+    std::vector<PasswordRequest> passwordRequests;
+    std::deque<std::optional<PasswordAnswer>> passwords;  // next answers; 中止 when empty
+    // Where set, password questions go there instead (a real window driven
+    // by the test), and are still recorded.
+    UserInterface* passwordsTo = nullptr;
     int waits = 0;  // waitUntil calls
     int polls = 0;  // finished() calls made by waitUntil
 
@@ -51,6 +56,15 @@ public:
         return f;
     }
     void notice(const std::string& text) override { notices.push_back(text); }
+    std::optional<PasswordAnswer> askPassword(const PasswordRequest& request) override
+    {
+        passwordRequests.push_back(request);
+        if (passwordsTo) return passwordsTo->askPassword(request);
+        if (passwords.empty()) return std::nullopt;
+        std::optional<PasswordAnswer> a = std::move(passwords.front());
+        passwords.pop_front();
+        return a;
+    }
     void waitUntil(const std::function<bool()>& finished, int intervalMs) override
     {
         ++waits;
@@ -79,6 +93,10 @@ public:
     }
     std::optional<std::string> chooseFile(const FileRequest& request) override { return script_.chooseFile(request); }
     void notice(const std::string& text) override { script_.notice(text); }
+    std::optional<PasswordAnswer> askPassword(const PasswordRequest& request) override
+    {
+        return script_.askPassword(request);
+    }
 
 private:
     ScriptedUi& script_;

@@ -1,4 +1,4 @@
-#include "printing/password_dialog.h"
+#include "platform/qt/password_dialog.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -8,39 +8,37 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <iostream>
-
-namespace printing {
+namespace ui {
 
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QString TextOf(const PasswordQuestion& q)
+void Wipe(QString& s)
 {
-    QString text = q.printer.empty() ? QStringLiteral("プリントサーバーが")
-                                     : QStringLiteral("プリンタ「%1」への印刷に、プリントサーバーが").arg(Q(q.printer));
-    text += QStringLiteral("ユーザー名とパスワードを求めています。");
-    // A server elsewhere is named: the password is that server's.
-    if (!q.server.empty() && q.server.front() != '/')
-        text += QStringLiteral("\n（プリントサーバー：%1）").arg(Q(q.server));
-    if (q.tries > 0) text += QStringLiteral("\n\nユーザー名かパスワードが違います。もう一度入力してください。");
-    return text;
+    s.fill(QChar(u' '));
+    s.clear();
+}
+
+void Wipe(QByteArray& b)
+{
+    b.fill('\0');
+    b.clear();
 }
 
 }  // namespace
 
-PasswordDialog::PasswordDialog(const PasswordQuestion& question, QWidget* owner) : QDialog(owner)
+PasswordDialog::PasswordDialog(const PasswordRequest& request, QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("passwordDialog"));
-    setWindowTitle(QStringLiteral("プリンタの認証"));
+    setWindowTitle(Q(request.title));
     auto* layout = new QVBoxLayout(this);
-    lblText = new QLabel(TextOf(question), this);
+    lblText = new QLabel(Q(request.text), this);
     lblText->setObjectName(QStringLiteral("lblText"));
     lblText->setWordWrap(true);
     layout->addWidget(lblText);
     auto* form = new QFormLayout;
-    txtUser = new QLineEdit(Q(question.user), this);
+    txtUser = new QLineEdit(Q(request.user), this);
     txtUser->setObjectName(QStringLiteral("txtUser"));
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
@@ -65,18 +63,41 @@ PasswordDialog::PasswordDialog(const PasswordQuestion& question, QWidget* owner)
     txtPassword->setFocus();
 }
 
-std::optional<Credentials> AskUserForPassword(const PasswordQuestion& question)
+PasswordDialog::~PasswordDialog() { ForgetPassword(); }
+
+void PasswordDialog::ForgetPassword()
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        std::cerr << "SRC_Okv: the print server asks for a password and there is no window to ask in\n";
-        return std::nullopt;
-    }
-    QWidget* owner = QApplication::activeModalWidget();
-    if (!owner) owner = QApplication::activeWindow();
-    PasswordDialog dialog(question, owner);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return Credentials{dialog.txtUser->text().trimmed().toStdString(), dialog.txtPassword->text().toStdString()};
+    if (!txtPassword) return;
+    // The field's own text is overwritten with as many blanks before it is
+    // emptied, and the undo history with it.
+    QString typed = txtPassword->text();
+    txtPassword->setText(QString(typed.size(), QChar(u' ')));
+    txtPassword->clear();
+    txtPassword->setModified(false);
+    Wipe(typed);
 }
 
-}  // namespace printing
+PasswordAnswer PasswordDialog::Take()
+{
+    QString typed = txtPassword->text();
+    QByteArray bytes = typed.toUtf8();
+    PasswordAnswer answer;
+    answer.user = txtUser->text().trimmed().toStdString();
+    answer.password.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    Wipe(bytes);
+    Wipe(typed);
+    ForgetPassword();
+    return answer;
+}
+
+std::optional<PasswordAnswer> AskPasswordInWindow(const PasswordRequest& request, QWidget* owner)
+{
+    if (!owner) owner = QApplication::activeModalWidget();
+    if (!owner) owner = QApplication::activeWindow();
+    PasswordDialog dialog(request, owner);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Take();
+}
+
+}  // namespace ui
