@@ -17,6 +17,7 @@
 // conversation's callback asks the user on the waiting thread.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -73,11 +74,14 @@ public:
     void SetDeadline(Clock::time_point deadline);
     void ClearDeadline();
     // The library's own cancel variable for connects and enumerations; set
-    // once the conversation is given up.
-    int* CancelFlag() { return &cancel_; }
-    // Asks the user on the waiting thread and waits for the answer; the
-    // silence does not count meanwhile. nullopt when the user gave up or
-    // the conversation ended.
+    // once the conversation is given up. The library reads it as an int
+    // while another thread sets it.
+    int* CancelFlag();
+    // Asks the user on the waiting thread and waits for the answer. From the
+    // question until the worker has the answer the user is answering: no
+    // side counts that time as the server's silence, and the answer starts
+    // the patience afresh. nullopt when the user gave up or the
+    // conversation ended.
     std::optional<Credentials> AskPassword(const PasswordQuestion& question);
     // How many answers were given, and whether the user gave up asking.
     int PasswordsGiven() const;
@@ -93,7 +97,11 @@ public:
     // ---- The waiting side.
 
     std::string Status() const;
-    Clock::time_point LastSign() const;
+    // How long the server has been silent: nothing while the user answers.
+    Clock::duration Silence() const;
+    // A question to the user is open (asked and its answer not yet taken
+    // by the worker).
+    bool UserAnswering() const;
     bool Done() const;
     void SetDone();
     void Abandon();
@@ -116,7 +124,7 @@ private:
     bool abandoned_ = false;
     Stop stop_ = Stop::None;
     bool committed_ = false;
-    int cancel_ = 0;
+    std::atomic<int> cancel_{0};
     // The password question and its answer.
     std::optional<PasswordQuestion> question_;
     bool questionTaken_ = false;
@@ -124,6 +132,8 @@ private:
     std::optional<Credentials> answer_;
     int given_ = 0;
     bool refusedByUser_ = false;
+
+    Clock::duration SilenceLocked(Clock::time_point now) const;
 
     template <typename T>
     T Read(const T& field) const
