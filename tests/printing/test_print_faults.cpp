@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -508,12 +509,13 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
             EXPECT_EQ(printing::UncertainJobs(), 0u);
             continue;
         }
-        // The next print looks for it first; the user, told it arrived,
-        // prints nothing more.
+        // The next print of the same report looks for it first and asks.
+        // Told it arrived, the user prints nothing more; told that this
+        // could not be found out, the user prints.
         SCOPED_TRACE("the next print");
         Mark();
         const std::size_t asked = proxy_->Operations().size();
-        script.answers = {ui::Answer::No};
+        script.answers = {c.onServer ? ui::Answer::No : ui::Answer::Yes};
         const Outcome next = PrintAsUsual(Small(), report);
         EXPECT_TRUE(next.told.empty()) << next.told.front() << "\n" << next.err;
         EXPECT_EQ(printing::UncertainJobs(), 0u);
@@ -528,8 +530,9 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
             EXPECT_EQ(std::count(since.begin(), since.end(), IPP_OP_PRINT_JOB), 0);
             ExpectNoJob();
         } else {
-            // Not there: this print goes on without a word about it.
-            EXPECT_TRUE(next.questions.empty()) << next.questions.front();
+            // Not there: unknown, never "did not arrive".
+            ASSERT_EQ(next.questions.size(), 1u) << next.err;
+            EXPECT_NE(next.questions[0].find("届いたかどうか確かめられませんでした"), std::string::npos) << next.questions[0];
             EXPECT_EQ(next.notices.size(), 1u);
             ExpectPrintedOnceWhole(PdfSize(Small()));
         }
@@ -571,6 +574,122 @@ TEST_F(PrintFaults, AJobThatMayHaveArrivedIsLookedForAndPrintedAgainOnlyWhenTheU
         Mark();
         const Outcome third = PrintAsUsual(Small(), report);
         EXPECT_TRUE(third.questions.empty());
+        ExpectPrintedOnceWhole(PdfSize(Small()));
+    }
+}
+
+// ---- The job that may have arrived, found by its own identity ----
+
+// The answer to a print lost after its last byte, on a queue that prints at
+// once: the job completes. The next print of the same report finds that job
+// by its identity and asks, いいえ first, also where the server was started
+// again between the prints (it loads a finished job only when asked). The
+// print of another report goes on without a question, and its
+// notice tells the earlier job's state.
+TEST_F(PrintFaults, AJobWhoseAnswerWasLostIsFoundByItsIdentityAtTheNextPrint)
+{
+    const struct {
+        const char* name;
+        bool restart;    // the server started again between the prints
+        bool sameReport;
+    } cases[] = {
+        {"the same report", false, true},
+        {"the same report, the server started again", true, true},
+        {"another report", false, false},
+        {"another report, the server started again", true, false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string report = "計算書 " + std::to_string(++row);
+        Mark();
+        proxy_->Set(At(A::DropAnswer, IPP_OP_PRINT_JOB));
+        const Outcome first = Print(Small(), report);
+        ASSERT_EQ(first.told.size(), 1u) << first.err;
+        EXPECT_EQ(first.told[0], Text(K::PrintMayHaveArrived));
+        Release();
+        const auto arrived = ArrivedJobs();
+        ASSERT_EQ(arrived.size(), 1u);
+        const int job = arrived[0].id;
+        ASSERT_EQ(printtest::SettledState(*gServer, kQueue, job), IPP_JSTATE_COMPLETED);
+        // The server keeps the identity the program gave the job.
+        const std::string uuid = gServer->JobAttributes(job)["job-uuid"];
+        EXPECT_EQ(uuid.rfind("urn:uuid:", 0), 0u) << uuid;
+        if (c.restart) {
+            ASSERT_TRUE(gServer->Restart()) << "the print server did not start again";
+            // It kept the finished job, not loaded until asked for.
+            ASSERT_EQ(printtest::JobIds(*gServer, kQueue).count(job), 1u);
+        }
+        Mark();
+
+        script.answers = {ui::Answer::No};
+        const Outcome next = PrintAsUsual(Small(), c.sameReport ? report : "柱リスト " + std::to_string(row));
+        EXPECT_TRUE(next.told.empty()) << next.told.front() << "\n" << next.err;
+        EXPECT_EQ(printing::UncertainJobs(), 0u);
+        const std::string earlier = "前回の印刷「" + printing::JobName(report) + "」";
+        const std::string found = "ジョブ " + std::to_string(job) + " として受け付けられていました（印刷済み）";
+        if (c.sameReport) {
+            ASSERT_EQ(next.questions.size(), 1u) << next.err;
+            EXPECT_EQ(next.questions[0].rfind(earlier, 0), 0u) << next.questions[0];
+            EXPECT_NE(next.questions[0].find(found), std::string::npos) << next.questions[0];
+            EXPECT_EQ(script.questionDefaults[0], ui::Answer::No) << "いいえ is not the answer offered first";
+            EXPECT_TRUE(next.notices.empty());
+            ExpectNoJob();
+        } else {
+            EXPECT_TRUE(next.questions.empty()) << next.questions.front();
+            ASSERT_EQ(next.notices.size(), 1u);
+            EXPECT_NE(next.notices[0].find(earlier), std::string::npos) << next.notices[0];
+            EXPECT_NE(next.notices[0].find(found), std::string::npos) << next.notices[0];
+            ExpectPrintedOnceWhole(PdfSize(Small()));
+        }
+    }
+}
+
+// A print whose request the server never got whole, after an earlier print
+// of the same report that did print: the next print of that report is not
+// asked about the earlier job. That the job is not there is no proof it
+// never arrived: the user is told it could not be found out, once, and
+// chooses (いいえ first); はい prints it once.
+TEST_F(PrintFaults, ARequestTheServerNeverGotIsNotTakenForAnOlderJobOfTheSameName)
+{
+    for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
+        SCOPED_TRACE(answer == ui::Answer::Yes ? "はい" : "いいえ");
+        const std::string report = answer == ui::Answer::Yes ? "計算書 はい" : "計算書 いいえ";
+        Mark();
+        const Outcome printed = PrintAsUsual(Small(), report);
+        ASSERT_TRUE(printed.told.empty()) << printed.told.front();
+        const auto older = ArrivedJobs();
+        ASSERT_EQ(older.size(), 1u);
+
+        Mark();
+        proxy_->Set(At(A::HoldRequest, IPP_OP_PRINT_JOB, PdfSize(Small()) / 2 + 600));
+        const Outcome lost = Print(Small(), report);
+        ASSERT_EQ(lost.told.size(), 1u) << lost.err;
+        EXPECT_EQ(lost.told[0], Text(K::PrintMayHaveArrived));
+        Release();
+        ExpectNoJob();
+
+        script.answers = {answer};
+        const Outcome next = PrintAsUsual(Small(), report);
+        EXPECT_TRUE(next.told.empty()) << next.told.front() << "\n" << next.err;
+        ASSERT_EQ(next.questions.size(), 1u) << next.err;
+        EXPECT_NE(next.questions[0].find("前回の印刷「" + printing::JobName(report) + "」がプリンタ「" + kQueue +
+                                         "」に届いたかどうか確かめられませんでした"),
+                  std::string::npos)
+            << next.questions[0];
+        EXPECT_EQ(next.questions[0].find("ジョブ " + std::to_string(older[0].id)), std::string::npos) << next.questions[0];
+        EXPECT_EQ(script.questionDefaults[0], ui::Answer::No);
+        if (answer == ui::Answer::Yes) {
+            ASSERT_EQ(next.notices.size(), 1u);
+            ExpectPrintedOnceWhole(PdfSize(Small()));
+        } else {
+            EXPECT_TRUE(next.notices.empty());
+            ExpectNoJob();
+        }
+        // Told once: the print after it asks nothing.
+        Mark();
+        const Outcome third = PrintAsUsual(Small(), report);
+        EXPECT_TRUE(third.questions.empty()) << third.questions.front();
         ExpectPrintedOnceWhole(PdfSize(Small()));
     }
 }
