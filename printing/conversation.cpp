@@ -195,11 +195,6 @@ Clock::duration Conversation::Silence() const
     return SilenceLocked(Clock::now());
 }
 
-bool Conversation::UserAnswering() const
-{
-    std::lock_guard lock(m_);
-    return question_.has_value();
-}
 
 bool Conversation::Done() const { return Read(done_); }
 

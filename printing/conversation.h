@@ -14,7 +14,9 @@
 // The library asks for a password through a callback on the thread that
 // talks; every thread of the program that may talk to the server has one
 // (GuardThread), so the library's console prompt is never used. A
-// conversation's callback asks the user on the waiting thread.
+// conversation's callback asks the user on the waiting thread; the time the
+// user takes to answer is no silence of the server, for the worker's
+// patience and the waiting side's backstop alike.
 #pragma once
 
 #include <atomic>
@@ -97,11 +99,10 @@ public:
     // ---- The waiting side.
 
     std::string Status() const;
-    // How long the server has been silent: nothing while the user answers.
+    // How long the server has been silent: nothing while the user answers
+    // (from the question until the worker has the answer), which both sides
+    // read.
     Clock::duration Silence() const;
-    // A question to the user is open (asked and its answer not yet taken
-    // by the worker).
-    bool UserAnswering() const;
     bool Done() const;
     void SetDone();
     void Abandon();
