@@ -694,6 +694,77 @@ TEST_F(PrintFaults, ARequestTheServerNeverGotIsNotTakenForAnOlderJobOfTheSameNam
     }
 }
 
+// What the look could not find out, at the print of another report and where
+// the server refused the look itself: never taken for "did not arrive", told
+// once, with its cause where there is one. A print of the same report asks
+// (いいえ first); another report prints, and the earlier job, not looked
+// for, is looked for again at the next print.
+TEST_F(PrintFaults, WhatTheLookCouldNotFindOutIsToldAndTheUserChooses)
+{
+    const ipp_status_t refused = IPP_STATUS_ERROR_INTERNAL;
+    const struct {
+        const char* name;
+        PrintProxy::Fault lost;  // how the first print's answer was lost
+        bool lookRefused;        // the server refuses the look at the next print
+        bool sameReport;
+    } cases[] = {
+        {"never got whole; another report", At(A::HoldRequest, IPP_OP_PRINT_JOB, PdfSize(Small()) / 2 + 600), false, false},
+        {"the look refused; the same report", At(A::DropAnswer, IPP_OP_PRINT_JOB), true, true},
+        {"the look refused; another report", At(A::DropAnswer, IPP_OP_PRINT_JOB), true, false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string report = "計算書 " + std::to_string(++row);
+        const std::string other = "柱リスト " + std::to_string(row);
+        Mark();
+        proxy_->Set(c.lost);
+        const Outcome first = Print(Small(), report);
+        ASSERT_EQ(first.told.size(), 1u) << first.err;
+        Release();
+        const bool arrived = c.lost.action == A::DropAnswer;
+        if (arrived) {
+            ASSERT_EQ(ArrivedJobs().size(), 1u);
+        }
+        Mark();
+        if (c.lookRefused) proxy_->Set(At(A::Refuse, IPP_OP_GET_JOBS, 0, refused));
+        script.answers = {ui::Answer::No};
+        const Outcome next = PrintAsUsual(Small(), c.sameReport ? report : other);
+        Release();
+        const std::string unknown =
+            "前回の印刷「" + printing::JobName(report) + "」がプリンタ「" + kQueue + "」に届いたかどうか確かめられませんでした。";
+        if (c.sameReport) {
+            ASSERT_EQ(next.questions.size(), 1u) << next.err;
+            EXPECT_EQ(next.questions[0].rfind(unknown, 0), 0u) << next.questions[0];
+            // The cause, as any refusal of the server is told.
+            EXPECT_NE(next.questions[0].find(Text(K::PrintRefused)), std::string::npos) << next.questions[0];
+            EXPECT_EQ(script.questionDefaults[0], ui::Answer::No);
+            EXPECT_TRUE(next.told.empty()) << next.told.front();
+            ExpectNoJob();
+            EXPECT_EQ(printing::UncertainJobs(), 0u) << "told once";
+            continue;
+        }
+        EXPECT_TRUE(next.questions.empty()) << next.questions.front();
+        ExpectPrintedOnceWhole(PdfSize(Small()));
+        if (!c.lookRefused) {
+            // Not found: a message, once; nothing left to look for.
+            ASSERT_EQ(next.told.size(), 1u) << next.err;
+            EXPECT_EQ(next.told[0].rfind(unknown, 0), 0u) << next.told[0];
+            EXPECT_EQ(printing::UncertainJobs(), 0u);
+            continue;
+        }
+        // Not looked for: this print says nothing of it, the next one looks.
+        EXPECT_TRUE(next.told.empty()) << next.told.front();
+        EXPECT_EQ(printing::UncertainJobs(), 1u);
+        Mark();
+        script.answers = {ui::Answer::No};
+        const Outcome then = PrintAsUsual(Small(), report);
+        ASSERT_EQ(then.questions.size(), 1u) << then.err;
+        EXPECT_NE(then.questions[0].find("として受け付けられていました"), std::string::npos) << then.questions[0];
+        ExpectNoJob();
+    }
+}
+
 // ---- Mid-document: the link cut, the server killed ----
 
 TEST_F(PrintFaults, ALinkCutOrAServerKilledMidDocumentLeavesNothingOnTheServer)
