@@ -195,7 +195,6 @@ Clock::duration Conversation::Silence() const
     return SilenceLocked(Clock::now());
 }
 
-
 bool Conversation::Done() const { return Read(done_); }
 
 void Conversation::SetDone()
