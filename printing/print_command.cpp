@@ -91,7 +91,8 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& target)
         const std::string which = "前回の印刷「" + e.sent.jobName + "」";
         const std::string where = "プリンタ「" + e.sent.printer + "」";
         const std::string unknown = which + "が" + where + "に届いたかどうか確かめられませんでした。";
-        const std::string check = "届いていれば印刷されています。プリンタのジョブ一覧か印刷物を確かめてから印刷してください。";
+        const std::string check = "届いていれば、すでに印刷されています。";
+        const std::string look = "プリンタのジョブ一覧か印刷物を確かめてください。";
         const bool same = SamePrint(e.sent, target, jobName);
         std::string asked;
         switch (e.found) {
@@ -104,14 +105,17 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& target)
                              e.state + "）。";
             break;
         case EarlierJob::Found::No:
-            if (same) asked = unknown + "\r" + check + "\r今すぐ印刷しますか？";
-            else ui::Current().message(unknown + "\r" + check, words.title, ui::MessageKind::Information);
+            if (same)
+                asked = unknown + "\r" + check + look + "\rこのまま印刷しますか？";
+            else
+                ui::Current().message(unknown + "\r" + check + "もう一度印刷する前に、" + look, words.title,
+                                      ui::MessageKind::Information);
             break;
         case EarlierJob::Found::NotAsked:
             // Kept for the next print; a print that may be its second copy
             // is asked now, with why nothing could be found out.
             if (!same) break;
-            asked = unknown + "\r" + e.failure + "\r" + check + "\r今すぐ印刷しますか？";
+            asked = unknown + "\r" + e.failure + "\r" + check + look + "\rこのまま印刷しますか？";
             ForgetUncertainJob(e.sent);
             break;
         }
