@@ -85,7 +85,7 @@ private:
 model::Failure MayHaveArrived(const UncertainJob& job, const std::string& technical)
 {
     NoteUncertainJob(job);
-    return PrintFailure(K::PrintMayHaveArrived, job.printer, technical + " (job " + job.uuid + ")");
+    return PrintFailure(K::PrintMayHaveArrived, job.printer, technical + " (job " + job.jobUuid + ")");
 }
 
 // ---- The printer ----
@@ -285,7 +285,7 @@ ipp_t* SendOnce(const Outgoing& o, UncertainJob job, Sending& sending)
     }
     // The job is the user's the server was last given (the password window
     // may name another).
-    job.user = cupsUser();
+    job.requestingUser = cupsUser();
     sending.Set(job);
     if (!talk.MarkCommitted()) throw FailureOfStop(talk, o.step.what);
     if (!WritePiece(o, most, 1)) {
@@ -343,7 +343,7 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, const std::string& 
     job.chosen = r.printer;
     job.printerUri = uri;
     job.jobName = r.jobName;
-    job.uuid = uuid;
+    job.jobUuid = uuid;
     // The server's clock, from its last answer.
     job.serverTime = httpGetDateTime(httpGetField(link.get(), HTTP_FIELD_DATE));
     const Outgoing out{link, request.get(), ResourceOf(uri), r.document, step};

@@ -37,9 +37,9 @@ Kept& Store()
 }
 
 struct Listed {
-    int id = 0;
-    int state = 0;
-    std::string uuid;
+    int jobId = 0;
+    int jobState = 0;
+    std::string jobUuid;
 };
 
 // The jobs of an answer, one per attribute group.
@@ -48,7 +48,7 @@ std::vector<Listed> JobsOf(ipp_t* answer)
     std::vector<Listed> out;
     Listed j;
     const auto flush = [&] {
-        if (j.id > 0) out.push_back(j);
+        if (j.jobId > 0) out.push_back(j);
         j = {};
     };
     for (ipp_attribute_t* a = ippFirstAttribute(answer); a; a = ippNextAttribute(answer)) {
@@ -58,9 +58,9 @@ std::vector<Listed> JobsOf(ipp_t* answer)
             continue;
         }
         if (ippGetGroupTag(a) != IPP_TAG_JOB) continue;
-        if (std::strcmp(name, "job-id") == 0) j.id = ippGetInteger(a, 0);
-        else if (std::strcmp(name, "job-state") == 0) j.state = ippGetInteger(a, 0);
-        else if (std::strcmp(name, "job-uuid") == 0 && ippGetString(a, 0, nullptr)) j.uuid = ippGetString(a, 0, nullptr);
+        if (std::strcmp(name, "job-id") == 0) j.jobId = ippGetInteger(a, 0);
+        else if (std::strcmp(name, "job-state") == 0) j.jobState = ippGetInteger(a, 0);
+        else if (std::strcmp(name, "job-uuid") == 0 && ippGetString(a, 0, nullptr)) j.jobUuid = ippGetString(a, 0, nullptr);
     }
     flush();
     return out;
@@ -72,7 +72,7 @@ ipp_t* JobsRequest(ipp_op_t op, const UncertainJob& u)
     ipp_t* request = ippNewRequest(op);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, u.printerUri.c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 u.user.empty() ? cupsUser() : u.user.c_str());
+                 u.requestingUser.empty() ? cupsUser() : u.requestingUser.c_str());
     static const char* const wanted[] = {"job-id", "job-state", "job-uuid"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
     return request;
@@ -85,7 +85,7 @@ EarlierJob LookFor(Link& link, const UncertainJob& u)
     EarlierJob e;
     e.sent = u;
     const std::string resource = ResourceOf(u.printerUri);
-    const Step step{"looking for job " + u.uuid + " (\"" + u.jobName + "\")", u.printer};
+    const Step step{"looking for job " + u.jobUuid + " (\"" + u.jobName + "\")", u.printer};
     const std::string say = "前回の印刷「" + u.jobName + "」を探しています…";
     ipp_t* request = JobsRequest(IPP_OP_GET_JOBS, u);
     ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
@@ -97,35 +97,35 @@ EarlierJob LookFor(Link& link, const UncertainJob& u)
     std::vector<Listed> listed = JobsOf(answer.get());
     const auto take = [&](const Listed& j) {
         e.found = EarlierJob::Found::Yes;
-        e.job = j.id;
-        e.state = JobStateText(j.state);
+        e.job = j.jobId;
+        e.state = JobStateText(j.jobState);
     };
     for (const Listed& j : listed)
-        if (j.uuid == u.uuid) {
+        if (j.jobUuid == u.jobUuid) {
             take(j);
             return e;
         }
     // A finished job the scheduler has not loaded is listed with its number
     // and state only: the job itself tells its identity.
-    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.id > b.id; });
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) { return a.jobId > b.jobId; });
     int asked = 0;
     for (const Listed& j : listed) {
-        if (!j.uuid.empty()) continue;
+        if (!j.jobUuid.empty()) continue;
         if (++asked > kMostAskedOneByOne) break;
         ipp_t* one = JobsRequest(IPP_OP_GET_JOB_ATTRIBUTES, u);
-        ippAddInteger(one, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", j.id);
-        Ipp got = Ask(link, one, resource, Step{step.what + ", job " + std::to_string(j.id), u.printer}, say);
+        ippAddInteger(one, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", j.jobId);
+        Ipp got = Ask(link, one, resource, Step{step.what + ", job " + std::to_string(j.jobId), u.printer}, say);
         if (!Succeeded(ippGetStatusCode(got.get()))) continue;
         for (const Listed& full : JobsOf(got.get()))
-            if (full.uuid == u.uuid) {
+            if (full.jobUuid == u.jobUuid) {
                 take(full);
                 return e;
             }
     }
     e.found = EarlierJob::Found::No;
     model::LogFailure(std::runtime_error(
-        "print server: the job " + u.uuid + " (\"" + u.jobName + "\") that may have reached \"" + u.printer +
-        "\" is not among the " + std::to_string(listed.size()) + " jobs of \"" + u.user + "\" it lists (" +
+        "print server: the job " + u.jobUuid + " (\"" + u.jobName + "\") that may have reached \"" + u.printer +
+        "\" is not among the " + std::to_string(listed.size()) + " jobs of \"" + u.requestingUser + "\" it lists (" +
         std::to_string(std::min(asked, kMostAskedOneByOne)) + " asked one by one; sent at server time " +
         std::to_string(static_cast<long long>(u.serverTime)) + ")"));
     return e;

@@ -17,8 +17,8 @@ struct UncertainJob {
     std::string chosen;   // the printer the print was sent to as chosen; empty: the default printer
     std::string printerUri;
     std::string jobName;
-    std::string uuid;            // the job's identity, "urn:uuid:..."
-    std::string user;            // the user the job was sent as
+    std::string jobUuid;         // the job's identity, "urn:uuid:..."
+    std::string requestingUser;  // the user the job was sent as
     std::time_t serverTime = 0;  // the server's clock (its answers' Date) at the send; 0: not known
     bool operator==(const UncertainJob&) const = default;
 };
