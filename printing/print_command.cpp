@@ -112,8 +112,9 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& target)
                                       ui::MessageKind::Information);
             break;
         case EarlierJob::Found::NotAsked:
-            // Kept for the next print; a print that may be its second copy
-            // is asked now, with why nothing could be found out.
+            // Kept for the next print, unless this one may be its second
+            // copy: then the user is told now, with why nothing could be
+            // found out, and chooses.
             if (!same) break;
             asked = unknown + "\r" + e.failure + "\r" + check + look + "\rこのまま印刷しますか？";
             ForgetUncertainJob(e.sent);
