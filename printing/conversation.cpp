@@ -116,7 +116,7 @@ bool Conversation::KeepWaiting()
         stop_ = Stop::Deadline;
         return false;
     }
-    if (now - lastSign_ >= patience) {
+    if (SilenceLocked(now) >= patience) {
         stop_ = Stop::Silent;
         return false;
     }
@@ -144,6 +144,18 @@ void Conversation::ClearDeadline()
     if (stop_ == Stop::Deadline) stop_ = Stop::None;
 }
 
+int* Conversation::CancelFlag()
+{
+    static_assert(sizeof(std::atomic<int>) == sizeof(int) && alignof(std::atomic<int>) == alignof(int) &&
+                  std::atomic<int>::is_always_lock_free);
+    return reinterpret_cast<int*>(&cancel_);
+}
+
+Clock::duration Conversation::SilenceLocked(Clock::time_point now) const
+{
+    return question_ ? Clock::duration::zero() : now - lastSign_;
+}
+
 std::optional<Credentials> Conversation::AskPassword(const PasswordQuestion& question)
 {
     std::unique_lock lock(m_);
@@ -163,6 +175,7 @@ std::optional<Credentials> Conversation::AskPassword(const PasswordQuestion& que
     std::optional<Credentials> answer = answered_ ? std::move(answer_) : std::nullopt;
     question_.reset();
     answer_.reset();
+    // The request starts its patience afresh from the answer.
     lastSign_ = Clock::now();
     if (answer) ++given_;
     else refusedByUser_ = true;
@@ -222,7 +235,11 @@ bool Conversation::Committed() const { return Read(committed_); }
 
 std::string Conversation::Status() const { return Read(status_); }
 
-Clock::time_point Conversation::LastSign() const { return Read(lastSign_); }
+Clock::duration Conversation::Silence() const
+{
+    std::lock_guard lock(m_);
+    return SilenceLocked(Clock::now());
+}
 
 bool Conversation::Done() const { return Read(done_); }
 
@@ -240,7 +257,7 @@ void Conversation::Abandon()
     {
         std::lock_guard lock(m_);
         abandoned_ = true;
-        cancel_ = 1;
+        cancel_.store(1);
     }
     cv_.notify_all();
 }
@@ -260,6 +277,9 @@ void Conversation::Answer(std::optional<Credentials> answer)
         std::lock_guard lock(m_);
         answer_ = std::move(answer);
         answered_ = true;
+        // Until the worker takes it the question stays open; from then on
+        // the patience counts from here.
+        lastSign_ = Clock::now();
     }
     cv_.notify_all();
 }
@@ -292,32 +312,44 @@ void KeepQtPrintSupportOffTheServer()
     GuardThread(nullptr, kNoPrintServer);
 }
 
-void StartWorker(const std::shared_ptr<Conversation>& c, std::function<void(Conversation&)> work)
+namespace {
+
+// The one way a worker starts: it outlives the call that started it (a
+// given-up wait leaves it to stop at its next poll), so it owns what it
+// reads; its failure goes to `failed`.
+void RunWorker(std::shared_ptr<Conversation> c, bool answersPasswords, std::function<void(Conversation&)> work,
+               std::function<void(std::exception_ptr)> failed)
 {
-    std::thread([c, work = std::move(work)] {
-        GuardThread(nullptr);
+    std::thread([c = std::move(c), answersPasswords, work = std::move(work), failed = std::move(failed)] {
+        GuardThread(answersPasswords ? c.get() : nullptr);
         try {
             work(*c);
-        } catch (const std::exception& e) {
-            model::LogFailure(e);
+        } catch (...) {
+            failed(std::current_exception());
         }
         c->SetDone();
     }).detach();
+}
+
+}  // namespace
+
+void StartWorker(const std::shared_ptr<Conversation>& c, std::function<void(Conversation&)> work)
+{
+    RunWorker(c, false, std::move(work), [](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            model::LogFailure(x);
+        } catch (...) {
+        }
+    });
 }
 
 void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Conversation&)> work,
               const std::function<bool(Stop)>& onGiveUp)
 {
     auto failure = std::make_shared<std::exception_ptr>();
-    std::thread([c, failure, work = std::move(work)] {
-        GuardThread(c.get());
-        try {
-            work(*c);
-        } catch (...) {
-            *failure = std::current_exception();
-        }
-        c->SetDone();
-    }).detach();
+    RunWorker(c, true, std::move(work), [failure](std::exception_ptr e) { *failure = std::move(e); });
 
     c->WaitQuietly(kQuietWait);
     ui::WaitEnd end = ui::WaitEnd::Finished;
@@ -335,15 +367,17 @@ void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Convers
             }
             if (c->Done()) return true;
             // The worker decides silence at its patience; this only ends a
-            // library wait that does not poll it.
-            backstop = !c->QuestionPending() && !asking && Clock::now() - c->LastSign() > c->patience + kBackstop;
+            // library wait that does not poll it. An open question is the
+            // user's time, up to the moment the worker has the answer.
+            backstop = !asking && c->Silence() > c->patience + kBackstop;
             return backstop;
         };
         request.status = [&] {
             std::string text = c->Status();
-            const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - c->LastSign());
+            const Clock::duration silence = c->Silence();
+            const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(silence);
             if (!asking && quiet >= std::min<milliseconds>(std::chrono::seconds(2), c->patience / 3)) {
-                const auto left = std::chrono::duration_cast<std::chrono::seconds>(c->patience - (Clock::now() - c->LastSign()));
+                const auto left = std::chrono::duration_cast<std::chrono::seconds>(c->patience - silence);
                 text += "\n応答を待っています（" + std::to_string(quiet.count()) + " 秒）。あと " +
                         std::to_string(std::max<long long>(0, left.count())) + " 秒で応答がなければ中止します。";
             }

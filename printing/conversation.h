@@ -14,11 +14,14 @@
 // The library asks for a password through a callback on the thread that
 // talks; every thread of the program that may talk to the server has one
 // (GuardThread), so the library's console prompt is never used. A
-// conversation's callback asks the user on the waiting thread.
+// conversation's callback asks the user on the waiting thread; the time the
+// user takes to answer is no silence of the server, for the worker's
+// patience and the waiting side's backstop alike.
 #pragma once
 
 #include "printing/credentials.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -61,11 +64,14 @@ public:
     void SetDeadline(Clock::time_point deadline);
     void ClearDeadline();
     // The library's own cancel variable for connects and enumerations; set
-    // once the conversation is given up.
-    int* CancelFlag() { return &cancel_; }
-    // Asks the user on the waiting thread and waits for the answer; the
-    // silence does not count meanwhile. nullopt when the user gave up or
-    // the conversation ended.
+    // once the conversation is given up. The library reads it as an int
+    // while another thread sets it.
+    int* CancelFlag();
+    // Asks the user on the waiting thread and waits for the answer. From the
+    // question until the worker has the answer the user is answering: no
+    // side counts that time as the server's silence, and the answer starts
+    // the patience afresh. nullopt when the user gave up or the
+    // conversation ended.
     std::optional<Credentials> AskPassword(const PasswordQuestion& question);
     // The answer kept for this print command, for a link of this
     // conversation that has not yet been given it (asked again on the same
@@ -87,7 +93,10 @@ public:
     // ---- The waiting side.
 
     std::string Status() const;
-    Clock::time_point LastSign() const;
+    // How long the server has been silent: nothing while the user answers
+    // (from the question until the worker has the answer), which both sides
+    // read.
+    Clock::duration Silence() const;
     bool Done() const;
     void SetDone();
     void Abandon();
@@ -114,7 +123,7 @@ private:
     bool abandoned_ = false;
     Stop stop_ = Stop::None;
     bool committed_ = false;
-    int cancel_ = 0;
+    std::atomic<int> cancel_{0};
     // The password question and its answer.
     std::optional<PasswordQuestion> question_;
     bool questionTaken_ = false;
@@ -126,6 +135,8 @@ private:
     // Where the answers of its print command are kept (made within one).
     const std::shared_ptr<AnswerPlace> kept_ = CurrentAnswerPlace();
     std::function<void()> onQuestion_;
+
+    Clock::duration SilenceLocked(Clock::time_point now) const;
 
     template <typename T>
     T Read(const T& field) const

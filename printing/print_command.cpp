@@ -25,7 +25,9 @@ std::string JobText(const JobOutcome& o)
     return o.job > 0 ? "（ジョブ " + std::to_string(o.job) + "）" : std::string();
 }
 
-void Tell(const JobOutcome& o, const PrintWords& words)
+// What became of the job; `earlier`, what is said of earlier prints, goes
+// with its notice.
+void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earlier)
 {
     const std::string printer = "プリンタ「" + o.printer + "」";
     switch (o.state) {
@@ -33,47 +35,128 @@ void Tell(const JobOutcome& o, const PrintWords& words)
         ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、まだ印刷していません。\r" + o.reason +
                                   "\rプリンタの状態を確かめるか、プリンタを管理している人に問い合わせてください。",
                               words.title, ui::MessageKind::Information);
-        return;
+        break;
     case JobOutcome::State::Stopped:
         ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、印刷は止められました。\r" + o.reason,
                               words.title, ui::MessageKind::Warning);
-        return;
+        break;
     case JobOutcome::State::Printed:
-        ui::Current().notice(printer + "で印刷しました" + JobText(o) + "。");
+        ui::Current().notice(printer + "で印刷しました" + JobText(o) + "。" + earlier);
         return;
     case JobOutcome::State::Printing:
         // What the printer reports that does not stop it (toner low, ...).
-        ui::Current().notice(printer + "で印刷しています" + JobText(o) + "。" + (o.reason.empty() ? "" : o.reason + "。"));
+        ui::Current().notice(printer + "で印刷しています" + JobText(o) + "。" + (o.reason.empty() ? "" : o.reason + "。") + earlier);
         return;
     case JobOutcome::State::Queued:
     case JobOutcome::State::Unknown:
-        ui::Current().notice(printer + "に印刷を送りました" + JobText(o) + "。" + (o.reason.empty() ? "" : o.reason + "。"));
+        ui::Current().notice(printer + "に印刷を送りました" + JobText(o) + "。" + (o.reason.empty() ? "" : o.reason + "。") + earlier);
         return;
     }
+    if (!earlier.empty()) ui::Current().notice(earlier);
 }
 
-// Jobs of earlier prints that may have arrived: false when the user, told
-// that one did, prints no second copy.
-bool EarlierJobsSettled(const PrintWords& words)
+// Whether this print may be a second copy of the earlier one: the same
+// report to the same printer. The default printer of the moment may be any.
+bool SamePrint(const UncertainJob& sent, const std::string& target, const std::string& jobName)
 {
-    if (UncertainJobs() == 0) return true;
+    if (sent.jobName != jobName) return false;
+    if (target.empty() || sent.chosen == target) return true;
+    return SplitPrinterName(sent.printer).first == SplitPrinterName(target).first;
+}
+
+// What is said of the prints before this one: whether this one goes on, and
+// what its notice adds.
+struct Earlier {
+    bool goOn = true;
+    std::string notes;
+};
+
+// Jobs of earlier prints that may have arrived, looked for by their
+// identity. A print of the same report to the same printer asks first,
+// with what the server said (いいえ as the default); any other print goes
+// on, and its notice tells the earlier job's state. Whatever could not be
+// found out is told once, never taken for "did not arrive".
+Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& target)
+{
+    Earlier out;
+    if (UncertainJobs() == 0) return out;
+    const std::string jobName = JobName(words.reportName);
     std::vector<EarlierJob> earlier;
     try {
         earlier = LookForUncertainJobs();
     } catch (const std::exception& e) {
-        // Asked again at the next print; this one goes on and tells its own.
+        // 中止 or the program ends: the user knows, and nothing is printed.
         model::LogFailure(e);
-        return model::KindOf(e) != K::PrintCancelled;
+        out.goOn = false;
+        return out;
     }
     for (const EarlierJob& e : earlier) {
-        if (!e.found) continue;  // logged by the look
-        const ui::Answer a = ui::Current().question(
-            "前回の印刷「" + e.jobName + "」は、プリンタ「" + e.printer + "」にジョブ " + std::to_string(e.job) +
-                " として受け付けられていました（" + e.state + "）。\rもう一度印刷しますか？",
-            words.title, ui::Buttons::YesNo, ui::Answer::No);
-        if (a != ui::Answer::Yes) return false;
+        const std::string which = "前回の印刷「" + e.sent.jobName + "」";
+        const std::string where = "プリンタ「" + e.sent.printer + "」";
+        const std::string unknown = which + "が" + where + "に届いたかどうか確かめられませんでした。";
+        const std::string check = "届いていれば、すでに印刷されています。";
+        const std::string look = "プリンタのジョブ一覧か印刷物を確かめてください。";
+        const bool same = SamePrint(e.sent, target, jobName);
+        std::string asked;
+        switch (e.found) {
+        case EarlierJob::Found::Yes:
+            if (same)
+                asked = which + "は、" + where + "にジョブ " + std::to_string(e.job) + " として受け付けられていました（" +
+                        e.state + "）。\rもう一度印刷しますか？";
+            else
+                out.notes += which + "は" + where + "にジョブ " + std::to_string(e.job) + " として受け付けられていました（" +
+                             e.state + "）。";
+            break;
+        case EarlierJob::Found::No:
+            if (same)
+                asked = unknown + "\r" + check + look + "\rこのまま印刷しますか？";
+            else
+                ui::Current().message(unknown + "\r" + check + "もう一度印刷する前に、" + look, words.title,
+                                      ui::MessageKind::Information);
+            break;
+        case EarlierJob::Found::NotAsked:
+            // Kept for the next print, unless this one may be its second
+            // copy: then the user is told now, with why nothing could be
+            // found out, and chooses.
+            if (!same) break;
+            asked = unknown + "\r" + e.failure + "\r" + check + look + "\rこのまま印刷しますか？";
+            ForgetUncertainJob(e.sent);
+            break;
+        }
+        if (asked.empty()) continue;
+        if (ui::Current().question(asked, words.title, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes)
+            out.goOn = false;
     }
-    return true;
+    return out;
+}
+
+// A print that failed, once, by its cause; 中止 says nothing more.
+void TellFailureOfPrint(const std::exception& e, const PrintWords& words, const std::string& target)
+{
+    const K kind = model::KindOf(e);
+    if (kind == K::PrintCancelled) {
+        // The user knows; the log keeps what the wait was for.
+        model::LogFailure(e);
+        return;
+    }
+    std::string text = model::TellFailure(e, K::PrintFailed);
+    // A queue that refuses jobs is told by name, with the reason it was
+    // given (cupsreject -r), as the set-up's list shows it.
+    if (const auto* f = dynamic_cast<const model::Failure*>(&e); f && kind == K::PrintNotAccepted) {
+        const std::string printer = f->values().printer.empty() ? target : f->values().printer;
+        if (!printer.empty()) {
+            const std::string reason = RejectionReason(printer);
+            text = "プリンタ「" + printer + "」は今は印刷を受け付けていません" +
+                   (reason.empty() ? std::string() : "（" + reason + "）") +
+                   "。別のプリンタを選ぶか、プリンタを管理している人に問い合わせてください。";
+        }
+    }
+    // Nothing to print on is no failure of a print, and a job that may
+    // have arrived may have printed.
+    if (kind == K::NoPrinterInstalled || kind == K::NoDefaultPrinter || kind == K::PrintMayHaveArrived)
+        ui::Current().message(text, words.title, ui::MessageKind::Warning);
+    else
+        ui::Current().message(words.failedText + text, words.title, ui::MessageKind::Warning);
 }
 
 }  // namespace
@@ -105,38 +188,23 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
         ui::Current().notice("PDF ファイル「" + path + "」に保存しました。");
         return;
     }
+    std::string earlierNotes;
     try {
         // A password given for the look at an earlier job serves the job too.
         const OnePrintsPassword onePrint;
-        if (!EarlierJobsSettled(words)) return;
-        // Every print goes where the set-up chose, else to the default
-        // printer of the moment.
-        Tell(CurrentPrinterBackend().PrintDocumentOn(target, document, JobName(words.reportName)), words);
-    } catch (const std::exception& e) {
-        const K kind = model::KindOf(e);
-        if (kind == K::PrintCancelled) {
-            // The user knows; the log keeps what the wait was for.
-            model::LogFailure(e);
+        const Earlier earlier = LookAtEarlierPrints(words, target);
+        earlierNotes = earlier.notes;
+        if (!earlier.goOn) {
+            if (!earlierNotes.empty()) ui::Current().notice(earlierNotes);
             return;
         }
-        std::string text = model::TellFailure(e, K::PrintFailed);
-        // A queue that refuses jobs is told by name, with the reason it was
-        // given (cupsreject -r), as the set-up's list shows it.
-        if (const auto* f = dynamic_cast<const model::Failure*>(&e); f && kind == K::PrintNotAccepted) {
-            const std::string printer = f->values().printer.empty() ? target : f->values().printer;
-            if (!printer.empty()) {
-                const std::string reason = RejectionReason(printer);
-                text = "プリンタ「" + printer + "」は今は印刷を受け付けていません" +
-                       (reason.empty() ? std::string() : "（" + reason + "）") +
-                       "。別のプリンタを選ぶか、プリンタを管理している人に問い合わせてください。";
-            }
-        }
-        // Nothing to print on is no failure of a print, and a job that may
-        // have arrived may have printed.
-        if (kind == K::NoPrinterInstalled || kind == K::NoDefaultPrinter || kind == K::PrintMayHaveArrived)
-            ui::Current().message(text, words.title, ui::MessageKind::Warning);
-        else
-            ui::Current().message(words.failedText + text, words.title, ui::MessageKind::Warning);
+        // Every print goes where the set-up chose, else to the default
+        // printer of the moment.
+        Tell(CurrentPrinterBackend().PrintDocumentOn(target, document, JobName(words.reportName)), words, earlierNotes);
+    } catch (const std::exception& e) {
+        TellFailureOfPrint(e, words, target);
+        // What was found of earlier prints is told whatever became of this one.
+        if (!earlierNotes.empty()) ui::Current().notice(earlierNotes);
     }
 }
 

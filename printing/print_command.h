@@ -30,8 +30,10 @@ std::string JobName(const std::string& reportName);
 // reason), a failure (with its cause), a job that may have arrived; a job
 // handed over is told in a short notice. A print the user gave up with
 // 中止 says nothing more. Before it, a job of an earlier print that may
-// have arrived is looked for, and when it did the user is asked whether to
-// print again.
+// have arrived is looked for by its identity: a print of the same report to
+// the same printer asks whether to print (いいえ first), saying whether the
+// server holds that job or that this could not be found out; any other
+// print goes on, and its notice tells the earlier job's state.
 void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words);
 
 }  // namespace printing

@@ -49,6 +49,45 @@ std::string ResourceOf(const std::string& printerUri)
 
 bool Succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_CONFLICTING; }
 
+std::vector<std::string> AttributeValues(ipp_attribute_t* a)
+{
+    std::vector<std::string> out;
+    if (!a) return out;
+    const ipp_tag_t tag = ippGetValueTag(a);
+    for (int i = 0; i < ippGetCount(a); ++i) {
+        if (tag == IPP_TAG_INTEGER || tag == IPP_TAG_ENUM) {
+            out.push_back(std::to_string(ippGetInteger(a, i)));
+        } else if (tag == IPP_TAG_RANGE) {
+            int upper = 0;
+            const int lower = ippGetRange(a, i, &upper);
+            out.push_back(std::to_string(lower) + "-" + std::to_string(upper));
+        } else if (tag == IPP_TAG_BOOLEAN) {
+            out.push_back(ippGetBoolean(a, i) ? "true" : "false");
+        } else if (const char* s = ippGetString(a, i, nullptr)) {
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+std::string AttributeText(ipp_t* answer, const char* name)
+{
+    std::string out;
+    for (const std::string& v : AttributeValues(ippFindAttribute(answer, name, IPP_TAG_ZERO))) {
+        if (v.empty()) continue;
+        if (!out.empty()) out += ",";
+        out += v;
+    }
+    return out;
+}
+
+bool HasValue(ipp_t* answer, const char* name, const char* keyword)
+{
+    for (const std::string& v : AttributeValues(ippFindAttribute(answer, name, IPP_TAG_ZERO)))
+        if (v == keyword) return true;
+    return false;
+}
+
 Ipp Ask(Link& link, ipp_t* request, const std::string& resource, const Step& step, std::string say)
 {
     Conversation& talk = link.talk();

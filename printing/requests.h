@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace printing {
 
@@ -36,6 +37,17 @@ struct Step {
 Ipp Ask(Link& link, ipp_t* request, const std::string& resource, const Step& step, std::string say);
 
 bool Succeeded(ipp_status_t status);
+
+// ---- What an answer says ----
+
+// Each value of an attribute as text: numbers and enums as digits, ranges
+// as "lower-upper", the rest as the server wrote them. Empty for none.
+std::vector<std::string> AttributeValues(ipp_attribute_t* attribute);
+// The attribute `name` of `answer` (of any group), its values joined with
+// ","; empty where the answer has none.
+std::string AttributeText(ipp_t* answer, const char* name);
+// Whether `keyword` is one of the attribute's values.
+bool HasValue(ipp_t* answer, const char* name, const char* keyword);
 
 // ---- The mapping ----
 

@@ -243,6 +243,9 @@ private:
                 return "no right to mount a small spool";
             mounted_ = true;
         }
+        // The server empties its temporary folder as it starts: apart from
+        // the jobs it keeps, so that a restarted server still has them.
+        fs::create_directories(dir_ / "spool" / "tmp");
         fs::permissions(dir_ / "out", fs::perms::all);
         const fs::path socket = Socket();
         std::ofstream(dir_ / "cupsd.conf") << "Listen " << socket.string() << "\n"
@@ -252,7 +255,7 @@ private:
                                            << conf_;
         const std::string d = dir_.string();
         std::ofstream(dir_ / "cups-files.conf") << "ServerRoot " << d << "\nRequestRoot " << d << "/spool\n"
-                                                << "TempDir " << d << "/spool\nCacheDir " << d << "/cache\n"
+                                                << "TempDir " << d << "/spool/tmp\nCacheDir " << d << "/cache\n"
                                                 << "StateDir " << d << "/state\nErrorLog " << d << "/log/error_log\n"
                                                 << "AccessLog " << d << "/log/access_log\n"
                                                 << "PageLog " << d << "/log/page_log\nFileDevice Yes\n"

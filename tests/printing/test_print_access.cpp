@@ -13,6 +13,7 @@
 // about four, the others two or less.
 #include "model/failure.h"
 #include "platform/qt/qt_user_interface.h"
+#include "printing/conversation.h"
 #include "printing/printers.h"
 #include "reports/frmPrint.h"
 #include "tests/printing/print_checks.h"
@@ -23,6 +24,7 @@
 #include "tests/printing/setup_driver.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,9 +156,13 @@ public:
         bool give = true;  // false: 中止
         std::string user;
         std::string password;
+        std::chrono::milliseconds after{0};  // how long after the window appeared
     };
-    static Reply Give(std::string user, std::string password) { return {true, std::move(user), std::move(password)}; }
-    static Reply Cancel() { return {false, {}, {}}; }
+    static Reply Give(std::string user, std::string password, std::chrono::milliseconds after = {})
+    {
+        return {true, std::move(user), std::move(password), after};
+    }
+    static Reply Cancel() { return {false, {}, {}, {}}; }
 
     explicit PasswordUser(std::vector<Reply> replies) : replies_(replies.begin(), replies.end())
     {
@@ -173,6 +179,10 @@ private:
     {
         QWidget* w = QApplication::activeModalWidget();
         if (!w || w->objectName() != "passwordDialog" || !w->isVisible() || w->property("kvAnswered").toBool()) return;
+        // A person takes the time to look the password up.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!w->property("kvSeenAt").isValid()) w->setProperty("kvSeenAt", now);
+        if (!replies_.empty() && now - w->property("kvSeenAt").toLongLong() < replies_.front().after.count()) return;
         w->setProperty("kvAnswered", true);
         auto* text = w->findChild<QLabel*>("lblText");
         auto* user = w->findChild<QLineEdit*>("txtUser");
@@ -582,6 +592,36 @@ TEST_F(PrintAccess, APrintWithItsLookAtAnEarlierJobAsksForThePasswordOnce)
     const int job = gServer->NewestJob(kAuth);
     ASSERT_GT(job, before) << Told();
     EXPECT_EQ(WaitForJob(job), IPP_JSTATE_COMPLETED);
+}
+
+// A password typed long after its window appeared, as a person who looks it
+// up or asks for it does: far past the server's patience and the wait
+// window's own bound beyond it (here the patience is one second, so that the
+// test is short; 8 and 14 s stand for 30 s and 2 minutes of a 10 s
+// patience). The time is the user's, not the server's silence: the request
+// goes again with its patience afresh, and prints exactly one job.
+TEST_F(PrintAccess, APasswordTypedLongAfterItsWindowAppearedPrintsOneJob)
+{
+    if (!gUser->Reason().empty()) GTEST_SKIP() << gUser->Reason();
+    struct Patience {
+        Patience() { printing::SetPatience(std::chrono::seconds(1)); }
+        ~Patience() { printing::SetPatience(std::chrono::seconds(10)); }
+    } patience;
+    for (const auto after : {std::chrono::seconds(8), std::chrono::seconds(14)}) {
+        SCOPED_TRACE(std::to_string(after.count()) + " s after the window appeared");
+        const int before = gServer->NewestJob(kAuth);
+        PasswordUser user({PasswordUser::Give(kUser, kPassword, after)});
+        Print(kAuth);
+        EXPECT_EQ(user.texts.size(), 1u) << "the password window opened " << user.texts.size() << " times";
+        std::vector<int> made;
+        for (const auto& j : gServer->Jobs(kAuth))
+            if (j.id > before) made.push_back(j.id);
+        ASSERT_EQ(made.size(), 1u) << "jobs on the server; told:\n" << Told();
+        EXPECT_EQ(WaitForJob(made[0]), IPP_JSTATE_COMPLETED);
+        EXPECT_TRUE(script.messages.empty()) << Told();
+        ASSERT_EQ(script.notices.size(), 1u) << Told();
+        EXPECT_TRUE(Contains(script.notices[0], "（ジョブ " + std::to_string(made[0]) + "）")) << script.notices[0];
+    }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -515,12 +516,13 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
             EXPECT_EQ(printing::UncertainJobs(), 0u);
             continue;
         }
-        // The next print looks for it first; the user, told it arrived,
-        // prints nothing more.
+        // The next print of the same report looks for it first and asks.
+        // Told it arrived, the user prints nothing more; told that this
+        // could not be found out, the user prints.
         SCOPED_TRACE("the next print");
         Mark();
         const std::size_t asked = proxy_->Operations().size();
-        script.answers = {ui::Answer::No};
+        script.answers = {c.onServer ? ui::Answer::No : ui::Answer::Yes};
         const Outcome next = PrintAsUsual(Small(), report);
         EXPECT_TRUE(next.told.empty()) << next.told.front() << "\n" << next.err;
         EXPECT_EQ(printing::UncertainJobs(), 0u);
@@ -535,8 +537,9 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
             EXPECT_EQ(std::count(since.begin(), since.end(), IPP_OP_PRINT_JOB), 0);
             ExpectNoJob();
         } else {
-            // Not there: this print goes on without a word about it.
-            EXPECT_TRUE(next.questions.empty()) << next.questions.front();
+            // Not there: unknown, never "did not arrive".
+            ASSERT_EQ(next.questions.size(), 1u) << next.err;
+            EXPECT_NE(next.questions[0].find("届いたかどうか確かめられませんでした"), std::string::npos) << next.questions[0];
             EXPECT_EQ(next.notices.size(), 1u);
             ExpectPrintedOnceWhole(PdfSize(Small()));
         }
@@ -579,6 +582,193 @@ TEST_F(PrintFaults, AJobThatMayHaveArrivedIsLookedForAndPrintedAgainOnlyWhenTheU
         const Outcome third = PrintAsUsual(Small(), report);
         EXPECT_TRUE(third.questions.empty());
         ExpectPrintedOnceWhole(PdfSize(Small()));
+    }
+}
+
+// ---- The job that may have arrived, found by its own identity ----
+
+// The answer to a print lost after its last byte, on a queue that prints at
+// once: the job completes. The next print of the same report finds that job
+// by its identity and asks, いいえ first, also where the server was started
+// again between the prints (it loads a finished job only when asked). The
+// print of another report goes on without a question, and its
+// notice tells the earlier job's state.
+TEST_F(PrintFaults, AJobWhoseAnswerWasLostIsFoundByItsIdentityAtTheNextPrint)
+{
+    const struct {
+        const char* name;
+        bool restart;    // the server started again between the prints
+        bool sameReport;
+    } cases[] = {
+        {"the same report", false, true},
+        {"the same report, the server started again", true, true},
+        {"another report", false, false},
+        {"another report, the server started again", true, false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string report = "計算書 " + std::to_string(++row);
+        Mark();
+        proxy_->Set(At(A::DropAnswer, IPP_OP_PRINT_JOB));
+        const Outcome first = Print(Small(), report);
+        ASSERT_EQ(first.told.size(), 1u) << first.err;
+        EXPECT_EQ(first.told[0], Text(K::PrintMayHaveArrived));
+        Release();
+        const auto arrived = ArrivedJobs();
+        ASSERT_EQ(arrived.size(), 1u);
+        const int job = arrived[0].id;
+        ASSERT_EQ(printtest::SettledState(*gServer, kQueue, job), IPP_JSTATE_COMPLETED);
+        // The server keeps the identity the program gave the job.
+        const std::string uuid = gServer->JobAttributes(job)["job-uuid"];
+        EXPECT_EQ(uuid.rfind("urn:uuid:", 0), 0u) << uuid;
+        if (c.restart) {
+            ASSERT_TRUE(gServer->Restart()) << "the print server did not start again";
+            // It kept the finished job, not loaded until asked for.
+            ASSERT_EQ(printtest::JobIds(*gServer, kQueue).count(job), 1u);
+        }
+        Mark();
+
+        script.answers = {ui::Answer::No};
+        const Outcome next = PrintAsUsual(Small(), c.sameReport ? report : "柱リスト " + std::to_string(row));
+        EXPECT_TRUE(next.told.empty()) << next.told.front() << "\n" << next.err;
+        EXPECT_EQ(printing::UncertainJobs(), 0u);
+        const std::string earlier = "前回の印刷「" + printing::JobName(report) + "」";
+        const std::string found = "ジョブ " + std::to_string(job) + " として受け付けられていました（印刷済み）";
+        if (c.sameReport) {
+            ASSERT_EQ(next.questions.size(), 1u) << next.err;
+            EXPECT_EQ(next.questions[0].rfind(earlier, 0), 0u) << next.questions[0];
+            EXPECT_NE(next.questions[0].find(found), std::string::npos) << next.questions[0];
+            EXPECT_EQ(script.questionDefaults[0], ui::Answer::No) << "いいえ is not the answer offered first";
+            EXPECT_TRUE(next.notices.empty());
+            ExpectNoJob();
+        } else {
+            EXPECT_TRUE(next.questions.empty()) << next.questions.front();
+            ASSERT_EQ(next.notices.size(), 1u);
+            EXPECT_NE(next.notices[0].find(earlier), std::string::npos) << next.notices[0];
+            EXPECT_NE(next.notices[0].find(found), std::string::npos) << next.notices[0];
+            ExpectPrintedOnceWhole(PdfSize(Small()));
+        }
+    }
+}
+
+// A print whose request the server never got whole, after an earlier print
+// of the same report that did print: the next print of that report is not
+// asked about the earlier job. That the job is not there is no proof it
+// never arrived: the user is told it could not be found out, once, and
+// chooses (いいえ first); はい prints it once.
+TEST_F(PrintFaults, ARequestTheServerNeverGotIsNotTakenForAnOlderJobOfTheSameName)
+{
+    for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
+        SCOPED_TRACE(answer == ui::Answer::Yes ? "はい" : "いいえ");
+        const std::string report = answer == ui::Answer::Yes ? "計算書 はい" : "計算書 いいえ";
+        Mark();
+        const Outcome printed = PrintAsUsual(Small(), report);
+        ASSERT_TRUE(printed.told.empty()) << printed.told.front();
+        const auto older = ArrivedJobs();
+        ASSERT_EQ(older.size(), 1u);
+
+        Mark();
+        proxy_->Set(At(A::HoldRequest, IPP_OP_PRINT_JOB, PdfSize(Small()) / 2 + 600));
+        const Outcome lost = Print(Small(), report);
+        ASSERT_EQ(lost.told.size(), 1u) << lost.err;
+        EXPECT_EQ(lost.told[0], Text(K::PrintMayHaveArrived));
+        Release();
+        ExpectNoJob();
+
+        script.answers = {answer};
+        const Outcome next = PrintAsUsual(Small(), report);
+        EXPECT_TRUE(next.told.empty()) << next.told.front() << "\n" << next.err;
+        ASSERT_EQ(next.questions.size(), 1u) << next.err;
+        EXPECT_NE(next.questions[0].find("前回の印刷「" + printing::JobName(report) + "」がプリンタ「" + kQueue +
+                                         "」に届いたかどうか確かめられませんでした"),
+                  std::string::npos)
+            << next.questions[0];
+        EXPECT_EQ(next.questions[0].find("ジョブ " + std::to_string(older[0].id)), std::string::npos) << next.questions[0];
+        EXPECT_EQ(script.questionDefaults[0], ui::Answer::No);
+        if (answer == ui::Answer::Yes) {
+            ASSERT_EQ(next.notices.size(), 1u);
+            ExpectPrintedOnceWhole(PdfSize(Small()));
+        } else {
+            EXPECT_TRUE(next.notices.empty());
+            ExpectNoJob();
+        }
+        // Told once: the print after it asks nothing.
+        Mark();
+        const Outcome third = PrintAsUsual(Small(), report);
+        EXPECT_TRUE(third.questions.empty()) << third.questions.front();
+        ExpectPrintedOnceWhole(PdfSize(Small()));
+    }
+}
+
+// What the look could not find out, at the print of another report and where
+// the server refused the look itself: never taken for "did not arrive", told
+// once, with its cause where there is one. A print of the same report asks
+// (いいえ first); another report prints, and the earlier job, not looked
+// for, is looked for again at the next print.
+TEST_F(PrintFaults, WhatTheLookCouldNotFindOutIsToldAndTheUserChooses)
+{
+    const ipp_status_t refused = IPP_STATUS_ERROR_INTERNAL;
+    const struct {
+        const char* name;
+        PrintProxy::Fault lost;  // how the first print's answer was lost
+        bool lookRefused;        // the server refuses the look at the next print
+        bool sameReport;
+    } cases[] = {
+        {"never got whole; another report", At(A::HoldRequest, IPP_OP_PRINT_JOB, PdfSize(Small()) / 2 + 600), false, false},
+        {"the look refused; the same report", At(A::DropAnswer, IPP_OP_PRINT_JOB), true, true},
+        {"the look refused; another report", At(A::DropAnswer, IPP_OP_PRINT_JOB), true, false},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string report = "計算書 " + std::to_string(++row);
+        const std::string other = "柱リスト " + std::to_string(row);
+        Mark();
+        proxy_->Set(c.lost);
+        const Outcome first = Print(Small(), report);
+        ASSERT_EQ(first.told.size(), 1u) << first.err;
+        Release();
+        const bool arrived = c.lost.action == A::DropAnswer;
+        if (arrived) {
+            ASSERT_EQ(ArrivedJobs().size(), 1u);
+        }
+        Mark();
+        if (c.lookRefused) proxy_->Set(At(A::Refuse, IPP_OP_GET_JOBS, 0, refused));
+        script.answers = {ui::Answer::No};
+        const Outcome next = PrintAsUsual(Small(), c.sameReport ? report : other);
+        Release();
+        const std::string unknown =
+            "前回の印刷「" + printing::JobName(report) + "」がプリンタ「" + kQueue + "」に届いたかどうか確かめられませんでした。";
+        if (c.sameReport) {
+            ASSERT_EQ(next.questions.size(), 1u) << next.err;
+            EXPECT_EQ(next.questions[0].rfind(unknown, 0), 0u) << next.questions[0];
+            // The cause, as any refusal of the server is told.
+            EXPECT_NE(next.questions[0].find(Text(K::PrintRefused)), std::string::npos) << next.questions[0];
+            EXPECT_EQ(script.questionDefaults[0], ui::Answer::No);
+            EXPECT_TRUE(next.told.empty()) << next.told.front();
+            ExpectNoJob();
+            EXPECT_EQ(printing::UncertainJobs(), 0u) << "told once";
+            continue;
+        }
+        EXPECT_TRUE(next.questions.empty()) << next.questions.front();
+        ExpectPrintedOnceWhole(PdfSize(Small()));
+        if (!c.lookRefused) {
+            // Not found: a message, once; nothing left to look for.
+            ASSERT_EQ(next.told.size(), 1u) << next.err;
+            EXPECT_EQ(next.told[0].rfind(unknown, 0), 0u) << next.told[0];
+            EXPECT_EQ(printing::UncertainJobs(), 0u);
+            continue;
+        }
+        // Not looked for: this print says nothing of it, the next one looks.
+        EXPECT_TRUE(next.told.empty()) << next.told.front();
+        EXPECT_EQ(printing::UncertainJobs(), 1u);
+        Mark();
+        script.answers = {ui::Answer::No};
+        const Outcome then = PrintAsUsual(Small(), report);
+        ASSERT_EQ(then.questions.size(), 1u) << then.err;
+        EXPECT_NE(then.questions[0].find("として受け付けられていました"), std::string::npos) << then.questions[0];
+        ExpectNoJob();
     }
 }
 
