@@ -65,9 +65,9 @@ inline bool UserReaches(uid_t user, const fs::path& path, bool run = false)
 // (a clone in a home only its owner may enter): the program with what lies
 // beside it except other programs (the libraries it finds there through its
 // run path, $ORIGIN, and the catalogue it opens there), the test's driver
-// plugin and the sanitizer's suppressions, copied into a temporary folder
-// that user may enter and read. Folder() also takes the run's home. Gone
-// with the object; Reason() says why none could be made.
+// plugin, the test screens and the sanitizer's suppressions, copied into a
+// temporary folder that user may enter and read. Folder() also takes the
+// run's home. Gone with the object; Reason() says why none could be made.
 class ReachableCopy {
 public:
     explicit ReachableCopy(uid_t user)
@@ -96,12 +96,14 @@ public:
         }
         fs::copy(KV_DRIVER_PLUGINS, folder_ / "plugins", fs::copy_options::recursive, ec);
         if (!ec) fs::copy_file(KV_LSAN_SUPPRESSIONS, folder_ / "lsan.supp", ec);
+        if (!ec) fs::copy_file(KV_TEST_SCREENS, folder_ / "test_screens.json", ec);
         if (ec) {
             reason_ = "the test's driver could not be copied beside the program: " + ec.message();
             return;
         }
         for (const auto& e : fs::recursive_directory_iterator(folder_ / "plugins", ec))
             fs::permissions(e.path(), e.is_directory() ? fs::perms(0755) : fs::perms(0644), ec);
+        for (const char* name : {"lsan.supp", "test_screens.json"}) fs::permissions(folder_ / name, fs::perms(0644), ec);
         if (!UserReaches(user, Program(), true))
             reason_ = "user " + std::to_string(user) + " cannot run a copy of the program in " + folder_.string() +
                       " (a temporary folder it cannot enter?)";
@@ -123,8 +125,8 @@ private:
     std::string reason_;
 };
 
-// The driver's plugins and the sanitizer's suppressions: beside a copy made
-// by ReachableCopy, else the build's.
+// The driver's plugins, the test screens and the sanitizer's suppressions:
+// beside a copy made by ReachableCopy, else the build's and the sources'.
 inline fs::path SupportFile(const fs::path& program, const char* name, const fs::path& built)
 {
     return program.parent_path() != kProgram.parent_path() && fs::exists(program.parent_path() / name)
@@ -168,7 +170,9 @@ public:
         }
         env.remove(QStringLiteral("QT_LOGGING_CONF"));
         env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(testscreens::kPlatform));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") +
+                       QString::fromStdString(SupportFile(program, "test_screens.json", KV_TEST_SCREENS).string()));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.accessibility.cache.debug=true"));
         // Log to standard error even though it is a pipe, not a terminal.
         env.insert(QStringLiteral("QT_ASSUME_STDERR_HAS_CONSOLE"), QStringLiteral("1"));
