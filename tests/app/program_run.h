@@ -98,12 +98,14 @@ public:
         if (!ec) fs::copy_file(KV_LSAN_SUPPRESSIONS, folder_ / "lsan.supp", ec);
         if (!ec) fs::copy_file(KV_TEST_SCREENS, folder_ / "test_screens.json", ec);
         if (ec) {
-            reason_ = "the test's driver could not be copied beside the program: " + ec.message();
+            reason_ = "the test's driver, screens or suppressions could not be copied beside the program: " +
+                      ec.message();
             return;
         }
         for (const auto& e : fs::recursive_directory_iterator(folder_ / "plugins", ec))
             fs::permissions(e.path(), e.is_directory() ? fs::perms(0755) : fs::perms(0644), ec);
-        for (const char* name : {"lsan.supp", "test_screens.json"}) fs::permissions(folder_ / name, fs::perms(0644), ec);
+        for (const char* name : {"lsan.supp", "test_screens.json"})
+            fs::permissions(folder_ / name, fs::perms(0644), ec);
         if (!UserReaches(user, Program(), true))
             reason_ = "user " + std::to_string(user) + " cannot run a copy of the program in " + folder_.string() +
                       " (a temporary folder it cannot enter?)";

@@ -244,14 +244,13 @@ private:
         const group* g = ::getgrnam("users");
         return g ? static_cast<long>(g->gr_gid) : 100;
     }
+    // The password as the shadow file keeps it (SHA-512, a random salt).
     static std::string Hash(const std::string& password)
     {
-        static const char kSaltChars[] = "./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-        std::string setting = "$6$";
-        for (unsigned v = static_cast<unsigned>(::getpid()) * 2654435761u, i = 0; i < 16; ++i, v = v * 1103515245u + 12345u)
-            setting += kSaltChars[(v >> 16) % 64];
+        char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+        if (!::crypt_gensalt_rn("$6$", 0, nullptr, 0, salt, sizeof salt)) return {};
         crypt_data data{};
-        const char* hash = ::crypt_r(password.c_str(), (setting + "$").c_str(), &data);
+        const char* hash = ::crypt_r(password.c_str(), salt, &data);
         return hash && hash[0] == '$' ? std::string(hash) : std::string();
     }
 
