@@ -255,33 +255,41 @@ void DrawMarker(clsPrintOut& po, Marker kind, double u, int32_t c) {
     }
 }
 
-// A stress point (M, v = -N) outside the chart's extent (|M| > MaxM, v
-// outside MinN..MaxN; a point on the frame is inside) is drawn as an open
-// arrow in colour c whose tip lies where the ray from the origin through the
-// point leaves the frame, pointing outward along the ray: a shaft of 3u and
-// two barbs 1.5u back and u to either side. False, and nothing drawn, for a
-// point inside or one that is not a number.
-bool DrawBeyondFrame(clsPrintOut& po, const FigureFrameTbl& f, double M, double v, double u,
-                     int32_t c) {
+// Where the ray from the origin through a stress point (M, v = -N) leaves
+// the chart, as the fraction t of the ray inside it: false for a point
+// inside (|M| <= MaxM, v within MinN..MaxN; a point on the frame is inside)
+// or one that is not a number.
+bool BeyondFrame(const FigureFrameTbl& f, double M, double v, double& t) {
     if (!std::isfinite(M) || !std::isfinite(v)) return false;
-    // The part of the ray from the origin that stays inside; the origin
-    // itself always lies strictly inside (MinN < 0 < MaxN).
-    double t = 1;
+    // The origin itself always lies strictly inside (MinN < 0 < MaxN).
+    t = 1;
     if (std::fabs(M) > f.MaxM) t = std::min(t, f.MaxM / std::fabs(M));
     if (v < f.MinN) t = std::min(t, f.MinN / v);
     if (v > f.MaxN) t = std::min(t, f.MaxN / v);
-    if (t >= 1) return false;
-    const double tipX = f.X0 + t * M * f.ScaleX;
-    const double tipY = f.Y0 + t * v * f.ScaleY;
+    return t < 1;
+}
+
+// An open arrow in colour c with its tip at (tipX, tipY) pointing along the
+// unit vector (ox, oy): a shaft of 3u and two barbs 1.5u back and u aside.
+void DrawArrow(clsPrintOut& po, double tipX, double tipY, double ox, double oy, double u, int32_t c) {
+    po.Draw_Line(tipX - 3 * u * ox, tipY - 3 * u * oy, tipX, tipY, c);
+    po.Draw_Line(tipX - 1.5 * u * ox - u * oy, tipY - 1.5 * u * oy + u * ox, tipX, tipY, c);
+    po.Draw_Line(tipX - 1.5 * u * ox + u * oy, tipY - 1.5 * u * oy - u * ox, tipX, tipY, c);
+}
+
+// A stress point outside the chart's extent is drawn as an arrow in colour c
+// whose tip lies where the ray from the origin through the point leaves the
+// frame, pointing outward along the ray. False, and nothing drawn, for a
+// point inside or one that is not a number.
+bool DrawBeyondFrame(clsPrintOut& po, const FigureFrameTbl& f, double M, double v, double u,
+                     int32_t c) {
+    double t = 1;
+    if (!BeyondFrame(f, M, v, t)) return false;
     // The ray's direction on the surface, outward.
     const double dx = M * f.ScaleX;
     const double dy = v * f.ScaleY;
     const double len = std::hypot(dx, dy);
-    const double ox = dx / len;
-    const double oy = dy / len;
-    po.Draw_Line(tipX - 3 * u * ox, tipY - 3 * u * oy, tipX, tipY, c);
-    po.Draw_Line(tipX - 1.5 * u * ox - u * oy, tipY - 1.5 * u * oy + u * ox, tipX, tipY, c);
-    po.Draw_Line(tipX - 1.5 * u * ox + u * oy, tipY - 1.5 * u * oy - u * ox, tipX, tipY, c);
+    DrawArrow(po, f.X0 + t * dx, f.Y0 + t * dy, dx / len, dy / len, u, c);
     return true;
 }
 
@@ -430,6 +438,8 @@ void DrawNMDiagram(NMEngine& kv, clsPrintOut& po, int16_t& iCol, int16_t& dir) {
         return;
     }
 
+    const bool symmetric = model::gKvBase(iCol).RotateMode == 0;
+
     // The axis values come after the curves and the rebar zone boxes, so that
     // no line or box hides part of a number; a value that would meet a zone
     // mark is left out.
@@ -438,11 +448,47 @@ void DrawNMDiagram(NMEngine& kv, clsPrintOut& po, int16_t& iCol, int16_t& dir) {
     else DrawNMCurvesSrc(kv, po, dir, c, w);
     DrawNMAxisValues(po, zoneMarks);
 
-    int n = 0;
+    // The stress cases of a shown state and their marker; false where the
+    // state's stresses are not marked (the ultimate ones without their verdict).
+    const auto casesOf = [](int j, std::vector<long>& cases, Marker& m) {
+        // Design cases: long-term 1, short-term 4 and 5, ultimate 6 and 7.
+        cases = {1};
+        m = Marker::Square;
+        if (j == 1) {
+            cases = {4, 5};
+            m = Marker::Circle;
+        } else if (j == 0) {
+            if (gCond.UltJadge == 0) return false;
+            cases = {6, 7};
+            m = Marker::Triangle;
+        }
+        return true;
+    };
+    const model::ColumnResultTbl& res = model::gResults(iCol);
+    const double uf = model::gUnitFactor;
+    const long shownDir = model::gDispMode;
+    const long otherDir = shownDir == 0 ? 1 : 0;
+    // Whether a marked stress lies beyond the frame: its arrow then has a
+    // line of the legend too.
+    bool anyBeyond = false;
+    for (int j = 0; j <= 2; ++j) {
+        std::vector<long> cases;
+        Marker m = Marker::Square;
+        if (!gNMCurveShow(j) || !casesOf(j, cases, m)) continue;
+        for (const long d : {shownDir, otherDir}) {
+            if (d == otherDir && !symmetric) continue;
+            for (const long k : cases) {
+                double t = 1;
+                anyBeyond = anyBeyond || BeyondFrame(f, res.DesignStress(3 * d + 2, k) * uf,
+                                                     -res.DesignStress(3 * d + 1, k) * uf, t);
+            }
+        }
+    }
+
+    int n = anyBeyond ? 1 : 0;
     for (int j = 0; j <= 2; ++j)
         if (gNMCurveShow(j)) ++n;
 
-    const bool symmetric = model::gKvBase(iCol).RotateMode == 0;
     double a = 0.3;
     double b = 0.6;
     if (paper) {
@@ -454,8 +500,6 @@ void DrawNMDiagram(NMEngine& kv, clsPrintOut& po, int16_t& iCol, int16_t& dir) {
     po.Draw_Rectangle(X(a * MaxM), Y(0.95 * MinN), X((a + b) * MaxM), Y((0.95 - 0.07 * n) * MinN),
                       kBlack);
 
-    const model::ColumnResultTbl& res = model::gResults(iCol);
-    const double uf = model::gUnitFactor;
     const auto stressMarkers = [&](long d, const std::vector<long>& cases, Marker m, int32_t cj) {
         for (const long k : cases) {
             const double M = res.DesignStress(3 * d + 2, k) * uf;
@@ -476,23 +520,14 @@ void DrawNMDiagram(NMEngine& kv, clsPrintOut& po, int16_t& iCol, int16_t& dir) {
     };
 
     static const char* const kLegend[3] = {"終局時応力", "短期時応力", "長期時応力"};
+    static const char* const kBeyondLegend = "枠外の応力";
     int L = 0;
     po.setDrawWidth(w);
     for (int j = 2; j >= 0; --j) {
-        if (!gNMCurveShow(j)) continue;
-        // Design cases: long-term 1, short-term 4 and 5, ultimate 6 and 7.
-        std::vector<long> cases = {1};
+        std::vector<long> cases;
         Marker m = Marker::Square;
-        if (j == 1) {
-            cases = {4, 5};
-            m = Marker::Circle;
-        } else if (j == 0) {
-            if (gCond.UltJadge == 0) continue;
-            cases = {6, 7};
-            m = Marker::Triangle;
-        }
-        const long d = model::gDispMode;
-        stressMarkers(d, cases, m, c[j]);
+        if (!gNMCurveShow(j) || !casesOf(j, cases, m)) continue;
+        stressMarkers(shownDir, cases, m, c[j]);
 
         po.setCurrentX(X((a + 0.05) * MaxM));
         po.setCurrentY(Y((0.915 - 0.07 * L) * MinN));
@@ -504,7 +539,16 @@ void DrawNMDiagram(NMEngine& kv, clsPrintOut& po, int16_t& iCol, int16_t& dir) {
         ++L;
 
         // A symmetric base shows the other direction's stresses in the same chart.
-        if (symmetric) stressMarkers(model::gDispMode == 0 ? 1 : 0, cases, m, c[j]);
+        if (symmetric) stressMarkers(otherDir, cases, m, c[j]);
+    }
+    if (anyBeyond) {
+        // The arrow, in black as the state is told by its colour, centred
+        // where the markers above stand and pointing right, as at the right edge.
+        DrawArrow(po, X((a + 0.05) * MaxM) + 1.5 * u, Y((0.915 - 0.07 * L) * MinN), 1, 0, u, kBlack);
+        po.setCurrentX(X((a + 0.1) * MaxM));
+        po.setCurrentY(Y((0.935 - 0.07 * L) * MinN));
+        po.setForeColor(kBlack);
+        po.DPrint(kBeyondLegend);
     }
 }
 

@@ -1,5 +1,6 @@
 // The N-M interaction diagram of a column: chart frame and axes, the capacity
-// curves of the shown load states, and the design stresses as markers.
+// curves of the shown load states, and the design stresses as markers (one
+// beyond the frame as an arrow on it, which the legend then explains).
 #pragma once
 
 #include "drawing/nm_engine.h"

@@ -9,7 +9,7 @@ pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-de
       cups cups-filters ghostscript cups-ipp-utils  # with real printer descriptions; ipptool and gs read back what a queue printed
       poppler-utils  # pdftotext: tests read text positions back from written PDFs
       avahi-daemon dbus-daemon iproute2  # tests of printers announced on the network: a private bus and avahi on loopback in a network namespace of the test's own
-      passwd  # useradd/chpasswd: a system user whose password the tests' print server asks for
+      libcrypt-dev  # crypt(): the password of a system user the tests make in a private copy of /etc for their print server
       fuse3 bindfs exfat-fuse exfatprogs)  # file tests on FUSE and exFAT disks
 missing=()
 for p in "${pkgs[@]}"; do

@@ -20,6 +20,7 @@
 #include <string>
 #include <grp.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace apptest {
@@ -37,13 +38,102 @@ constexpr int kStayMs = 3'000;
 // A home folder of its own for a run, `name` and the test's pid in the
 // work folder: settings, caches, a runtime folder (Qt accepts none that
 // others may enter) and a temporary folder, all empty.
-inline fs::path MakeHome(const std::string& name)
+inline fs::path MakeHome(const std::string& name, const fs::path& base = KV_TEST_WORK_DIR)
 {
-    const fs::path home = fs::path(KV_TEST_WORK_DIR) / (name + " " + std::to_string(::getpid()));
+    const fs::path home = base / (name + " " + std::to_string(::getpid()));
     fs::remove_all(home);
     for (const char* sub : {"config", "cache", "runtime", "tmp"}) fs::create_directories(home / sub);
     fs::permissions(home / "runtime", fs::perms::owner_all);
     return home;
+}
+
+// Whether `user` may enter every folder down to `path` and read it (and run
+// it, with `run`), asked of the system by a child that becomes that user.
+inline bool UserReaches(uid_t user, const fs::path& path, bool run = false)
+{
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(2);
+        ::_exit(::access(path.c_str(), R_OK | (run ? X_OK : 0)) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The built program as another user can reach it wherever the build lies
+// (a clone in a home only its owner may enter): the program with what lies
+// beside it except other programs (the libraries it finds there through its
+// run path, $ORIGIN, and the catalogue it opens there), the test's driver
+// plugin, the test screens and the sanitizer's suppressions, copied into a
+// temporary folder that user may enter and read. Folder() also takes the
+// run's home. Gone with the object; Reason() says why none could be made.
+class ReachableCopy {
+public:
+    explicit ReachableCopy(uid_t user)
+    {
+        std::string pattern = (fs::temp_directory_path() / "kv-program-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            reason_ = "no temporary folder for a copy of the program";
+            return;
+        }
+        folder_ = pattern;
+        std::error_code ec;
+        fs::permissions(folder_, fs::perms(0755), ec);
+        const fs::path from = kProgram.parent_path();
+        for (const auto& e : fs::directory_iterator(from, ec)) {
+            const fs::path name = e.path().filename();
+            const bool program = e.path() == kProgram;
+            const bool library = name.string().find(".so") != std::string::npos;
+            const bool runnable = (e.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+            if (!e.is_regular_file() || (runnable && !program && !library)) continue;
+            fs::copy_file(e.path(), folder_ / name, ec);
+            if (ec) {
+                reason_ = "the program's " + name.string() + " could not be copied: " + ec.message();
+                return;
+            }
+            fs::permissions(folder_ / name, runnable ? fs::perms(0755) : fs::perms(0644), ec);
+        }
+        fs::copy(KV_DRIVER_PLUGINS, folder_ / "plugins", fs::copy_options::recursive, ec);
+        if (!ec) fs::copy_file(KV_LSAN_SUPPRESSIONS, folder_ / "lsan.supp", ec);
+        if (!ec) fs::copy_file(KV_TEST_SCREENS, folder_ / "test_screens.json", ec);
+        if (ec) {
+            reason_ = "the test's driver, screens or suppressions could not be copied beside the program: " +
+                      ec.message();
+            return;
+        }
+        for (const auto& e : fs::recursive_directory_iterator(folder_ / "plugins", ec))
+            fs::permissions(e.path(), e.is_directory() ? fs::perms(0755) : fs::perms(0644), ec);
+        for (const char* name : {"lsan.supp", "test_screens.json"})
+            fs::permissions(folder_ / name, fs::perms(0644), ec);
+        if (!UserReaches(user, Program(), true))
+            reason_ = "user " + std::to_string(user) + " cannot run a copy of the program in " + folder_.string() +
+                      " (a temporary folder it cannot enter?)";
+    }
+    ~ReachableCopy()
+    {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+    ReachableCopy(const ReachableCopy&) = delete;
+    ReachableCopy& operator=(const ReachableCopy&) = delete;
+
+    const std::string& Reason() const { return reason_; }
+    const fs::path& Folder() const { return folder_; }
+    fs::path Program() const { return folder_ / kProgram.filename(); }
+
+private:
+    fs::path folder_;
+    std::string reason_;
+};
+
+// The driver's plugins, the test screens and the sanitizer's suppressions:
+// beside a copy made by ReachableCopy, else the build's and the sources'.
+inline fs::path SupportFile(const fs::path& program, const char* name, const fs::path& built)
+{
+    return program.parent_path() != kProgram.parent_path() && fs::exists(program.parent_path() / name)
+               ? program.parent_path() / name
+               : built;
 }
 
 // The offscreen platform cannot pass a window's size limits on and says so
@@ -74,21 +164,25 @@ public:
             env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         if (!drive.isEmpty()) {
-            env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(KV_DRIVER_PLUGINS));
+            env.insert(QStringLiteral("QT_PLUGIN_PATH"),
+                       QString::fromStdString(SupportFile(program, "plugins", KV_DRIVER_PLUGINS).string()));
             env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("kvdriver"));
             env.insert(QStringLiteral("KV_DRIVE"), drive);
             if (!driveFile.empty()) env.insert(QStringLiteral("KV_FILE"), QString::fromStdString(driveFile.string()));
         }
         env.remove(QStringLiteral("QT_LOGGING_CONF"));
         env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(testscreens::kPlatform));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   QStringLiteral("offscreen:configfile=") +
+                       QString::fromStdString(SupportFile(program, "test_screens.json", KV_TEST_SCREENS).string()));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.accessibility.cache.debug=true"));
         // Log to standard error even though it is a pipe, not a terminal.
         env.insert(QStringLiteral("QT_ASSUME_STDERR_HAS_CONSOLE"), QStringLiteral("1"));
         // A sanitizer build: what fontconfig keeps is no finding of the program.
         QString lsan = env.value(QStringLiteral("LSAN_OPTIONS"));
         if (!lsan.isEmpty()) lsan += u':';
-        lsan += QStringLiteral("print_suppressions=0:suppressions=\"" KV_LSAN_SUPPRESSIONS "\"");
+        lsan += QStringLiteral("print_suppressions=0:suppressions=\"") +
+                QString::fromStdString(SupportFile(program, "lsan.supp", KV_LSAN_SUPPRESSIONS).string()) + u'"';
         env.insert(QStringLiteral("LSAN_OPTIONS"), lsan);
         // Settings, caches and the runtime folder of its own: the user's stay untouched.
         const auto set = [&](const char* name, const fs::path& p) {

@@ -141,6 +141,8 @@ protected:
     }
 
     fs::path home;
+    // A copy of the program another user can reach; gone after the run.
+    std::unique_ptr<ReachableCopy> reachable;
     std::unique_ptr<ProgramRun> run;
 };
 
@@ -364,6 +366,15 @@ TEST_F(ProgramStart, AnEmptyLockOfTheSettingsThatAKilledRunLeftIsTakenAndTheClos
 
 TEST_F(ProgramStart, ALockOfTheSettingsThatARunUnderSudoLeftIsTakenAndTheCloseKeepsTheSettings)
 {
+    constexpr uid_t kUser = 65534;
+    if (::geteuid() != 0) GTEST_SKIP() << "not root: the program cannot be run as another user";
+    // The user runs a copy of the program, and has a home, where the user
+    // can reach them: the build may lie in a folder only its owner enters.
+    reachable = std::make_unique<ReachableCopy>(kUser);
+    if (!reachable->Reason().empty()) GTEST_SKIP() << reachable->Reason();
+    std::error_code ec;
+    fs::remove_all(home, ec);
+    home = MakeHome("start sudo", reachable->Folder());
     PutSettings("[Settings]\nKvV=4\nOther=kept\n");
     const fs::path lock = SettingsFile().string() + ".lock";
     // The superuser's run with the user's home, killed while it held the
@@ -379,8 +390,6 @@ TEST_F(ProgramStart, ALockOfTheSettingsThatARunUnderSudoLeftIsTakenAndTheCloseKe
     ASSERT_EQ(::waitpid(killed, &status, 0), killed);
     ASSERT_TRUE(WIFSIGNALED(status) && fs::file_size(lock) > 0) << "no lock was left";
     // Everything else is the user's.
-    constexpr uid_t kUser = 65534;
-    fs::permissions(home.parent_path(), fs::perms::others_exec, fs::perm_options::add);
     for (const auto& e : fs::recursive_directory_iterator(home))
         if (e.path() != lock) {
             ASSERT_EQ(::lchown(e.path().c_str(), kUser, kUser), 0) << e.path();
@@ -388,7 +397,8 @@ TEST_F(ProgramStart, ALockOfTheSettingsThatARunUnderSudoLeftIsTakenAndTheCloseKe
     ASSERT_EQ(::chown(home.c_str(), kUser, kUser), 0);
 
     // The user moves the window and closes it.
-    run = std::make_unique<ProgramRun>(kProgram, QStringList{}, home, QStringLiteral("change"), fs::path(), kUser);
+    run = std::make_unique<ProgramRun>(reachable->Program(), QStringList{}, home, QStringLiteral("change"), fs::path(),
+                                       kUser);
     ASSERT_TRUE(run->started());
     ASSERT_TRUE(run->endsWithin(kStartMs)) << "it did not end; standard error:\n" << run->errText().toStdString();
     EXPECT_EQ(run->exitCode(), 0) << run->errText().toStdString();

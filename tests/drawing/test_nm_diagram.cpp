@@ -480,6 +480,91 @@ TEST_F(Diagram, StressBeyondTheFrameIsShownOnItsEdge) {
     }
 }
 
+// The legend explains the arrow where a marked stress lies beyond the frame:
+// one more line below the states', a black arrow pointing right beside
+// 「枠外の応力」, inside the legend box grown by that line. Only where an arrow
+// is drawn: a stress beyond the frame in the other direction of a base that
+// shows it, not of one that does not, nor an ultimate stress left unmarked.
+// Screen and paper.
+TEST_F(Diagram, LegendExplainsTheArrowOfAStressBeyondTheFrame) {
+    struct Case {
+        const char* what;
+        long d, k;
+        double N, M;
+        bool ultimateVerdict;
+        int16_t rotate;
+        bool explained;
+    } cases[] = {
+        {"nothing beyond", 0, 6, 400, 100, true, model::kTrue, false},
+        {"ultimate beyond", 0, 6, 400, 480, true, model::kTrue, true},
+        {"long-term beyond the bottom", 0, 1, -400, 10, true, model::kTrue, true},
+        {"other direction of a symmetric base", 1, 4, 100, 480, true, model::kFalse, true},
+        {"other direction not shown", 1, 4, 100, 480, true, model::kTrue, false},
+        {"ultimate left unmarked", 0, 6, 400, 480, false, model::kTrue, false},
+    };
+    show(true, true, true);
+    for (const bool paper : {false, true}) {
+        if (paper) {
+            po.setprpMode(1);
+            po.setprpVsPrinter(&page);
+            printedArea(15, 30, 82.5, 138);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (paper ? " on paper" : " on screen"));
+            model::gResults(1) = model::ColumnResultTbl{};
+            for (long d = 0; d <= 1; ++d)
+                for (long k = 1; k <= 8; ++k) model::gResults(1).JadgeM(d, k) = -1;
+            model::gCond.UltJadge = c.ultimateVerdict ? model::kTrue : model::kFalse;
+            model::gKvBase(1).RotateMode = c.rotate;
+            stress(c.d, c.k, c.N, c.M, -1);
+            pic.ops.clear();
+            page.ops.clear();
+            draw();
+            const std::vector<DrawOp>& ops = paper ? page.ops : pic.ops;
+            // The legend box: the last white fill, and where its states' lines are.
+            const DrawOp* box = nullptr;
+            for (const DrawOp& o : ops)
+                if (paper ? o.kind == "Rectangle" && o.filled && o.fillColor == RGB(255, 255, 255)
+                          : o.kind == "BoxFill" && o.color == RGB(255, 255, 255))
+                    box = &o;
+            ASSERT_NE(box, nullptr);
+            const double left = std::min(box->args[0], box->args[2]), right = std::max(box->args[0], box->args[2]);
+            const double top = std::min(box->args[1], box->args[3]), bottom = std::max(box->args[1], box->args[3]);
+            double lastState = -1e300;
+            const DrawOp* line = nullptr;
+            for (const DrawOp& o : ops) {
+                if (o.kind != "Print" && o.kind != "Text") continue;
+                if (o.text.find("時応力") != std::string::npos) lastState = std::max(lastState, o.args[1]);
+                if (o.text == "枠外の応力") line = &o;
+            }
+            if (!c.explained) {
+                EXPECT_EQ(line, nullptr);
+                continue;
+            }
+            ASSERT_NE(line, nullptr) << "the legend does not explain the arrow";
+            const double x = line->args[0], y = line->args[1];
+            EXPECT_GT(y, lastState) << "below the states' lines";
+            EXPECT_TRUE(left < x && x < right && top < y && y < bottom) << "inside the legend box";
+            // One line's height more than the states' lines take (0.07 of MinN each).
+            const double row = -0.07 * gNMChart.MinN * gNMChart.ScaleY;
+            EXPECT_TRUE(Near(y - lastState, row)) << y - lastState << " vs " << row;
+            EXPECT_GT(bottom - y, 0.5 * row);
+            // A black arrow pointing right, left of the text and level with it:
+            // the shaft and two barbs meeting at its tip.
+            int shafts = 0, barbs = 0;
+            for (const DrawOp& o : ops) {
+                if (o.kind != "Line" || o.color != RGB(0, 0, 0)) continue;
+                const double x1 = o.args[0], y1 = o.args[1], x2 = o.args[2], y2 = o.args[3];
+                if (!(left < x1 && x2 < x && std::fabs(y2 - y) < row)) continue;
+                if (Near(y1, y2) && x2 > x1) ++shafts;
+                else if (x2 > x1 && std::fabs(y2 - y1) > 0) ++barbs;
+            }
+            EXPECT_EQ(shafts, 1);
+            EXPECT_EQ(barbs, 2);
+        }
+    }
+}
+
 TEST_F(Diagram, SymmetricBaseShowsBothDirections) {
     show(false, true, false);
     stress(0, 4, 200, 60, -1);

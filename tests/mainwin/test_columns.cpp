@@ -295,6 +295,80 @@ TEST_F(ColumnList, ClickingARowShowsItsColumnAndPutsTheCursorOnTheFirstInput)
     EXPECT_FALSE(gDataChanged);
 }
 
+// The list shows where the keyboard is: reached by Tab, or clicked, it
+// draws a dotted mark round its current row, in the selection's text colour
+// on the selection; without the focus the same list is painted without it.
+TEST_F(ColumnList, TheListMarksItsCurrentRowWhileItHasTheFocus)
+{
+    ShowForEntry();
+    ASSERT_FALSE(HasFatalFailure());
+    qtgrid::FlexGrid& l = *w->grdList;
+    QWidget* view = l.viewport();
+    const auto rowRect = [&](int r) {
+        return QRect(l.TwipsToPixelsX(l.CellLeft(r, 0)), l.TwipsToPixelsY(l.CellTop(r, 0)),
+                     l.TwipsToPixelsX(l.CellLeft(r, 6) + l.CellWidth(r, 6) - l.CellLeft(r, 0)),
+                     l.TwipsToPixelsY(l.CellHeight(r, 0)));
+    };
+    const QColor markColour = l.palette().color(QPalette::HighlightedText);
+    // Where two pictures of the list differ: how many pixels, how many of
+    // them in the mark's colour on row r's outline (one pixel inside its
+    // edges, where no cell text reaches) and how many elsewhere.
+    struct Change {
+        int onOutline = 0, elsewhere = 0;
+    };
+    const auto changes = [&](const QImage& a, const QImage& b, int r) {
+        const QRect row = rowRect(r).intersected(QRect(QPoint(0, 0), a.size()));
+        const QRect outline = row.adjusted(1, 1, -1 - l.GridLineWidth(), -1 - l.GridLineWidth());
+        Change c;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) == b.pixel(x, y)) continue;
+                const bool edge = outline.contains(x, y) && (x == outline.left() || x == outline.right() ||
+                                                             y == outline.top() || y == outline.bottom());
+                if (edge && b.pixelColor(x, y) == markColour) ++c.onOutline;
+                else ++c.elsewhere;
+            }
+        return c;
+    };
+    const auto grab = [&] {
+        QApplication::processEvents();
+        return view->grab().toImage();
+    };
+    // From the window's first field, Tab as a user does until the list has the focus.
+    w->txtBukken->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    const QImage without = grab();
+    ASSERT_EQ(l.Row(), 1);
+    for (int i = 0; i < 30 && QApplication::focusWidget() != &l; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &l) << "Tab does not reach the column list";
+    const QImage tabbed = grab();
+    // A dotted line: about a third of the outline's pixels where it is seen.
+    const QRect seen = rowRect(1).intersected(view->rect());
+    const int outlineLength = 2 * (seen.width() + seen.height());
+    const Change byTab = changes(without, tabbed, 1);
+    EXPECT_GT(byTab.onOutline, outlineLength / 4) << "no focus mark round the current row";
+    EXPECT_EQ(byTab.elsewhere, 0) << "more than the current row's outline changes";
+
+    // The focus leaves: the mark goes.
+    QTest::keyClick(&l, Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), &l);
+    EXPECT_EQ(grab(), without);
+
+    // A click on another row gives the list the focus and the mark follows the row.
+    w->txtBukken->setFocus(Qt::OtherFocusReason);
+    const QRect third = rowRect(3);
+    QTest::mouseClick(view, Qt::LeftButton, {}, third.center());
+    ASSERT_EQ(l.Row(), 3);
+    ASSERT_EQ(QApplication::focusWidget(), &l) << "the click leaves the list without the focus";
+    const QImage clicked = grab();
+    // Beside the same list with row 3 current and the focus elsewhere.
+    w->txtBukken->setFocus(Qt::OtherFocusReason);
+    const Change byClick = changes(grab(), clicked, 3);
+    EXPECT_GT(byClick.onOutline, outlineLength / 4);
+    EXPECT_EQ(byClick.elsewhere, 0);
+}
+
 // A name too long for its column is condensed only as far as it stays
 // readable (to 60 % of its natural width), then cut with "…"; pointed at,
 // it shows whole in a tool tip. A name that fits, or needs only a little

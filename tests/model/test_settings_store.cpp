@@ -1229,6 +1229,7 @@ TEST_F(SettingsStore, ALockNoLiveRunCanHoldIsTakenAtOnceOrItsRealCauseIsToldAtOn
     // these folders.
     constexpr uid_t kUser = 65534;
     const uid_t superuser = 0;
+    if (::geteuid() != superuser) GTEST_SKIP() << "not root: no lock can be given to another user";
     enum class Folder { Users, UsersReadOnly, SuperusersSticky, Superusers, UsersOnAReadOnlyDisk };
     struct Case {
         const char* name;

@@ -7,8 +7,8 @@
 // program is also run as a child with a terminal, and with an empty pipe
 // that stays open, as its standard input.
 //
-// The password cases need root (a system user with a password is made and
-// removed); they are skipped otherwise. They take about eleven seconds, most
+// The password cases need root (a system user with a password is made in a
+// mount namespace of the test's own); they are skipped otherwise. They take about eleven seconds, most
 // of it the system's delay after each wrong password; the console case
 // about four, the others two or less.
 #include "model/failure.h"
@@ -33,9 +33,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <crypt.h>
 #include <cups/cups.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
@@ -45,6 +51,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <poll.h>
 #include <pwd.h>
 #include <string>
@@ -80,52 +88,184 @@ const std::string kPassword = "Kv-pa55-" + std::to_string(::getpid() * 7 % 10007
 constexpr const char* kUserComment = "SRC_Okv print test";
 
 // A user with a password the system checks (the server asks PAM), while
-// the tests run.
+// the tests run: written into a copy of the user database (of /etc) that is
+// bind-mounted over the machine's in a mount namespace of the test's own, so
+// that only the test and what it starts (the print server included) know
+// the user. The machine's own files are never written; the environment
+// checks at its end that they are as they were, and that the machine never
+// knew the user.
 class SystemUser : public ::testing::Environment {
 public:
     void SetUp() override
     {
         if (::geteuid() != 0) {
-            reason_ = "not root: no system user with a password can be made for the server to check";
+            reason_ = "not root: no mount namespace with a system user of the test's own can be made";
             return;
         }
-        RemoveLeftOvers();
-        const std::string add = "useradd -M -N -s /usr/sbin/nologin -c '" + std::string(kUserComment) + "' " + kUser +
-                                " >/dev/null 2>&1";
-        if (std::system(add.c_str()) != 0) {
-            reason_ = "useradd could not make the user " + kUser;
+        // The machine's namespace, to ask it who it knows, and its files as they are now.
+        machineNamespace_ = ::open("/proc/self/ns/mnt", O_RDONLY | O_CLOEXEC);
+        machineRoot_ = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (machineNamespace_ < 0 || machineRoot_ < 0) {
+            reason_ = std::string("the machine's mount namespace cannot be kept: ") + std::strerror(errno);
             return;
         }
-        made_ = true;
-        const std::string set = "echo '" + kUser + ":" + kPassword + "' | chpasswd >/dev/null 2>&1";
-        if (std::system(set.c_str()) != 0) reason_ = "chpasswd could not give " + kUser + " a password";
-        else reason_.clear();
+        for (const char* f : kFiles) before_.push_back(MachineFile(f));
+        // The environment's SetUp runs on the main thread, which starts the
+        // server and the children: they share its namespace.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            reason_ = std::string("no mount namespace of the test's own: ") + std::strerror(errno);
+            return;
+        }
+        char pattern[] = "/tmp/kv-users-XXXXXX";
+        if (!::mkdtemp(pattern)) {
+            reason_ = "no temporary folder for the copy of the user database";
+            return;
+        }
+        dir_ = pattern;
+        fs::permissions(dir_, fs::perms(0755));
+        // The whole folder is copied and mounted, not the three files alone:
+        // a file mounted over another is let go the moment the machine
+        // replaces that file (as useradd or passwd do), and the user with it.
+        const fs::path etc = dir_ / "etc";
+        if (std::system(("cp -a /etc '" + etc.string() + "'").c_str()) != 0) {
+            reason_ = "the folder /etc could not be copied for the test's user database";
+            return;
+        }
+        std::string passwd = printtest::ReadAll(etc / "passwd");
+        if (Known(passwd, kUser)) {
+            reason_ = "a user " + kUser + " exists already";
+            return;
+        }
+        const std::string hash = Hash(kPassword);
+        if (hash.empty()) {
+            reason_ = "crypt could not make the password's hash";
+            return;
+        }
+        const long today = static_cast<long>(std::time(nullptr) / 86400);
+        // Appended to the copies, which keep the originals' owners and modes.
+        std::ofstream(etc / "passwd", std::ios::app) << kUser << ":x:" << FreeUid(passwd) << ":" << UsersGid() << ":"
+                                                     << kUserComment << ":/nonexistent:/usr/sbin/nologin\n";
+        std::ofstream(etc / "shadow", std::ios::app) << kUser << ":" << hash << ":" << today << ":0:99999:7:::\n";
+        if (::mount(etc.c_str(), "/etc", nullptr, MS_BIND, nullptr) != 0) {
+            reason_ = std::string("the copy of /etc cannot take its place: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+        if (!::getpwnam(kUser.c_str())) {
+            reason_ = "the user " + kUser + " is not known inside the test's namespace";
+            return;
+        }
+        EXPECT_FALSE(MachineKnows(kUser)) << "the machine knows the test's user " << kUser;
+        reason_.clear();
     }
     void TearDown() override
     {
-        if (made_) std::system(("userdel " + kUser + " >/dev/null 2>&1").c_str());
-        made_ = false;
+        if (mounted_) ::umount2("/etc", MNT_DETACH);
+        mounted_ = false;
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+        if (machineRoot_ >= 0) {
+            EXPECT_FALSE(MachineKnows(kUser)) << "the machine knows the test's user " << kUser;
+            for (std::size_t i = 0; i < before_.size(); ++i)
+                EXPECT_TRUE(MachineFile(kFiles[i]) == before_[i])
+                    << "the machine's " << kFiles[i] << " changed:\n" << Changes(before_[i], MachineFile(kFiles[i]));
+            ::close(machineRoot_);
+            ::close(machineNamespace_);
+            machineRoot_ = machineNamespace_ = -1;
+        }
     }
     const std::string& Reason() const { return reason_; }
 
 private:
-    // Users of runs that died before they removed theirs.
-    static void RemoveLeftOvers()
+    static constexpr const char* kFiles[] = {"/etc/passwd", "/etc/shadow", "/etc/group"};
+
+    // A file as the machine has it, whatever this namespace mounts over it.
+    std::string MachineFile(const char* path) const
     {
-        std::ifstream passwd("/etc/passwd");
-        std::string line;
-        while (std::getline(passwd, line)) {
-            const auto colon = line.find(':');
-            const std::string name = line.substr(0, colon);
-            if (name.rfind("kvpa", 0) != 0 || line.find(kUserComment) == std::string::npos) continue;
-            const long pid = std::atol(name.c_str() + 4);
-            if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
-            std::system(("userdel " + name + " >/dev/null 2>&1").c_str());
+        const int fd = ::openat(machineRoot_, path + 1, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return "(unreadable: " + std::string(std::strerror(errno)) + ")";
+        std::string text;
+        char buf[4096];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+        ::close(fd);
+        return text;
+    }
+    // Whether `getent passwd user`, run in the machine's namespace, finds the user.
+    bool MachineKnows(const std::string& user) const
+    {
+        const char* getent = "/usr/bin/getent";
+        char* argv[] = {const_cast<char*>("getent"), const_cast<char*>("passwd"), const_cast<char*>(user.c_str()),
+                        nullptr};
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) ::dup2(null, 1);
+            if (::setns(machineNamespace_, CLONE_NEWNS) != 0) ::_exit(100);
+            ::execv(getent, argv);
+            ::_exit(101);
         }
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) >= 100) {
+            ADD_FAILURE() << "getent could not be run in the machine's namespace";
+            return false;
+        }
+        return WEXITSTATUS(status) == 0;
+    }
+    // The lines one text has and the other has not, by their names.
+    static std::string Changes(const std::string& before, const std::string& after)
+    {
+        const auto lines = [](const std::string& text) {
+            std::set<std::string> names;
+            std::istringstream in(text);
+            for (std::string line; std::getline(in, line);) names.insert(line.substr(0, line.find(':')));
+            return names;
+        };
+        const std::set<std::string> was = lines(before), is = lines(after);
+        std::string out;
+        for (const std::string& n : is)
+            if (!was.count(n)) out += "  added: " + n + "\n";
+        for (const std::string& n : was)
+            if (!is.count(n)) out += "  removed: " + n + "\n";
+        return out.empty() ? "  the same names, other bytes\n" : out;
+    }
+    static bool Known(const std::string& passwd, const std::string& user)
+    {
+        return ("\n" + passwd).find("\n" + user + ":") != std::string::npos;
+    }
+    // A user number no line of the copy has.
+    static long FreeUid(const std::string& passwd)
+    {
+        std::set<long> taken;
+        std::istringstream lines(passwd);
+        for (std::string line; std::getline(lines, line);) {
+            const auto a = line.find(':'), b = line.find(':', a + 1), c = line.find(':', b + 1);
+            if (c != std::string::npos) taken.insert(std::atol(line.substr(b + 1, c - b - 1).c_str()));
+        }
+        long uid = 40000;
+        while (taken.count(uid)) ++uid;
+        return uid;
+    }
+    static long UsersGid()
+    {
+        const group* g = ::getgrnam("users");
+        return g ? static_cast<long>(g->gr_gid) : 100;
+    }
+    // The password as the shadow file keeps it (SHA-512, a random salt).
+    static std::string Hash(const std::string& password)
+    {
+        char salt[CRYPT_GENSALT_OUTPUT_SIZE];
+        if (!::crypt_gensalt_rn("$6$", 0, nullptr, 0, salt, sizeof salt)) return {};
+        crypt_data data{};
+        const char* hash = ::crypt_r(password.c_str(), salt, &data);
+        return hash && hash[0] == '$' ? std::string(hash) : std::string();
     }
 
     std::string reason_ = "not made";
-    bool made_ = false;
+    int machineNamespace_ = -1;
+    int machineRoot_ = -1;
+    std::vector<std::string> before_;
+    bool mounted_ = false;
+    fs::path dir_;
 };
 
 SystemUser* gUser = kChild ? nullptr : static_cast<SystemUser*>(::testing::AddGlobalTestEnvironment(new SystemUser));
@@ -347,6 +487,9 @@ TEST_F(PrintAccess, APasswordTheServerAsksForIsAskedInTheProgramsWindow)
 TEST_F(PrintAccess, APasswordIsNeverAskedOnTheConsole)
 {
     if (!gUser->Reason().empty()) GTEST_SKIP() << gUser->Reason();
+    // Where the machine can make no terminal (no /dev/pts), the pipe case runs
+    // and the test is then skipped, saying why.
+    std::string noTerminal;
     for (const bool terminal : {true, false}) {
         SCOPED_TRACE(terminal ? "a terminal" : "no terminal, a pipe");
         // Everything the child needs is made before it is forked: the
@@ -356,10 +499,13 @@ TEST_F(PrintAccess, APasswordIsNeverAskedOnTheConsole)
         int pipeFds[2] = {-1, -1};
         if (terminal) {
             master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-            ASSERT_GE(master, 0);
-            ASSERT_EQ(::grantpt(master), 0);
-            ASSERT_EQ(::unlockpt(master), 0);
-            slave = ::ptsname(master);
+            const char* name = nullptr;
+            if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || !(name = ::ptsname(master))) {
+                noTerminal = std::string("no terminal can be made here (") + std::strerror(errno) + ")";
+                if (master >= 0) ::close(master);
+                continue;
+            }
+            slave = name;
             ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
         } else {
             ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
@@ -433,6 +579,7 @@ TEST_F(PrintAccess, APasswordIsNeverAskedOnTheConsole)
         ASSERT_GT(job, before) << "the child printed nothing";
         EXPECT_EQ(WaitForJob(job), IPP_JSTATE_COMPLETED);
     }
+    if (!noTerminal.empty()) GTEST_SKIP() << "the case with a terminal: " << noTerminal;
 }
 
 // The child's one print, run by the test above only.

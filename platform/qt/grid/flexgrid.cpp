@@ -809,6 +809,10 @@ void FlexGrid::paintEvent(QPaintEvent*)
         p.save();
         p.setClipRect(q.clip);
         QSet<int> done;
+        // Selecting by row, the focus mark goes round the current row, as a
+        // list's does.
+        QRect focusRow;
+        bool focusRowSelected = false;
         for (int r : *q.rows) {
             for (int c : *q.cols) {
                 int r1, c1, r2, c2;
@@ -868,7 +872,19 @@ void FlexGrid::paintEvent(QPaintEvent*)
                     p.setPen(QPen(pal.color(QPalette::Text), 1, Qt::DotLine));
                     p.drawRect(rc.adjusted(1, 1, -1 - gridLineWidth_, -1 - gridLineWidth_));
                 }
+                if (!fixed && rowSelect && r1 <= row_ && row_ <= r2) {
+                    focusRow |= rc;
+                    focusRowSelected = focusRowSelected || (highLight_ != 0 && selected);
+                }
             }
+        }
+        if (hasFocus() && !focusRow.isEmpty()) {
+            // Seen on the selection's colour too.
+            const QColor mark = pal.color(focusRowSelected ? QPalette::HighlightedText : QPalette::Text);
+            p.setPen(QPen(mark, 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            // drawRect strokes a QRect one pixel beyond its right and bottom.
+            p.drawRect(focusRow.adjusted(1, 1, -2 - gridLineWidth_, -2 - gridLineWidth_));
         }
         p.restore();
     }
