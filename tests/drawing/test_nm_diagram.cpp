@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 using namespace drawing;
@@ -80,11 +81,27 @@ protected:
         b.AbN = 2;
         b.RotateMode = model::kTrue;
         model::gColumns(1).KolvanID = 100;
-        for (long d = 0; d <= 1; ++d)
-            for (long k = 1; k <= 8; ++k) model::gResults(1).JadgeM(d, k) = -1;
+        allMomentsOk();
         po.setprpMode(2);
         po.setprpPicture(&pic);
         pic.setFontSize(11);
+    }
+    // Fresh results with every moment verdict OK.
+    static void allMomentsOk() {
+        model::gResults(1) = model::ColumnResultTbl{};
+        for (long d = 0; d <= 1; ++d)
+            for (long k = 1; k <= 8; ++k) model::gResults(1).JadgeM(d, k) = -1;
+    }
+    // Runs `each` on the screen picture, then on paper.
+    void onScreenThenPaper(const std::function<void(bool paper)>& each) {
+        for (const bool paper : {false, true}) {
+            if (paper) {
+                po.setprpMode(1);
+                po.setprpVsPrinter(&page);
+                printedArea(15, 30, 82.5, 138);
+            }
+            each(paper);
+        }
     }
     void show(bool ult, bool sht, bool lng, bool col = false) {
         model::gNMCurveShow(0) = ult;
@@ -399,17 +416,11 @@ TEST_F(Diagram, StressBeyondTheFrameIsShownOnItsEdge) {
     };
     show(true, true, false);
     FigureFrameTbl& f = gNMChart;
-    for (const bool paper : {false, true}) {
-        if (paper) {
-            po.setprpMode(1);
-            po.setprpVsPrinter(&page);
-            printedArea(15, 30, 82.5, 138);
-        }
+    onScreenThenPaper([&](bool paper) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (paper ? " on paper" : " on screen"));
-            model::gResults(1) = model::ColumnResultTbl{};
-            for (long d = 0; d <= 1; ++d)
-                for (long k = 1; k <= 8; ++k) model::gResults(1).JadgeM(d, k) = -1;
+            allMomentsOk();
+;
             stress(0, c.k, c.N, c.M, c.verdict);
             pic.ops.clear();
             page.ops.clear();
@@ -477,7 +488,7 @@ TEST_F(Diagram, StressBeyondTheFrameIsShownOnItsEdge) {
                 EXPECT_EQ(arrowLines, 0);
             }
         }
-    }
+    });
 }
 
 // The legend explains the arrow where a marked stress lies beyond the frame:
@@ -503,17 +514,11 @@ TEST_F(Diagram, LegendExplainsTheArrowOfAStressBeyondTheFrame) {
         {"ultimate left unmarked", 0, 6, 400, 480, false, model::kTrue, false},
     };
     show(true, true, true);
-    for (const bool paper : {false, true}) {
-        if (paper) {
-            po.setprpMode(1);
-            po.setprpVsPrinter(&page);
-            printedArea(15, 30, 82.5, 138);
-        }
+    onScreenThenPaper([&](bool paper) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (paper ? " on paper" : " on screen"));
-            model::gResults(1) = model::ColumnResultTbl{};
-            for (long d = 0; d <= 1; ++d)
-                for (long k = 1; k <= 8; ++k) model::gResults(1).JadgeM(d, k) = -1;
+            allMomentsOk();
+;
             model::gCond.UltJadge = c.ultimateVerdict ? model::kTrue : model::kFalse;
             model::gKvBase(1).RotateMode = c.rotate;
             stress(c.d, c.k, c.N, c.M, -1);
@@ -562,7 +567,7 @@ TEST_F(Diagram, LegendExplainsTheArrowOfAStressBeyondTheFrame) {
             EXPECT_EQ(shafts, 1);
             EXPECT_EQ(barbs, 2);
         }
-    }
+    });
 }
 
 TEST_F(Diagram, SymmetricBaseShowsBothDirections) {

@@ -331,6 +331,16 @@ protected:
     }
     // A print where nothing misbehaves: a loaded machine's server has all
     // the time the program would give it.
+    // A print whose request meets `fault`, told as one that may have
+    // arrived; the fault is then over.
+    void PrintThatMayHaveArrived(const printtest::PrintProxy::Fault& fault, const std::string& report)
+    {
+        Mark();
+        proxy_->Set(fault);
+        const Outcome o = Print(Small(), report);
+        EXPECT_EQ(o.told, std::vector<std::string>{Text(K::PrintMayHaveArrived)}) << o.err;
+        Release();
+    }
     Outcome PrintAsUsual(vbqt::PrintControl& doc, const std::string& report = "計算書")
     {
         printing::SetPatience(10s);
@@ -553,12 +563,7 @@ TEST_F(PrintFaults, AJobThatMayHaveArrivedIsLookedForAndPrintedAgainOnlyWhenTheU
     for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
         SCOPED_TRACE(answer == ui::Answer::Yes ? "yes" : "no");
         const std::string report = answer == ui::Answer::Yes ? "計算書 はい" : "計算書 いいえ";
-        Mark();
-        proxy_->Set(At(A::HoldAnswer, IPP_OP_PRINT_JOB));
-        const Outcome first = Print(Small(), report);
-        ASSERT_EQ(first.told.size(), 1u);
-        EXPECT_EQ(first.told[0], Text(K::PrintMayHaveArrived));
-        Release();
+        PrintThatMayHaveArrived(At(A::HoldAnswer, IPP_OP_PRINT_JOB), report);
         const auto arrived = ArrivedJobs();
         ASSERT_EQ(arrived.size(), 1u);
 
@@ -609,12 +614,7 @@ TEST_F(PrintFaults, AJobWhoseAnswerWasLostIsFoundByItsIdentityAtTheNextPrint)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string report = "計算書 " + std::to_string(++row);
-        Mark();
-        proxy_->Set(At(A::DropAnswer, IPP_OP_PRINT_JOB));
-        const Outcome first = Print(Small(), report);
-        ASSERT_EQ(first.told.size(), 1u) << first.err;
-        EXPECT_EQ(first.told[0], Text(K::PrintMayHaveArrived));
-        Release();
+        PrintThatMayHaveArrived(At(A::DropAnswer, IPP_OP_PRINT_JOB), report);
         const auto arrived = ArrivedJobs();
         ASSERT_EQ(arrived.size(), 1u);
         const int job = arrived[0].id;
@@ -668,12 +668,7 @@ TEST_F(PrintFaults, ARequestTheServerNeverGotIsNotTakenForAnOlderJobOfTheSameNam
         const auto older = ArrivedJobs();
         ASSERT_EQ(older.size(), 1u);
 
-        Mark();
-        proxy_->Set(At(A::HoldRequest, IPP_OP_PRINT_JOB, PdfSize(Small()) / 2 + 600));
-        const Outcome lost = Print(Small(), report);
-        ASSERT_EQ(lost.told.size(), 1u) << lost.err;
-        EXPECT_EQ(lost.told[0], Text(K::PrintMayHaveArrived));
-        Release();
+        PrintThatMayHaveArrived(At(A::HoldRequest, IPP_OP_PRINT_JOB, PdfSize(Small()) / 2 + 600), report);
         ExpectNoJob();
 
         script.answers = {answer};

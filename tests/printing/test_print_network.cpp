@@ -351,6 +351,32 @@ protected:
     {
         return !gServer->QueueAttribute(name, "printer-name").empty();
     }
+
+    // A printer and what the case chooses on it.
+    struct Case {
+        const char* printer;
+        bool choose;
+    };
+    // The cases on the permanent queue, and the one on the announced
+    // printer where it can be announced here.
+    static std::vector<Case> WithAnnounced(std::vector<Case> cases, bool announcedChooses)
+    {
+        if (gNetwork->AnnounceReason().empty()) cases.push_back({kAnnouncedName, announcedChooses});
+        else std::cerr << "the announced printer is left out: " << gNetwork->AnnounceReason() << "\n";
+        return cases;
+    }
+
+    // Prints from the dialog and takes the job the printer got; false when
+    // none came.
+    bool PrintAndTakeJob(frmPrint& dlg, NetworkPrinter::EveJob& job)
+    {
+        const int before = gNetwork->NewestJob().id;
+        PrintTold(dlg);
+        return Within(std::chrono::seconds(30), [&] {
+            job = gNetwork->NewestJob();
+            return job.id > before;
+        });
+    }
 };
 
 std::set<std::string> Lines(const std::string& text)
@@ -430,14 +456,7 @@ TEST_F(NetworkPrinters, TheAnnouncedPrinterPrintsThroughAQueueTheServerMakesAgai
 // the paper's description; chosen nothing, the job asks for no source.
 TEST_F(NetworkPrinters, APaperSourceChosenInTheSetupReachesThePrinter)
 {
-    struct Case {
-        const char* printer;
-        bool choose;
-    };
-    std::vector<Case> cases = {{kPermanent, true}, {kPermanent, false}};
-    if (gNetwork->AnnounceReason().empty()) cases.push_back({kAnnouncedName, true});
-    else std::cerr << "the announced printer is left out: " << gNetwork->AnnounceReason() << "\n";
-    for (const Case& c : cases) {
+    for (const Case& c : WithAnnounced({{kPermanent, true}, {kPermanent, false}}, true)) {
         SCOPED_TRACE(std::string(c.printer) + (c.choose ? ", 写真用トレイ chosen" : ", nothing chosen"));
         printing::SetPrinterBackend(nullptr);
         auto dlg = Dialog();
@@ -456,13 +475,8 @@ TEST_F(NetworkPrinters, APaperSourceChosenInTheSetupReachesThePrinter)
         if (c.choose) {
             EXPECT_EQ(shown.toStdString(), "写真用トレイ");
         }
-        const int before = gNetwork->NewestJob().id;
-        PrintTold(*dlg);
         NetworkPrinter::EveJob job;
-        ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-            job = gNetwork->NewestJob();
-            return job.id > before;
-        })) << "the job never reached the printer";
+        ASSERT_TRUE(PrintAndTakeJob(*dlg, job)) << "the job never reached the printer";
         EXPECT_EQ(job.mediaCol.find("media-source=photo") != std::string::npos, c.choose) << job.mediaCol;
         if (std::string(c.printer) == kAnnouncedName) std::system((std::string("lpadmin -x ") + kAnnouncedName).c_str());
     }
@@ -473,36 +487,25 @@ TEST_F(NetworkPrinters, APaperSourceChosenInTheSetupReachesThePrinter)
 // is not made grey; grey is what the user chooses.
 TEST_F(NetworkPrinters, AnAutoColourPrinterPrintsInItsOwnColourUnlessGreyIsChosen)
 {
-    struct Case {
-        const char* printer;
-        bool grey;
-    };
-    std::vector<Case> cases = {{kPermanent, false}, {kPermanent, true}};
-    if (gNetwork->AnnounceReason().empty()) cases.push_back({kAnnouncedName, false});
-    else std::cerr << "the announced printer is left out: " << gNetwork->AnnounceReason() << "\n";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.printer) + (c.grey ? ", grey chosen" : ", nothing chosen"));
+    for (const Case& c : WithAnnounced({{kPermanent, false}, {kPermanent, true}}, false)) {
+        const bool grey = c.choose;
+        SCOPED_TRACE(std::string(c.printer) + (grey ? ", grey chosen" : ", nothing chosen"));
         printing::SetPrinterBackend(nullptr);
         auto dlg = Dialog();
         bool shownColour = false;
         Setup(*dlg, [&](printing::PrinterSetupDialog& d) {
             ChoosePrinter(d, c.printer);
             shownColour = d.color->isChecked() && !d.grayscale->isChecked();
-            if (c.grey) QTest::mouseClick(d.grayscale, Qt::LeftButton, {}, QPoint(6, d.grayscale->height() / 2));
+            if (grey) QTest::mouseClick(d.grayscale, Qt::LeftButton, {}, QPoint(6, d.grayscale->height() / 2));
             QTest::mouseClick(d.cmdOK, Qt::LeftButton);
         });
         EXPECT_TRUE(shownColour) << "the set-up shows grey for a printer whose own mode is auto";
         ASSERT_EQ(printing::gSavedDeviceName, c.printer);
-        const int before = gNetwork->NewestJob().id;
-        PrintTold(*dlg);
         NetworkPrinter::EveJob job;
-        ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-            job = gNetwork->NewestJob();
-            return job.id > before;
-        })) << "the job never reached the printer";
+        ASSERT_TRUE(PrintAndTakeJob(*dlg, job)) << "the job never reached the printer";
         // What the print server keeps for the job, and what the printer got.
         const std::string kept = gServer->JobAttributes(gServer->NewestJob(c.printer))["print-color-mode"];
-        if (c.grey) {
+        if (grey) {
             EXPECT_EQ(kept, "monochrome");
             EXPECT_EQ(job.colourMode, "monochrome");
         } else {
