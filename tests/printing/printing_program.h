@@ -7,6 +7,7 @@
 #include "printing/printers.h"
 #include "reports/install_print.h"
 #include "reports/shear_page.h"
+#include "tests/printing/print_commands.h"
 #include "tests/reports/report_fixture.h"
 
 #include <QApplication>
@@ -40,6 +41,24 @@ protected:
         printing::gSavedDeviceName.clear();
         reports::SetShearPictureSource(kept_);
         ReportProgram::TearDown();
+    }
+
+    // Prints the one-page list of column 1 from the print dialog on `queue`.
+    void PrintList(const char* queue)
+    {
+        printing::gSavedDeviceName = queue;
+        const auto dlg = reporttest::DialogOnFirstColumn(3);
+        script.messages.clear();
+        script.notices.clear();
+        reporttest::PrintFromDialog(*dlg);
+    }
+    // What the user was told, for a failure's text.
+    std::string Told() const
+    {
+        std::string all;
+        for (const auto& m : script.messages) all += "[message] " + m.text + "\n";
+        for (const auto& n : script.notices) all += "[notice] " + n + "\n";
+        return all;
     }
 
 private:

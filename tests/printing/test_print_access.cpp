@@ -397,23 +397,7 @@ protected:
         script.passwordsTo = &window_;
     }
 
-    // Prints the one-page list of column 1 from the print dialog on `queue`.
-    void Print(const char* queue)
-    {
-        printing::gSavedDeviceName = queue;
-        const auto dlg = reporttest::DialogOnFirstColumn(3);
-        script.messages.clear();
-        script.notices.clear();
-        reporttest::PrintFromDialog(*dlg);
-    }
 
-    std::string Told() const
-    {
-        std::string all;
-        for (const auto& m : script.messages) all += "[message] " + m.text + "\n";
-        for (const auto& n : script.notices) all += "[notice] " + n + "\n";
-        return all;
-    }
 
     ui::QtUserInterface window_;
 };
@@ -445,7 +429,7 @@ TEST_F(PrintAccess, APasswordTheServerAsksForIsAskedInTheProgramsWindow)
         fs::remove(gServer->Printed(kAuth), ec);
         const int before = gServer->NewestJob(kAuth);
         PasswordUser user(c.replies);
-        Print(kAuth);
+        PrintList(kAuth);
         ASSERT_EQ(user.texts.size(), c.replies.size()) << "the password window opened " << user.texts.size() << " times";
         for (std::size_t i = 0; i < user.texts.size(); ++i) {
             EXPECT_TRUE(Contains(user.texts[i], std::string("「") + kAuth + "」")) << user.texts[i];
@@ -475,7 +459,7 @@ TEST_F(PrintAccess, APasswordTheServerAsksForIsAskedInTheProgramsWindow)
     }
     // The right answer served its print only: the next one asks again.
     PasswordUser again({PasswordUser::Cancel()});
-    Print(kAuth);
+    PrintList(kAuth);
     EXPECT_EQ(again.texts.size(), 1u) << "the password of the earlier print was used again";
 }
 
@@ -592,7 +576,7 @@ public:
         const char* password = std::getenv("KV_PRINT_CHILD_PASSWORD");
         ASSERT_TRUE(user && password);
         PasswordUser answers({PasswordUser::Give(user, password)});
-        Print(kAuth);
+        PrintList(kAuth);
         EXPECT_EQ(answers.texts.size(), 1u) << "the program's password window was not used";
         EXPECT_TRUE(script.messages.empty()) << Told();
         EXPECT_EQ(script.notices.size(), 1u) << Told();
@@ -610,7 +594,7 @@ TEST_F(PrintAccess, AQueueOnlyAnotherUserMayUseIsToldWithThePrinterAndTheUser)
 {
     const int before = gServer->NewestJob(kOther);
     PasswordUser none({});
-    Print(kOther);
+    PrintList(kOther);
     EXPECT_TRUE(none.texts.empty());
     EXPECT_EQ(gServer->NewestJob(kOther), before);
     EXPECT_TRUE(script.notices.empty()) << Told();
@@ -637,7 +621,7 @@ TEST_F(PrintAccess, AnAcceptedJobThatWaitsIsToldWithTheServersReasonAndStays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.queue);
         const int before = gServer->NewestJob(c.queue);
-        Print(c.queue);
+        PrintList(c.queue);
         const int job = gServer->NewestJob(c.queue);
         ASSERT_GT(job, before) << Told();
         EXPECT_TRUE(script.notices.empty()) << Told();
@@ -722,7 +706,7 @@ TEST_F(PrintAccess, APrintWithItsLookAtAnEarlierJobAsksForThePasswordOnce)
         ::setenv("CUPS_SERVER", proxy.Path().c_str(), 1);
         printing::SetPatience(std::chrono::seconds(2));
         PasswordUser first({PasswordUser::Give(kUser, kPassword), PasswordUser::Give(kUser, kPassword)});
-        Print(kAuth);
+        PrintList(kAuth);
         printing::SetPatience(std::chrono::seconds(10));
         ::setenv("CUPS_SERVER", server.c_str(), 1);
         proxy.DropHeld();
@@ -733,7 +717,7 @@ TEST_F(PrintAccess, APrintWithItsLookAtAnEarlierJobAsksForThePasswordOnce)
     const int before = gServer->NewestJob(kAuth);
     script.answers.assign(4, ui::Answer::Yes);  // print again, where asked
     PasswordUser user({PasswordUser::Give(kUser, kPassword), PasswordUser::Give(kUser, kPassword)});
-    Print(kAuth);
+    PrintList(kAuth);
     script.answers.clear();
     EXPECT_EQ(user.texts.size(), 1u) << "the password window opened " << user.texts.size() << " times";
     const int job = gServer->NewestJob(kAuth);
@@ -758,7 +742,7 @@ TEST_F(PrintAccess, APasswordTypedLongAfterItsWindowAppearedPrintsOneJob)
         SCOPED_TRACE(std::to_string(after.count()) + " s after the window appeared");
         const int before = gServer->NewestJob(kAuth);
         PasswordUser user({PasswordUser::Give(kUser, kPassword, after)});
-        Print(kAuth);
+        PrintList(kAuth);
         EXPECT_EQ(user.texts.size(), 1u) << "the password window opened " << user.texts.size() << " times";
         std::vector<int> made;
         for (const auto& j : gServer->Jobs(kAuth))

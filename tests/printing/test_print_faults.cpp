@@ -331,6 +331,22 @@ protected:
     }
     // A print where nothing misbehaves: a loaded machine's server has all
     // the time the program would give it.
+    // はい to the question printed once, いいえ nothing; the earlier print is
+    // then told about: the print after it asks nothing.
+    void ExpectTheAnswerTakenOnce(ui::Answer answer, const Outcome& next, const std::string& report)
+    {
+        if (answer == ui::Answer::Yes) {
+            EXPECT_EQ(next.notices.size(), 1u);
+            ExpectPrintedOnceWhole(PdfSize(Small()));
+        } else {
+            EXPECT_TRUE(next.notices.empty());
+            ExpectNoJob();
+        }
+        Mark();
+        const Outcome third = PrintAsUsual(Small(), report);
+        EXPECT_TRUE(third.questions.empty()) << (third.questions.empty() ? "" : third.questions.front());
+        ExpectPrintedOnceWhole(PdfSize(Small()));
+    }
     // A print whose request meets `fault`, told as one that may have
     // arrived; the fault is then over.
     void PrintThatMayHaveArrived(const printtest::PrintProxy::Fault& fault, const std::string& report)
@@ -575,18 +591,7 @@ TEST_F(PrintFaults, AJobThatMayHaveArrivedIsLookedForAndPrintedAgainOnlyWhenTheU
                   std::string::npos)
             << next.questions[0];
         EXPECT_TRUE(next.told.empty()) << next.told.front();
-        if (answer == ui::Answer::Yes) {
-            EXPECT_EQ(next.notices.size(), 1u);
-            ExpectPrintedOnceWhole(PdfSize(Small()));
-        } else {
-            EXPECT_TRUE(next.notices.empty());
-            ExpectNoJob();
-        }
-        // Settled: the print after that asks nothing.
-        Mark();
-        const Outcome third = PrintAsUsual(Small(), report);
-        EXPECT_TRUE(third.questions.empty());
-        ExpectPrintedOnceWhole(PdfSize(Small()));
+        ExpectTheAnswerTakenOnce(answer, next, report);
     }
 }
 
@@ -681,18 +686,7 @@ TEST_F(PrintFaults, ARequestTheServerNeverGotIsNotTakenForAnOlderJobOfTheSameNam
             << next.questions[0];
         EXPECT_EQ(next.questions[0].find("ジョブ " + std::to_string(older[0].id)), std::string::npos) << next.questions[0];
         EXPECT_EQ(script.questionDefaults[0], ui::Answer::No);
-        if (answer == ui::Answer::Yes) {
-            ASSERT_EQ(next.notices.size(), 1u);
-            ExpectPrintedOnceWhole(PdfSize(Small()));
-        } else {
-            EXPECT_TRUE(next.notices.empty());
-            ExpectNoJob();
-        }
-        // Told once: the print after it asks nothing.
-        Mark();
-        const Outcome third = PrintAsUsual(Small(), report);
-        EXPECT_TRUE(third.questions.empty()) << third.questions.front();
-        ExpectPrintedOnceWhole(PdfSize(Small()));
+        ExpectTheAnswerTakenOnce(answer, next, report);
     }
 }
 

@@ -110,22 +110,6 @@ protected:
         PrintingProgram::TearDown();
     }
 
-    // Prints the one-page list of column 1 from the print dialog on `queue`.
-    void Print(const char* queue)
-    {
-        printing::gSavedDeviceName = queue;
-        const auto dlg = reporttest::DialogOnFirstColumn(3);
-        script.messages.clear();
-        script.notices.clear();
-        reporttest::PrintFromDialog(*dlg);
-    }
-    std::string Told() const
-    {
-        std::string all;
-        for (const auto& m : script.messages) all += "[message] " + m.text + "\n";
-        for (const auto& n : script.notices) all += "[notice] " + n + "\n";
-        return all;
-    }
     static QString StateOf(printing::PrinterSetupDialog& d, const char* queue)
     {
         QTreeWidgetItem* item = printtest::PrinterItem(d, queue);
@@ -157,13 +141,13 @@ TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.queue);
-        Print(c.queue);
+        PrintList(c.queue);
         ASSERT_TRUE(printtest::WaitFor(
             [&c] { return gServer->QueueAttribute(c.queue, c.attribute).find(c.reported) != std::string::npos; },
             std::chrono::seconds(15)))
             << "the backend never reported: " << gServer->QueueAttribute(c.queue, c.attribute);
 
-        Print(c.queue);
+        PrintList(c.queue);
         const int job = gServer->NewestJob(c.queue);
         const std::string accepted = std::string("プリンタ「") + c.queue + "」";
         if (c.waits) {
@@ -220,7 +204,7 @@ TEST_F(PrinterStates, AQueueThatRefusesJobsIsToldWithItsNameAndReason)
 {
     ASSERT_EQ(Command(std::string("cupsreject -r 修理中 ") + kRefusing), 0);
     const int before = gServer->NewestJob(kRefusing);
-    Print(kRefusing);
+    PrintList(kRefusing);
     EXPECT_EQ(gServer->NewestJob(kRefusing), before);
     EXPECT_TRUE(script.notices.empty()) << Told();
     ASSERT_EQ(script.messages.size(), 1u) << Told();
