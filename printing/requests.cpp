@@ -21,8 +21,8 @@ std::string SystemText(int err) { return err ? std::string(std::strerror(err)) :
 std::string StatusText(ipp_t* answer)
 {
     std::string text = ippErrorString(ippGetStatusCode(answer));
-    if (ipp_attribute_t* m = ippFindAttribute(answer, "status-message", IPP_TAG_TEXT))
-        text += std::string(": ") + ippGetString(m, 0, nullptr);
+    if (const std::string m = FirstValue(ippFindAttribute(answer, "status-message", IPP_TAG_TEXT)); !m.empty())
+        text += ": " + m;
     return text;
 }
 
@@ -68,6 +68,12 @@ std::vector<std::string> AttributeValues(ipp_attribute_t* a)
         }
     }
     return out;
+}
+
+std::string FirstValue(ipp_attribute_t* a)
+{
+    std::vector<std::string> v = AttributeValues(a);
+    return v.empty() ? std::string() : std::move(v.front());
 }
 
 std::string AttributeText(ipp_t* answer, const char* name)
