@@ -140,6 +140,9 @@ std::string KindText(FailureKind kind, const FailureValues& v)
     case K::PrinterNotReady:
         return "プリンタ" + PrinterOf(v) +
                "の印刷の準備ができませんでした（プリンタが応答しません）。プリンタの電源とネットワークの接続を確かめて、もう一度印刷してください。";
+    case K::PrintPasswordNeeded:
+        return "プリントサーバー" + Named(v.host) + "は" + (v.printer.empty() ? std::string() : "プリンタ" + PrinterOf(v) + "に") +
+               "ユーザー名とパスワードを求めています。パスワードは印刷のときに尋ねます。";
     case K::PrintMayHaveArrived:
         return "印刷データはすべてプリンタ" + PrinterOf(v) +
                "に送りましたが、プリントサーバーから受け取りの返事がありませんでした。印刷されている可能性があります。"

@@ -64,6 +64,8 @@ enum class FailureKind {
     PrintMayHaveArrived,    // the whole document went to `printer` and no answer came back
     PrinterNeedsLocalServer,  // `printer` was found on the network and the server (elsewhere) makes no queue for it
     PrinterNotReady,          // the queue made for `printer`, found on the network, never took jobs
+    PrintPasswordNeeded,      // the print server (`host`; empty: this computer's) asks a name and password for
+                              // `printer` (empty: for all it holds) and none was given
     // The user's settings file.
     SettingsNotAFile,  // a folder, a pipe, a device, a loop of links
     SettingsUnreadable,

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <thread>
 
 namespace printing {
 
@@ -66,10 +65,10 @@ std::string StateMessageOf(Link& link, const std::string& queue)
             if (SamePrinterName(name, queue)) return message;
             name.clear();
             message.clear();
-        } else if (std::strcmp(attr, "printer-name") == 0 && ippGetString(a, 0, nullptr)) {
-            name = ippGetString(a, 0, nullptr);
-        } else if (std::strcmp(attr, "printer-state-message") == 0 && ippGetString(a, 0, nullptr)) {
-            message = ippGetString(a, 0, nullptr);
+        } else if (std::strcmp(attr, "printer-name") == 0) {
+            name = FirstValue(a);
+        } else if (std::strcmp(attr, "printer-state-message") == 0) {
+            message = FirstValue(a);
         }
     }
     return SamePrinterName(name, queue) ? message : std::string();
@@ -114,16 +113,10 @@ void AddStateWords(Link& link, std::vector<Destination>& printers)
             flush();
             continue;
         }
-        const auto strings = [a] {
-            std::vector<std::string> out;
-            for (int i = 0; i < ippGetCount(a); ++i)
-                if (const char* s = ippGetString(a, i, nullptr)) out.push_back(s);
-            return out;
-        };
-        if (std::strcmp(attr, "printer-name") == 0) name = ippGetString(a, 0, nullptr);
-        else if (std::strcmp(attr, "printer-state-message") == 0) message = ippGetString(a, 0, nullptr) ? ippGetString(a, 0, nullptr) : "";
-        else if (std::strcmp(attr, "requesting-user-name-allowed") == 0) allowed = strings();
-        else if (std::strcmp(attr, "requesting-user-name-denied") == 0) denied = strings();
+        if (std::strcmp(attr, "printer-name") == 0) name = FirstValue(a);
+        else if (std::strcmp(attr, "printer-state-message") == 0) message = FirstValue(a);
+        else if (std::strcmp(attr, "requesting-user-name-allowed") == 0) allowed = AttributeValues(a);
+        else if (std::strcmp(attr, "requesting-user-name-denied") == 0) denied = AttributeValues(a);
     }
     flush();
 }
@@ -278,8 +271,9 @@ void DiscoverNetworkPrinters(std::chrono::milliseconds bound, int* cancel, const
 struct DestinationSearch::Shared {
     std::mutex m;
     bool stopped = false;
-    int cancel = 0;
     std::shared_ptr<Conversation> talk;
+    // The network's search: given up, it sets the library's cancel flag.
+    std::shared_ptr<Conversation> network;
     Callbacks callbacks;
 
     // Calls f with the callbacks unless the search was stopped.
@@ -313,8 +307,9 @@ DestinationSearch::DestinationSearch(Callbacks callbacks, std::chrono::milliseco
             });
         }
     });
-    std::thread([s = shared_, networkBound] {
-        DiscoverNetworkPrinters(networkBound, &s->cancel, [&s](Destination d) {
+    shared_->network = std::make_shared<Conversation>(Patience());
+    StartWorker(shared_->network, [s = shared_, networkBound](Conversation& talk) {
+        DiscoverNetworkPrinters(networkBound, talk.CancelFlag(), [&s](Destination d) {
             s->Deliver([&](Callbacks& c) {
                 if (c.network) c.network(std::move(d));
             });
@@ -322,7 +317,7 @@ DestinationSearch::DestinationSearch(Callbacks callbacks, std::chrono::milliseco
         s->Deliver([](Callbacks& c) {
             if (c.networkDone) c.networkDone();
         });
-    }).detach();
+    });
 }
 
 DestinationSearch::~DestinationSearch() { Stop(); }
@@ -331,8 +326,8 @@ void DestinationSearch::Stop()
 {
     std::lock_guard lock(shared_->m);
     shared_->stopped = true;
-    shared_->cancel = 1;
     shared_->talk->Abandon();
+    shared_->network->Abandon();
 }
 
 }  // namespace printing

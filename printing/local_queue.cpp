@@ -24,12 +24,8 @@ using K = model::FailureKind;
 // How often the new queue is asked whether it is ready.
 constexpr milliseconds kReadyPoll{500};
 
-std::string Text(ipp_t* answer, const char* name)
-{
-    ipp_attribute_t* a = ippFindAttribute(answer, name, IPP_TAG_ZERO);
-    const char* s = a ? ippGetString(a, 0, nullptr) : nullptr;
-    return s ? s : "";
-}
+// The first value: a printer may give more than one uri.
+std::string Text(ipp_t* answer, const char* name) { return FirstValue(ippFindAttribute(answer, name, IPP_TAG_ZERO)); }
 
 int Integer(ipp_t* answer, const char* name, int otherwise)
 {

@@ -30,10 +30,11 @@ struct Label {
 };
 
 // The standard values in the program's language; the printer's own words
-// serve for the rest.
+// serve for the rest. Never destroyed: the set-up's worker may still read
+// it while the program ends.
 const std::map<std::string, std::vector<Label>>& Labels()
 {
-    static const std::map<std::string, std::vector<Label>> labels = {
+    static const auto* labels = new std::map<std::string, std::vector<Label>>{
         {"media-source",
          {{"auto", "自動選択"}, {"main", "メイントレイ"}, {"manual", "手差し"}, {"by-pass-tray", "手差しトレイ"},
           {"bypass-tray", "手差しトレイ"}, {"top", "上段トレイ"}, {"middle", "中段トレイ"}, {"bottom", "下段トレイ"},
@@ -61,7 +62,7 @@ const std::map<std::string, std::vector<Label>>& Labels()
           {"79", "上に 3 穴"}, {"80", "右に 3 穴"}, {"81", "下に 3 穴"}, {"82", "左に 4 穴"}, {"83", "上に 4 穴"},
           {"84", "右に 4 穴"}, {"85", "下に 4 穴"}}},
     };
-    return labels;
+    return *labels;
 }
 
 // The settings the program shows as its own rows, in order, with the
@@ -80,30 +81,11 @@ constexpr const char* kShownElsewhere[] = {"PageSize", "PageRegion", "PaperDimen
                                            "InputSlot", "MediaType", "OutputBin", "Duplex",
                                            "ColorModel", "cupsPrintQuality", "Collate"};
 
-std::vector<std::string> Values(ipp_attribute_t* a)
-{
-    std::vector<std::string> out;
-    if (!a) return out;
-    for (int i = 0; i < ippGetCount(a); ++i) {
-        const ipp_tag_t tag = ippGetValueTag(a);
-        if (tag == IPP_TAG_INTEGER || tag == IPP_TAG_ENUM) out.push_back(std::to_string(ippGetInteger(a, i)));
-        else if (tag == IPP_TAG_RANGE) {
-            int upper = 0;
-            const int lower = ippGetRange(a, i, &upper);
-            out.push_back(std::to_string(lower) + "-" + std::to_string(upper));
-        } else if (const char* s = ippGetString(a, i, nullptr))
-            out.push_back(s);
-    }
-    return out;
-}
-
 std::string InCollection(ipp_attribute_t* a, const char* member)
 {
     if (!a || ippGetValueTag(a) != IPP_TAG_BEGIN_COLLECTION) return {};
     ipp_t* col = ippGetCollection(a, 0);
-    ipp_attribute_t* m = ippFindAttribute(col, member, IPP_TAG_ZERO);
-    const std::vector<std::string> v = Values(m);
-    return v.empty() ? std::string() : v.front();
+    return FirstValue(ippFindAttribute(col, member, IPP_TAG_ZERO));
 }
 
 struct DestOf {
@@ -354,11 +336,12 @@ PrinterDetails LoadPrinterDetails(Link& link, const Destination& printer)
     }
     talk.Sign();
 
-    const auto supported = [&](const char* option) { return Values(cupsFindDestSupported(http, &d.dest, info.get(), option)); };
+    const auto supported = [&](const char* option) {
+        return AttributeValues(cupsFindDestSupported(http, &d.dest, info.get(), option));
+    };
     // The printer's default; the user's own options are looked at first.
     const auto byDefault = [&](const char* option) {
-        const std::vector<std::string> v = Values(cupsFindDestDefault(http, &d.dest, info.get(), option));
-        return v.empty() ? std::string() : v.front();
+        return FirstValue(cupsFindDestDefault(http, &d.dest, info.get(), option));
     };
     out.sides = supported("sides");
     out.colourModes = supported("print-color-mode");

@@ -42,6 +42,15 @@ bool Lists(const std::vector<std::string>& list, const char* value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+// What the list says of a list the server did not give: `told` unless the
+// server wants a password for it, which the list's workers never ask.
+std::string ListFailureText(const std::exception& e, std::string told)
+{
+    if (model::KindOf(e) != model::FailureKind::PrintPasswordNeeded) return told;
+    return "プリントサーバーがユーザー名とパスワードを求めているため、プリンタの一覧はパスワードなしでは読めません。"
+           "パスワードは印刷のときに尋ねます。";
+}
+
 bool NotAllowed(const Destination& d)
 {
     return std::find(d.stateReasons.begin(), d.stateReasons.end(), "kv-user-not-allowed") != d.stateReasons.end();
@@ -229,7 +238,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
         try {
             std::rethrow_exception(e);
         } catch (const std::exception& f) {
-            text = model::TellFailure(f);
+            text = ListFailureText(f, model::TellFailure(f));
         }
         if (auto m = weak.lock()) m->Post([text](PrinterSetupDialog& d) { d.ServerFailed(text); });
     };
@@ -336,7 +345,7 @@ void PrinterSetupDialog::Refresh()
             if (auto m = weak.lock()) m->Post([list = std::move(list)](PrinterSetupDialog& d) mutable { d.Refreshed(std::move(list)); });
         } catch (const std::exception& e) {
             if (model::KindOf(e) == model::FailureKind::PrintCancelled) return;  // the window closed
-            const std::string text = model::FailureText(e);
+            const std::string text = ListFailureText(e, model::FailureText(e));
             if (auto m = weak.lock()) m->Post([text](PrinterSetupDialog& d) { d.RefreshFailed(text); });
         }
     });
@@ -564,7 +573,8 @@ void PrinterSetupDialog::Show(const Destination* d)
             // No password given: what is true is that one is needed, and
             // the print asks for it.
             const bool noPassword = c.PasswordsGiven() == 0 &&
-                                    (c.PasswordRefusedByUser() || kind == model::FailureKind::PrintAuthFailed);
+                                    (c.PasswordRefusedByUser() || kind == model::FailureKind::PrintAuthFailed ||
+                                     kind == model::FailureKind::PrintPasswordNeeded);
             if (kind == model::FailureKind::PrintCancelled && !noPassword) return;  // another printer was chosen
             const std::string text =
                 noPassword ? "プリンタ「" + printer.name +

@@ -21,8 +21,8 @@ std::string SystemText(int err) { return err ? std::string(std::strerror(err)) :
 std::string StatusText(ipp_t* answer)
 {
     std::string text = ippErrorString(ippGetStatusCode(answer));
-    if (ipp_attribute_t* m = ippFindAttribute(answer, "status-message", IPP_TAG_TEXT))
-        text += std::string(": ") + ippGetString(m, 0, nullptr);
+    if (const std::string m = FirstValue(ippFindAttribute(answer, "status-message", IPP_TAG_TEXT)); !m.empty())
+        text += ": " + m;
     return text;
 }
 
@@ -70,6 +70,12 @@ std::vector<std::string> AttributeValues(ipp_attribute_t* a)
     return out;
 }
 
+std::string FirstValue(ipp_attribute_t* a)
+{
+    std::vector<std::string> v = AttributeValues(a);
+    return v.empty() ? std::string() : std::move(v.front());
+}
+
 std::string AttributeText(ipp_t* answer, const char* name)
 {
     std::string out;
@@ -111,6 +117,11 @@ model::Failure PrintFailure(model::FailureKind kind, const std::string& printer,
     case K::PrintAuthFailed:
     case K::PrintEncryptionFailed:
     case K::PrintMayHaveArrived: v.printer = printer; break;
+    case K::PrintPasswordNeeded:
+        v.printer = printer;
+        // A server on a local socket is this computer's.
+        if (const char* server = cupsServer(); server[0] != '/') v.host = server;
+        break;
     default: break;
     }
     return model::Failure(kind, technical, v);
@@ -161,15 +172,21 @@ model::Failure NoAnswerFailure(const Step& step, http_t* http, Conversation& tal
                                   (err ? SystemText(err) : "HTTP " + std::to_string(status) + " " +
                                                                httpStatus(static_cast<http_status_t>(status))) +
                                   " (" + cupsLastErrorString() + ")";
-    // 中止 at the first question: the user knows.
-    const bool noPasswordGiven = talk.PasswordRefusedByUser() && talk.PasswordsGiven() == 0;
-    const auto cancelled = [&] { return model::Failure(K::PrintCancelled, technical + "; the user gave no password"); };
+    // Only an answer the user gave can have been wrong. 中止 at the first
+    // question: the user knows. Nobody asked (a worker that asks nothing,
+    // nobody to ask): a password is needed.
+    const bool noPasswordGiven = talk.PasswordsGiven() == 0;
+    const auto noPassword = [&] {
+        if (talk.PasswordRefusedByUser())
+            return model::Failure(K::PrintCancelled, technical + "; the user gave no password");
+        return PrintFailure(K::PrintPasswordNeeded, step.printer, technical + "; no password was given");
+    };
     if (status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED || last == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED ||
         last == IPP_STATUS_ERROR_NOT_AUTHENTICATED)
-        return noPasswordGiven ? cancelled() : PrintFailure(K::PrintAuthFailed, step.printer, technical);
+        return noPasswordGiven ? noPassword() : PrintFailure(K::PrintAuthFailed, step.printer, technical);
     if (last == IPP_STATUS_ERROR_CUPS_PKI) return PrintFailure(K::PrintEncryptionFailed, step.printer, technical);
     if (status >= HTTP_STATUS_BAD_REQUEST) {
-        if (status == HTTP_STATUS_UNAUTHORIZED && noPasswordGiven) return cancelled();
+        if (status == HTTP_STATUS_UNAUTHORIZED && noPasswordGiven) return noPassword();
         return FailureOfHttpStatus(step, status, technical);
     }
     if (err == ETIMEDOUT || err == EAGAIN || err == EWOULDBLOCK) return model::Failure(K::PrintServerSilent, technical);

@@ -43,6 +43,8 @@ bool Succeeded(ipp_status_t status);
 // Each value of an attribute as text: numbers and enums as digits, ranges
 // as "lower-upper", the rest as the server wrote them. Empty for none.
 std::vector<std::string> AttributeValues(ipp_attribute_t* attribute);
+// Its first value as text; empty for none.
+std::string FirstValue(ipp_attribute_t* attribute);
 // The attribute `name` of `answer` (of any group), its values joined with
 // ","; empty where the answer has none.
 std::string AttributeText(ipp_t* answer, const char* name);

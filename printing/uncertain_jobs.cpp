@@ -60,7 +60,7 @@ std::vector<Listed> JobsOf(ipp_t* answer)
         if (ippGetGroupTag(a) != IPP_TAG_JOB) continue;
         if (std::strcmp(name, "job-id") == 0) j.jobId = ippGetInteger(a, 0);
         else if (std::strcmp(name, "job-state") == 0) j.jobState = ippGetInteger(a, 0);
-        else if (std::strcmp(name, "job-uuid") == 0 && ippGetString(a, 0, nullptr)) j.jobUuid = ippGetString(a, 0, nullptr);
+        else if (std::strcmp(name, "job-uuid") == 0) j.jobUuid = FirstValue(a);
     }
     flush();
     return out;
