@@ -448,6 +448,8 @@ private:
     void Place(QWidget* control, int left, int top, int width, int height);
     // Outer size minus inner size, pixels (0 until the platform decorates).
     QSize FrameExtra() const;
+    // The frame's fixed width and least height on a screen of that area.
+    QSize LeastFrame(const QRect& screen) const;
     template <typename F>
     void WithSettings(F&& f);
 };
