@@ -146,7 +146,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     Place(Label5, 120, 6000, 855, 375);
     Place(cmdInput, 1440, 6000, 3105, 375);
     Place(Label6, 4920, 6120, 5415, 255);
-    Place(grdView1, 120, 6480, 12495, 3285);
+    Place(grdView1, 120, 6480, 12495, kGridHeight);
     tbToolBar->setGeometry(0, 0, PxX(12720), tbToolBar->sizeHint().height());
     resize(PxX(12720), PxY(10095) + sbStatusBar->sizeHint().height());
 
@@ -378,8 +378,18 @@ void frmMain::Form_Resize()
     const int statusHeight = sbStatusBar->isHidden() ? 0 : sbStatusBar->sizeHint().height();
     tbToolBar->setGeometry(0, 0, width(), tbToolBar->sizeHint().height());
 
-    const int gridTop = innerHeight - statusHeight - grdView1->height() - PxY(60);
-    grdView1->move(grdView1->x(), gridTop);
+    // On a screen too short for the design the stress table gives way (it
+    // scrolls), so that the column list keeps its heading and a few rows.
+    int gridHeight = PxY(kGridHeight);
+    int gridTop = innerHeight - statusHeight - gridHeight - PxY(60);
+    const int row = grdList->RowHeight(0) > 0 ? grdList->RowHeight(0) : 300;
+    const int leastList = PxY(4 * row) + 4;
+    const int leastGridTop = grdList->y() + leastList + PxY(60) + Frame1->height() + PxY(720);
+    if (gridTop < leastGridTop) {
+        gridHeight = std::max(0, gridHeight - (leastGridTop - gridTop));
+        gridTop = innerHeight - statusHeight - gridHeight - PxY(60);
+    }
+    grdView1->setGeometry(grdView1->x(), gridTop, grdView1->width(), gridHeight);
     Frame1->move(Frame1->x(), gridTop - Frame1->height() - PxY(720));
     Frame2->move(Frame2->x(), gridTop - Frame2->height() - PxY(720));
     grdList->resize(grdList->width(), std::max(0, Frame1->y() - grdList->y() - PxY(60)));

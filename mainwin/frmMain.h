@@ -75,6 +75,7 @@ public:
     // Window size rules, twips.
     static constexpr int kFixedWidth = 12840;
     static constexpr int kMinHeight = 10905;
+    static constexpr int kGridHeight = 3285;  // the stress table's, as designed
 
     // The settings store the load reads and the close writes; none given: the
     // user's ("Vendra", "SRC_Okv"). The caller keeps ownership.

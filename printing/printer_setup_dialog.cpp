@@ -235,7 +235,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     };
     search_ = std::make_unique<DestinationSearch>(std::move(callbacks), kNetworkSearch);
     // Laid out for a desktop screen; a laptop's is lower.
-    dlgkit::KeepOnScreen(*this);
+    dlgkit::GiveWayToScreen(*this);
 }
 
 PrinterSetupDialog::~PrinterSetupDialog()
@@ -453,6 +453,8 @@ void PrinterSetupDialog::GrowToContents()
     if (QLayout* l = layout()) l->activate();
     const QSize want = sizeHint();
     if (want.height() > height() || want.width() > width()) resize(std::max(width(), want.width()), std::max(height(), want.height()));
+    // Not beyond the screen, frame and buttons included.
+    dlgkit::GiveWayToScreen(*this);
 }
 
 void PrinterSetupDialog::DetailsLoaded(PrinterDetails details)

@@ -9,17 +9,21 @@
 #include "platform/text/vb.h"
 #include "platform/ui/ui.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QWindow>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRect>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -27,6 +31,7 @@
 #include <cmath>
 #include <exception>
 #include <optional>
+#include <vector>
 #include <utility>
 
 namespace dlgkit {
@@ -416,6 +421,108 @@ void KeepOnScreen(QWidget& window)
         if (fitted != frame) placement = Apply(window, fitted, m, false);
     }
     Pend(window, placement);
+}
+
+namespace {
+
+constexpr const char* kGiveWayName = "dlgkitGiveWay";
+
+QScrollArea* GiveWayArea(QWidget& dialog)
+{
+    auto* scroll = new QScrollArea(&dialog);
+    scroll->setObjectName(QString::fromLatin1(kGiveWayName));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
+
+// A dialog laid out by a box layout: all but its last item (the buttons).
+void GiveWayLaidOut(QWidget& dialog, QBoxLayout& box)
+{
+    auto* content = new QWidget;
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(box.spacing());
+    while (box.count() > 1) {
+        const int stretch = box.stretch(0);
+        QLayoutItem* item = box.takeAt(0);
+        if (QWidget* w = item->widget()) {
+            delete item;
+            inner->addWidget(w, stretch);
+        } else if (QLayout* l = item->layout()) {
+            l->setParent(nullptr);
+            inner->addLayout(l, stretch);
+        } else {
+            inner->addItem(item);
+        }
+    }
+    QScrollArea* scroll = GiveWayArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    scroll->setMinimumWidth(content->minimumSizeHint().width() + bar);
+    box.insertWidget(0, scroll, 1);
+    box.activate();
+}
+
+// A dialog of fixed size with its controls where it put them: the push
+// buttons below everything else stay at the bottom.
+void GiveWayPlaced(QWidget& dialog, int room)
+{
+    std::vector<QWidget*> buttons;
+    std::vector<QWidget*> others;
+    for (QObject* o : dialog.children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow()) (qobject_cast<QPushButton*>(w) ? buttons : others).push_back(w);
+    }
+    int contentBottom = 0;
+    for (const QWidget* w : others) contentBottom = std::max(contentBottom, w->geometry().bottom() + 1);
+    std::erase_if(buttons, [contentBottom](const QWidget* b) { return b->y() < contentBottom; });
+    if (buttons.empty()) std::swap(buttons, others);
+    const int cut = dialog.height() - room;
+    if (cut <= 0 || cut >= contentBottom) return;
+
+    auto* content = new QWidget;
+    content->resize(dialog.width(), contentBottom);
+    for (QWidget* w : others) {
+        const bool shown = !w->isHidden();
+        const QRect at = w->geometry();
+        w->setParent(content);
+        w->setGeometry(at);
+        w->setVisible(shown);
+    }
+    QScrollArea* scroll = GiveWayArea(dialog);
+    scroll->setWidget(content);
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    scroll->setGeometry(0, 0, dialog.width() + bar, contentBottom - cut);
+    scroll->show();
+    // The buttons keep their distance from the bottom and from the nearer side.
+    for (QWidget* b : buttons) b->move(b->x() + (b->geometry().center().x() > dialog.width() / 2 ? bar : 0), b->y() - cut);
+    const QSize size(dialog.width() + bar, dialog.height() - cut);
+    if (dialog.minimumSize() == dialog.maximumSize()) dialog.setFixedSize(size);
+    dialog.setMinimumSize(dialog.minimumSize().boundedTo(size));
+    dialog.resize(size);
+}
+
+}  // namespace
+
+void GiveWayToScreen(QWidget& dialog)
+{
+    if (!dialog.findChild<QScrollArea*>(QString::fromLatin1(kGiveWayName), Qt::FindDirectChildrenOnly)) {
+        const QRect area = ScreenArea(FrameGeometry(dialog));
+        const QMargins m = FrameMargins(dialog);
+        const int room = area.height() - m.top() - m.bottom();
+        auto* box = qobject_cast<QBoxLayout*>(dialog.layout());
+        if (box) box->activate();
+        const int least = box ? std::max(box->minimumSize().height(), dialog.minimumHeight()) : dialog.height();
+        if (!area.isEmpty() && least > room) {
+            if (box && box->count() > 1)
+                GiveWayLaidOut(dialog, *box);
+            else if (!box)
+                GiveWayPlaced(dialog, room);
+        }
+    }
+    KeepOnScreen(dialog);
 }
 
 void RestorePlace(QWidget& dialog, const char* leftKey, const char* topKey, double defaultLeft, double defaultTop)

@@ -112,6 +112,14 @@ void PlaceFrameAt(QWidget& window, const QPoint& topLeft);
 // with its frame (where the platform put it then).
 void KeepOnScreen(QWidget& window);
 
+// A dialog taller than its screen leaves room for gives way: what lies
+// above the row of buttons along its bottom edge goes into a part that
+// scrolls, as high as the screen allows, the buttons staying where they can
+// be pressed; a dialog that is wider is widened by the scroll bar. Once per
+// dialog, and nothing where it fits. The window is fitted to its screen
+// after (KeepOnScreen).
+void GiveWayToScreen(QWidget& dialog);
+
 // Moves the dialog's frame to the position kept under the two keys (twips
 // as number text), or to the defaults, fitted to its screen (PlaceFrameAt);
 // saves its frame's position there.

@@ -34,7 +34,8 @@
 //                        windows KV_WINDOWS names (comma separated: main,
 //                        print, preview, setup, selectkv); each, once it has
 //                        shown with its frame, is told ("shown <name> <X
-//                        window id> <button rects>") and stays until the
+//                        window id> <pixels of the column list shown, or -1>
+//                        <button rects>") and stays until the
 //                        file KV_GO appears (the driver removes it), then is
 //                        closed; the main window closes last.
 // After the main window closes, a message box is told and answered OK.
@@ -450,7 +451,10 @@ private:
                 const QRect r(b->mapTo(w, QPoint(0, 0)), b->size());
                 buttons << QStringLiteral("%1,%2,%3,%4=%5").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(Plain(b->text()));
             }
-            Say(QStringLiteral("shown %1 %2 %3").arg(label).arg(w->winId()).arg(buttons.join(u'|')));
+            // How much of the column list shows (pixels), where the window has it.
+            const auto* list = w->findChild<QWidget*>(QStringLiteral("grdList"));
+            const int listShown = list ? list->visibleRegion().boundingRect().height() : -1;
+            Say(QStringLiteral("shown %1 %2 %3 %4").arg(label).arg(w->winId()).arg(listShown).arg(buttons.join(u'|')));
             return true;
         });
         steps_.push_back([] {

@@ -42,6 +42,8 @@ const QSize kScreens[] = {{1920, 1080}, {1366, 768}, {1024, 600}};
 constexpr int kDesktopScreen = 0;
 constexpr int kLaptopScreen = 1;
 constexpr int kNetbookScreen = 2;
+// A row of the main window's column list (255 twips at 96 dots an inch).
+constexpr int kListRowPx = 17;
 // The height the test's desktop panel reserves at the bottom of a screen.
 constexpr int kPanelHeight = 40;
 
@@ -220,6 +222,7 @@ struct Shown {
     QRect inside;   // on the screen
     QRect frame;    // with the window manager's title bar and borders
     std::vector<std::pair<QString, QRect>> buttons;  // on the screen
+    int listShown = -1;  // pixels of the column list shown (the main window's)
 };
 
 std::optional<QRect> Inside(const QString& display, const QString& id)
@@ -335,7 +338,8 @@ protected:
             w.id = parts.value(2);
             if (!ReadStill(display, w)) ADD_FAILURE() << "the window manager never placed " << w.name.toStdString();
             static const QRegularExpression button(QStringLiteral(R"(^(-?\d+),(-?\d+),(\d+),(\d+)=(.*)$)"));
-            for (const QString& b : parts.mid(3).join(u' ').split(u'|', Qt::SkipEmptyParts)) {
+            w.listShown = parts.value(3).toInt();
+            for (const QString& b : parts.mid(4).join(u' ').split(u'|', Qt::SkipEmptyParts)) {
                 const auto m = button.match(b);
                 if (m.hasMatch())
                     w.buttons.emplace_back(m.captured(5), QRect(m.captured(1).toInt(), m.captured(2).toInt(),
@@ -466,6 +470,8 @@ TEST_F(WindowPlaces, AfterASessionOnALargeScreenEveryWindowLiesInsideASmallOneWi
                                                 << w.frame.y() << " " << w.frame.width() << "x"
                                                 << w.frame.height();
             EXPECT_FALSE(w.buttons.empty()) << w.name.toStdString();
+            // The column list keeps its heading and three rows.
+            if (w.name == u"main") EXPECT_GE(w.listShown, 4 * kListRowPx);
             // Whole, inside the window and on the screen.
             for (const auto& [text, rect] : w.buttons)
                 EXPECT_TRUE(area.contains(rect) && w.inside.contains(rect))
