@@ -281,7 +281,7 @@ Placement Apply(QWidget& w, const QRect& frame, const QMargins& m, bool sized)
 // between stays so.
 class PlaceWhenShown : public QObject {
 public:
-    static constexpr const char* kName = "dlgkitPlaceWhenShown";
+    static constexpr const char* kName = "dlgkitFitWhenShown";
 
     PlaceWhenShown(QWidget& window, const Placement& placement)
         : QObject(&window), placement_(placement), window_(window)

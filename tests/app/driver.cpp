@@ -423,7 +423,7 @@ private:
     {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || w->objectName() != name || !w->testAttribute(Qt::WA_Mapped)) continue;
-            if (w->findChild<QObject*>(QStringLiteral("dlgkitPlaceWhenShown"), Qt::FindDirectChildrenOnly)) return nullptr;
+            if (w->findChild<QObject*>(QStringLiteral("dlgkitFitWhenShown"), Qt::FindDirectChildrenOnly)) return nullptr;
             return w;
         }
         return nullptr;
