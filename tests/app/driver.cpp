@@ -32,7 +32,7 @@
 //                        seconds is told ("none") and ends the presses.
 //   places              accept the terms and show, one after another, the
 //                        windows KV_WINDOWS names (comma separated: main,
-//                        print, preview, setup, selectkv); each, once it has
+//                        print, preview, setup, stress, selectkv); each, once it has
 //                        shown with its frame, is told ("shown <name> <X
 //                        window id> <pixels of the column list shown, or -1>
 //                        <button rects>") and stays until the
@@ -483,18 +483,29 @@ private:
             }
             if (which == u"setup") {
                 steps_.push_back([] { return Trigger("mnuFilePageSetup"); });
-                // Told once the search for printers has had its say.
+                // Told once the search for printers is over and the chosen
+                // printer's settings are there.
                 steps_.push_back([] {
                     for (QWidget* w : QApplication::topLevelWidgets()) {
-                        auto* status = w->isVisible() && w->objectName() == u"printerSetup"
-                                           ? w->findChild<QLabel*>(QStringLiteral("searchStatus"))
-                                           : nullptr;
-                        if (status && !status->text().isEmpty()) return true;
+                        if (!w->isVisible() || w->objectName() != u"printerSetup") continue;
+                        const auto* search = w->findChild<QLabel*>(QStringLiteral("searchStatus"));
+                        const auto* details = w->findChild<QLabel*>(QStringLiteral("detailsStatus"));
+                        return search && details && !search->text().contains(QStringLiteral("探しています")) &&
+                               !details->text().contains(QStringLiteral("問い合わせています"));
                     }
                     return false;
                 });
                 TellShown(QStringLiteral("printerSetup"), which, 1000);
                 steps_.push_back([] { return PressIn(QStringLiteral("printerSetup"), QStringLiteral("キャンセル")); });
+            }
+            if (which == u"stress") {
+                steps_.push_back([] {
+                    QMainWindow* w = Main();
+                    auto* b = w ? w->findChild<QAbstractButton*>(QStringLiteral("cmdInput")) : nullptr;
+                    return b && Later([b] { b->click(); });
+                });
+                TellShown(QStringLiteral("dlgInput"), which);
+                steps_.push_back([] { return PressIn(QStringLiteral("dlgInput"), QStringLiteral("キャンセル")); });
             }
             if (which == u"selectkv") {
                 steps_.push_back([] { return Trigger("mnuViewSelectKv"); });

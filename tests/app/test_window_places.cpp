@@ -9,6 +9,7 @@
 // resizes a window as a user does, with the mouse on its frame (xdotool).
 #include "model/startup.h"
 #include "tests/app/program_run.h"
+#include "tests/printing/private_print_server.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -50,6 +51,13 @@ const QSize kScreens[] = {{1920, 1080}, {1366, 768}, {1024, 600}};
 constexpr int kDesktopScreen = 0;
 constexpr int kLaptopScreen = 1;
 constexpr int kNetbookScreen = 2;
+// A print server of the test's own with a printer of many settings, the
+// user's default, for the printer set-up with a server.
+constexpr const char* kQueue = "kv-ps";
+printtest::PrivatePrintServer* gServer =
+    static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
+        {{kQueue, "-v file:///dev/null -m drv:///sample.drv/generic.ppd"}}, std::string("Default ") + kQueue + "\n")));
+
 // A row of the main window's column list (255 twips at 96 dots an inch).
 constexpr int kListRowPx = 17;
 // The height the test's desktop panel reserves at the bottom of a screen.
@@ -311,7 +319,8 @@ protected:
 
     // One run of the program on `screen`, showing `windows` (driver.cpp's
     // names) one after another; `onShown` may work a window before it closes.
-    std::vector<Shown> Run(int screen, const QString& windows, const std::function<void(Shown&)>& onShown = {})
+    std::vector<Shown> Run(int screen, const QString& windows, const std::function<void(Shown&)>& onShown = {},
+                           bool printServer = false)
     {
         const QString display = Desktop::Get().display(screen);
         const fs::path go = home / "go";
@@ -320,8 +329,10 @@ protected:
         extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         extra.insert(QStringLiteral("KV_WINDOWS"), windows);
         extra.insert(QStringLiteral("KV_GO"), QString::fromStdString(go.string()));
-        // A print server that does not run: the printer set-up says so.
-        extra.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString((home / "no print server").string()));
+        // The test's print server, or one that does not run: the printer
+        // set-up says so.
+        const fs::path server = printServer ? gServer->Socket() : home / "no print server";
+        extra.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString(server.string()));
         ProgramRun run(kProgram, {}, home, QStringLiteral("places"), {}, std::nullopt, extra);
         std::vector<Shown> out;
         if (!run.started()) {
@@ -395,12 +406,12 @@ bool Drag(int screen, QPoint from, QPoint to)
 // resized once with the mouse, the main window comes back there.
 TEST_F(WindowPlaces, EveryStartComesBackToTheSamePixelsAndAMovedWindowToWhereItWasLeft)
 {
-    const QString windows = QStringLiteral("main,print,selectkv");
+    const QString windows = QStringLiteral("main,print,stress,selectkv");
     std::vector<Shown> first;
     for (int start = 1; start <= 8; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         const std::vector<Shown> shown = Run(kDesktopScreen, windows);
-        ASSERT_EQ(shown.size(), 3u);
+        ASSERT_EQ(shown.size(), 4u);
         if (start == 1) {
             first = shown;
             // The kept place is the frame's: the title bar is on the screen.
@@ -434,24 +445,24 @@ TEST_F(WindowPlaces, EveryStartComesBackToTheSamePixelsAndAMovedWindowToWhereItW
     EXPECT_EQ(Kept("MainHeight"), QString::number(left.height() * 15));
 }
 
-// After a session on a 1920x1080 screen, every window opens on a laptop's
-// and a netbook's screen with its frame and its buttons on it, also where a
-// desktop panel reserves the bottom of the screen.
-TEST_F(WindowPlaces, AfterASessionOnALargeScreenEveryWindowLiesInsideASmallOneWithItsFrameAndButtons)
-{
-    struct Case {
-        const char* what;
-        int screen;
-        bool panel;
-    } cases[] = {
-        {"laptop", kLaptopScreen, false},
-        {"netbook", kNetbookScreen, false},
-        {"laptop with a panel", kLaptopScreen, true},
-        {"netbook with a panel", kNetbookScreen, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // Where a session on the large screen left them (twips, 15 a pixel).
+// The small screens, bare and with a desktop panel along the bottom.
+struct SmallScreen {
+    const char* what;
+    int screen;
+    bool panel;
+};
+constexpr SmallScreen kSmallScreens[] = {
+    {"laptop", kLaptopScreen, false},
+    {"netbook", kNetbookScreen, false},
+    {"laptop with a panel", kLaptopScreen, true},
+    {"netbook with a panel", kNetbookScreen, true},
+};
+
+class SmallScreens : public WindowPlaces {
+protected:
+    // Where a session on the large screen left the windows (twips, 15 a pixel).
+    void KeepLargeScreenSession() const
+    {
         KeepSettings({{QStringLiteral("MainLeft"), 900 * 15},
                       {QStringLiteral("MainTop"), 30 * 15},
                       {QStringLiteral("MainWidth"), 856 * 15},
@@ -464,29 +475,51 @@ TEST_F(WindowPlaces, AfterASessionOnALargeScreenEveryWindowLiesInsideASmallOneWi
                       {QStringLiteral("PrViewHeight"), 1050 * 15},
                       {QStringLiteral("SelKVLeft"), 950 * 15},
                       {QStringLiteral("SelKVTop"), 470 * 15}});
-        std::unique_ptr<Panel> panel;
-        if (c.panel) {
-            panel = std::make_unique<Panel>(c.screen);
-            ASSERT_TRUE(panel->ready()) << "the desktop panel did not reserve its part of the screen";
-        }
-        const QSize size = kScreens[c.screen];
-        const QRect area(0, 0, size.width(), size.height() - (c.panel ? kPanelHeight : 0));
-        const std::vector<Shown> shown = Run(c.screen, QStringLiteral("main,print,preview,setup,selectkv"));
-        ASSERT_EQ(shown.size(), 5u);
-        for (const Shown& w : shown) {
-            EXPECT_TRUE(area.contains(w.frame)) << w.name.toStdString() << ": frame " << w.frame.x() << ","
-                                                << w.frame.y() << " " << w.frame.width() << "x"
-                                                << w.frame.height();
-            EXPECT_FALSE(w.buttons.empty()) << w.name.toStdString();
-            // The column list keeps its heading and three rows.
-            if (w.name == u"main") EXPECT_GE(w.listShown, 4 * kListRowPx);
-            // Whole, inside the window and on the screen.
-            for (const auto& [text, rect] : w.buttons)
-                EXPECT_TRUE(area.contains(rect) && w.inside.contains(rect))
-                    << w.name.toStdString() << ": " << text.toStdString() << " at " << rect.x() << "," << rect.y()
-                    << " " << rect.width() << "x" << rect.height();
+    }
+    // Shows `windows` on each small screen after a session on the large one:
+    // each lies inside the screen's available area with its frame, its
+    // buttons whole on it, and the main window's column list keeps its
+    // heading and three rows.
+    void ExpectInside(const QString& windows, std::size_t count, bool printServer)
+    {
+        for (const SmallScreen& c : kSmallScreens) {
+            SCOPED_TRACE(c.what);
+            KeepLargeScreenSession();
+            std::unique_ptr<Panel> panel;
+            if (c.panel) {
+                panel = std::make_unique<Panel>(c.screen);
+                ASSERT_TRUE(panel->ready()) << "the desktop panel did not reserve its part of the screen";
+            }
+            const QSize size = kScreens[c.screen];
+            const QRect area(0, 0, size.width(), size.height() - (c.panel ? kPanelHeight : 0));
+            const std::vector<Shown> shown = Run(c.screen, windows, {}, printServer);
+            ASSERT_EQ(shown.size(), count);
+            for (const Shown& w : shown) {
+                EXPECT_TRUE(area.contains(w.frame)) << w.name.toStdString() << ": frame " << ::testing::PrintToString(w.frame);
+                EXPECT_FALSE(w.buttons.empty()) << w.name.toStdString();
+                for (const auto& [text, rect] : w.buttons)
+                    EXPECT_TRUE(area.contains(rect) && w.inside.contains(rect))
+                        << w.name.toStdString() << ": " << text.toStdString() << " at " << ::testing::PrintToString(rect);
+                if (w.name == u"main") EXPECT_GE(w.listShown, 4 * kListRowPx);
+            }
         }
     }
+};
+
+// After a session on a 1920x1080 screen, every window opens on a laptop's
+// and a netbook's screen with its frame and its buttons on it, also where a
+// desktop panel reserves the bottom of the screen; the print server does
+// not run.
+TEST_F(SmallScreens, AfterASessionOnALargeScreenEveryWindowLiesInsideASmallOneWithItsFrameAndButtons)
+{
+    ExpectInside(QStringLiteral("main,print,preview,setup,selectkv"), 5, false);
+}
+
+// The printer set-up with a print server, its printer's settings shown.
+TEST_F(SmallScreens, ThePrinterSetUpWithAPrintServerLiesInsideASmallScreenWithItsFrameAndButtons)
+{
+    if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+    ExpectInside(QStringLiteral("setup"), 1, true);
 }
 
 }  // namespace
