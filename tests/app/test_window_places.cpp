@@ -402,16 +402,17 @@ bool Drag(int screen, QPoint from, QPoint to)
 }
 
 // Started eight times without a move, the main window and the dialogs that
-// keep their place come back to the same pixels, frame and all; moved and
-// resized once with the mouse, the main window comes back there.
+// keep their place (and the printer set-up, which the platform places) come
+// back to the same pixels, frame and all; moved and resized once with the
+// mouse, the main window comes back there.
 TEST_F(WindowPlaces, EveryStartComesBackToTheSamePixelsAndAMovedWindowToWhereItWasLeft)
 {
-    const QString windows = QStringLiteral("main,print,stress,selectkv");
+    const QString windows = QStringLiteral("main,print,stress,selectkv,setup");
     std::vector<Shown> first;
     for (int start = 1; start <= 8; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
         const std::vector<Shown> shown = Run(kDesktopScreen, windows);
-        ASSERT_EQ(shown.size(), 4u);
+        ASSERT_EQ(shown.size(), 5u);
         if (start == 1) {
             first = shown;
             // The kept place is the frame's: the title bar is on the screen.
