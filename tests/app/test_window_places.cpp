@@ -12,12 +12,12 @@
 #include "tests/printing/private_print_server.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QMargins>
 #include <QRect>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -191,7 +191,9 @@ private:
             managers_.push_back(std::make_unique<Child>(
                 std::vector<std::string>{"openbox", "--sm-disable"},
                 std::map<std::string, std::string>{{"DISPLAY", display(s).toStdString()},
-                                                   {"HOME", QDir::tempPath().toStdString()}}));
+                                                   {"HOME", managerHome_.path().toStdString()},
+                                                   {"XDG_CACHE_HOME", managerHome_.filePath("cache").toStdString()},
+                                                   {"XDG_CONFIG_HOME", managerHome_.filePath("config").toStdString()}}));
         }
         // A window manager that runs says what it supports on the root window.
         for (int s = 0; s < 3; ++s) {
@@ -204,6 +206,8 @@ private:
         }
     }
 
+    // The window managers' home: what they write goes with it.
+    QTemporaryDir managerHome_;
     std::string unavailable_;
     int number_ = 0;
     std::unique_ptr<Child> server_;
