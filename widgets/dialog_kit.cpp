@@ -12,12 +12,11 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
-#include <QPointer>
-#include <QPushButton>
-#include <QWindow>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRect>
 #include <QScreen>
 #include <QScrollArea>
@@ -26,13 +25,13 @@
 #include <QStyle>
 #include <QTreeWidget>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <optional>
-#include <vector>
 #include <utility>
+#include <vector>
 
 namespace dlgkit {
 
@@ -469,16 +468,17 @@ void GiveWayLaidOut(QWidget& dialog, QBoxLayout& box)
 // buttons below everything else stay at the bottom.
 void GiveWayPlaced(QWidget& dialog, int room)
 {
+    std::vector<QWidget*> controls;
+    for (QObject* o : dialog.children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow()) controls.push_back(w);
+    int contentBottom = 0;
+    for (const QWidget* w : controls)
+        if (!qobject_cast<const QPushButton*>(w)) contentBottom = std::max(contentBottom, w->geometry().bottom() + 1);
     std::vector<QWidget*> buttons;
     std::vector<QWidget*> others;
-    for (QObject* o : dialog.children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w && !w->isWindow()) (qobject_cast<QPushButton*>(w) ? buttons : others).push_back(w);
-    }
-    int contentBottom = 0;
-    for (const QWidget* w : others) contentBottom = std::max(contentBottom, w->geometry().bottom() + 1);
-    std::erase_if(buttons, [contentBottom](const QWidget* b) { return b->y() < contentBottom; });
-    if (buttons.empty()) std::swap(buttons, others);
+    for (QWidget* w : controls)
+        (qobject_cast<QPushButton*>(w) && w->y() >= contentBottom ? buttons : others).push_back(w);
+    if (buttons.empty()) contentBottom = dialog.height();
     const int cut = dialog.height() - room;
     if (cut <= 0 || cut >= contentBottom) return;
 

@@ -164,7 +164,7 @@ TEST(ScreenFit, ADialogTallerThanItsScreenScrollsAboveItsButtons)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QDialog d;
-        auto* top = new QLabel(QStringLiteral("上"));
+        auto* top = new QPushButton(QStringLiteral("上"));
         auto* bottom = new QLabel(QStringLiteral("下"));
         auto* ok = new QPushButton(QStringLiteral("決定"));
         auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
@@ -184,7 +184,7 @@ TEST(ScreenFit, ADialogTallerThanItsScreenScrollsAboveItsButtons)
             for (QWidget* w : {static_cast<QWidget*>(top), static_cast<QWidget*>(bottom), static_cast<QWidget*>(ok),
                                static_cast<QWidget*>(cancel)})
                 w->setParent(&d);
-            top->setGeometry(8, 8, 100, 20);
+            top->setGeometry(8, 8, 100, 28);
             bottom->setGeometry(8, c.height - 60, 100, 20);
             ok->setGeometry(500, c.height - 36, 80, 28);
             cancel->setGeometry(590, c.height - 36, 80, 28);
@@ -201,9 +201,11 @@ TEST(ScreenFit, ADialogTallerThanItsScreenScrollsAboveItsButtons)
             EXPECT_TRUE(d.rect().contains(QRect(b->mapTo(&d, QPoint(0, 0)), b->size())));
             EXPECT_EQ(b->window(), &d);
         }
+        // The rest, a button among it, is there to scroll to.
         for (const QWidget* w : {static_cast<QWidget*>(top), static_cast<QWidget*>(bottom)}) {
             EXPECT_TRUE(w->isVisibleTo(&d));
             EXPECT_EQ(w->window(), &d);
+            EXPECT_EQ(w->parentWidget() != &d && !c.laidOut, c.givesWay && !c.laidOut);
         }
         // Once is all: a second call changes nothing.
         dlgkit::GiveWayToScreen(d);
