@@ -173,12 +173,10 @@ void dlgInput::Form_Load()
         const double state = dlgkit::KeptTwips(s, kStateKey, 0);
         const double width = dlgkit::KeptTwips(s, kWidthKey, 6285);
         const double height = dlgkit::KeptTwips(s, kHeightKey, 5000);
-        // A place kept on a larger screen fits the one the dialog opens on.
-        const QRect kept = dlgkit::FitToScreen(QRect(dlgkit::PxX(*this, left), dlgkit::PxY(*this, top),
-                                                     dlgkit::PxX(*this, width), dlgkit::PxY(*this, height)));
-        move(kept.topLeft());
-        outerSize_ = kept.size();
-        ApplyOuterSize();
+        // The kept frame; one kept on a larger screen fits the one the
+        // dialog opens on.
+        dlgkit::PlaceFrame(*this, QRect(dlgkit::PxX(*this, left), dlgkit::PxY(*this, top), dlgkit::PxX(*this, width),
+                                        dlgkit::PxY(*this, height)));
         if (state == 1)
             setWindowState(Qt::WindowMinimized);
         else if (state == 2)
@@ -375,22 +373,6 @@ void dlgInput::done(int r)
     QDialog::done(r);
 }
 
-// The kept width and height include the window frame, which is known only
-// once the window exists.
-void dlgInput::ApplyOuterSize()
-{
-    if (!outerSize_.isValid()) return;
-    const QSize extra = frameGeometry().size() - geometry().size();
-    resize(std::max(0, outerSize_.width() - extra.width()), std::max(0, outerSize_.height() - extra.height()));
-}
-
-void dlgInput::showEvent(QShowEvent* event)
-{
-    ApplyOuterSize();
-    outerSize_ = QSize();
-    QDialog::showEvent(event);
-}
-
 void dlgInput::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
@@ -419,7 +401,7 @@ void dlgInput::Form_Unload()
         unloaded_ = true;
         QSettings s = AppSettings();
         s.beginGroup(QString::fromLatin1(kSettingsGroup));
-        const QRect f = frameGeometry();
+        const QRect f = dlgkit::FrameGeometry(*this);
         const double tx = vbqt::TwipsPerPixelX(*this);
         const double ty = vbqt::TwipsPerPixelY(*this);
         dlgkit::KeepTwips(s, kLeftKey, f.x(), tx);

@@ -96,11 +96,9 @@ protected:
     // Every closing (OK, キャンセル, Esc, the close box) unloads.
     void done(int r) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildControls();
-    void ApplyOuterSize();
     // A mapped stress cell that is not locked: the editor opens on it.
     bool CellTakesEntry(int row, int col) const;
 
@@ -111,5 +109,4 @@ private:
     bool mblnEdit = false;
     bool mblnLoading = false;
     bool unloaded_ = false;
-    QSize outerSize_;  // the kept size until the first showing
 };

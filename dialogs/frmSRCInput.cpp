@@ -312,6 +312,7 @@ void frmSRCInput::Form_Load()
         work_ = gColumns(gCurCol);
         LoadResStrings(this);
         dlgkit::RestorePlace(*this, "SRCInputLeft", "SRCInputTop", 500, 500);
+        dlgkit::GiveWayToScreen(*this);
         // The engine holds whatever was calculated last; the ratios shown
         // here are of this column's base.
         if (gKv) SendBaseInputs(work_);

@@ -377,6 +377,7 @@ void frmSelectKV::Form_Load()
 
         LoadResStrings(this);
         dlgkit::RestorePlace(*this, "SelKVLeft", "SelKVTop", 4000, 2000);
+        dlgkit::GiveWayToScreen(*this);
 
         const ColumnDataTbl stored = gColumns(gCurCol);
         const KvBaseTbl storedBase = gKvBase(gCurCol);

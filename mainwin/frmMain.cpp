@@ -146,7 +146,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     Place(Label5, 120, 6000, 855, 375);
     Place(cmdInput, 1440, 6000, 3105, 375);
     Place(Label6, 4920, 6120, 5415, 255);
-    Place(grdView1, 120, 6480, 12495, 3285);
+    Place(grdView1, 120, 6480, 12495, kGridHeight);
     tbToolBar->setGeometry(0, 0, PxX(12720), tbToolBar->sizeHint().height());
     resize(PxX(12720), PxY(10095) + sbStatusBar->sizeHint().height());
 
@@ -206,12 +206,23 @@ QRect frmMain::TwipsRect(const QWidget* control) const
             static_cast<int>(std::lround(r.width() * x)), static_cast<int>(std::lround(r.height() * y))};
 }
 
-QSize frmMain::FrameExtra() const { return frameGeometry().size() - geometry().size(); }
+QSize frmMain::FrameExtra() const
+{
+    const QMargins m = dlgkit::FrameMargins(*this);
+    return {m.left() + m.right(), m.top() + m.bottom()};
+}
 
-int frmMain::Left() const { return static_cast<int>(std::lround(frameGeometry().x() * TwipsPerPixelX())); }
-int frmMain::Top() const { return static_cast<int>(std::lround(frameGeometry().y() * TwipsPerPixelY())); }
-int frmMain::Width() const { return static_cast<int>(std::lround(frameGeometry().width() * TwipsPerPixelX())); }
-int frmMain::Height() const { return static_cast<int>(std::lround(frameGeometry().height() * TwipsPerPixelY())); }
+// The frame's, as the window manager draws it.
+int frmMain::Left() const { return static_cast<int>(std::lround(dlgkit::FrameGeometry(*this).x() * TwipsPerPixelX())); }
+int frmMain::Top() const { return static_cast<int>(std::lround(dlgkit::FrameGeometry(*this).y() * TwipsPerPixelY())); }
+int frmMain::Width() const
+{
+    return static_cast<int>(std::lround(dlgkit::FrameGeometry(*this).width() * TwipsPerPixelX()));
+}
+int frmMain::Height() const
+{
+    return static_cast<int>(std::lround(dlgkit::FrameGeometry(*this).height() * TwipsPerPixelY()));
+}
 int frmMain::ScaleWidth() const { return static_cast<int>(std::lround(width() * TwipsPerPixelX())); }
 
 int frmMain::MenuHeight() const
@@ -300,15 +311,15 @@ void frmMain::Form_Load()
         gImportDir = TextSetting(s, "ImportDataPath").value_or(programFolder);
         s.endGroup();
     });
-    move(PxX(left), PxY(top));
-    const QSize extra = FrameExtra();
-    resize(std::max(0, PxX(width) - extra.width()), std::max(0, PxY(height) - extra.height()));
+    // The kept frame, at the fixed width and the least height the screen it
+    // opens on allows; a place kept on a larger screen fits this one.
+    QRect frame(PxX(left), PxY(top), PxX(width), PxY(height));
+    const QSize least = LeastFrame(dlgkit::ScreenArea(frame));
+    frame.setWidth(least.width());
+    frame.setHeight(std::max(frame.height(), least.height()));
+    dlgkit::PlaceFrame(*this, frame);
     // A change of size raises the resize rules, shown or not.
     Form_Resize();
-    // A place kept on a larger screen fits the one the window opens on. The
-    // frame's size is known here, its place (while the window shows) only
-    // as it was moved.
-    if (dlgkit::FitFrameToScreen(*this, QRect(QPoint(PxX(left), PxY(top)), frameGeometry().size()))) Form_Resize();
     drawing::gNTFlag = true;
 
     setIndexArray();
@@ -344,26 +355,41 @@ void frmMain::Form_Load()
     mblnLoading = false;
 }
 
+QSize frmMain::LeastFrame(const QRect& screen) const
+{
+    // On a screen smaller than the design, the screen's area is the size.
+    if (screen.isEmpty()) return {PxX(kFixedWidth), PxY(kMinHeight)};
+    return {std::min(PxX(kFixedWidth), screen.width()), std::min(PxY(kMinHeight), screen.height())};
+}
+
 void frmMain::Form_Resize()
 {
     // The platform refuses sizes while the window is minimised or maximised.
     const bool sizable = !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     if (sizable) {
         const QSize extra = FrameExtra();
-        // On a screen smaller than the design, the screen's area is the size.
-        const QRect screen = dlgkit::ScreenArea(frameGeometry());
-        const int fixedWidth = screen.isEmpty() ? PxX(kFixedWidth) : std::min(PxX(kFixedWidth), screen.width());
-        const int minHeight = screen.isEmpty() ? PxY(kMinHeight) : std::min(PxY(kMinHeight), screen.height());
-        if (frameGeometry().width() != fixedWidth) resize(fixedWidth - extra.width(), height());
-        if (frameGeometry().height() < minHeight) resize(width(), minHeight - extra.height());
+        const QRect frame = dlgkit::FrameGeometry(*this);
+        const QSize least = LeastFrame(dlgkit::ScreenArea(frame));
+        if (frame.width() != least.width()) resize(least.width() - extra.width(), height());
+        if (frame.height() < least.height()) resize(width(), least.height() - extra.height());
     }
 
     const int innerHeight = height() - MenuHeight();
     const int statusHeight = sbStatusBar->isHidden() ? 0 : sbStatusBar->sizeHint().height();
     tbToolBar->setGeometry(0, 0, width(), tbToolBar->sizeHint().height());
 
-    const int gridTop = innerHeight - statusHeight - grdView1->height() - PxY(60);
-    grdView1->move(grdView1->x(), gridTop);
+    // On a screen too short for the design the stress table gives way (it
+    // scrolls), so that the column list keeps its heading and a few rows.
+    int gridHeight = PxY(kGridHeight);
+    int gridTop = innerHeight - statusHeight - gridHeight - PxY(60);
+    const int row = grdList->RowHeight(0) > 0 ? grdList->RowHeight(0) : 300;
+    const int leastList = PxY(4 * row) + 4;
+    const int leastGridTop = grdList->y() + leastList + PxY(60) + Frame1->height() + PxY(720);
+    if (gridTop < leastGridTop) {
+        gridHeight = std::max(0, gridHeight - (leastGridTop - gridTop));
+        gridTop = innerHeight - statusHeight - gridHeight - PxY(60);
+    }
+    grdView1->setGeometry(grdView1->x(), gridTop, grdView1->width(), gridHeight);
     Frame1->move(Frame1->x(), gridTop - Frame1->height() - PxY(720));
     Frame2->move(Frame2->x(), gridTop - Frame2->height() - PxY(720));
     grdList->resize(grdList->width(), std::max(0, Frame1->y() - grdList->y() - PxY(60)));

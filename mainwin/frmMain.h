@@ -75,6 +75,7 @@ public:
     // Window size rules, twips.
     static constexpr int kFixedWidth = 12840;
     static constexpr int kMinHeight = 10905;
+    static constexpr int kGridHeight = 3285;  // the stress table's, as designed
 
     // The settings store the load reads and the close writes; none given: the
     // user's ("Vendra", "SRC_Okv"). The caller keeps ownership.
@@ -448,6 +449,8 @@ private:
     void Place(QWidget* control, int left, int top, int width, int height);
     // Outer size minus inner size, pixels (0 until the platform decorates).
     QSize FrameExtra() const;
+    // The frame's fixed width and least height on a screen of that area.
+    QSize LeastFrame(const QRect& screen) const;
     template <typename F>
     void WithSettings(F&& f);
 };

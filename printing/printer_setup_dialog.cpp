@@ -263,7 +263,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     connect(refresh, &QTimer::timeout, this, &PrinterSetupDialog::Refresh);
     refresh->start();
     // Laid out for a desktop screen; a laptop's is lower.
-    dlgkit::KeepOnScreen(*this);
+    dlgkit::GiveWayToScreen(*this);
 }
 
 PrinterSetupDialog::~PrinterSetupDialog()
@@ -591,6 +591,8 @@ void PrinterSetupDialog::GrowToContents()
     if (QLayout* l = layout()) l->activate();
     const QSize want = sizeHint();
     if (want.height() > height() || want.width() > width()) resize(std::max(width(), want.width()), std::max(height(), want.height()));
+    // Not beyond the screen, frame and buttons included.
+    dlgkit::GiveWayToScreen(*this);
 }
 
 void PrinterSetupDialog::DetailsLoaded(PrinterDetails details)

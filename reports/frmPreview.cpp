@@ -212,24 +212,14 @@ void frmPreview::ApplySavedPlace()
         height = value("PrViewHeight", kDefaultHeight);
     }
 
-    // The kept place and size are those of the normal window, frame
-    // included. The frame is known only once the window shows, so the size
-    // is made good then, and the state goes on top of it last, so that
-    // restoring the window gives the kept size back.
+    // The kept place and size are those of the normal window's frame; the
+    // state goes on top of it once the window shows, so that restoring the
+    // window gives the kept size back. A place kept on a larger screen fits
+    // the one the window opens on.
     setWindowState(Qt::WindowNoState);
-    // A place kept on a larger screen fits the one the window opens on.
-    const QRect kept = dlgkit::FitToScreen(QRect(PxX(*this, left), PxY(*this, top), PxX(*this, width), PxY(*this, height)));
-    move(kept.topLeft());
-    keptFrameSize_ = kept.size();
+    dlgkit::PlaceFrame(*this, QRect(PxX(*this, left), PxY(*this, top), PxX(*this, width), PxY(*this, height)));
     keptState_ = state;
     placePending_ = true;
-    ApplyKeptSize();
-}
-
-void frmPreview::ApplyKeptSize()
-{
-    const QSize extra = frameGeometry().size() - size();
-    resize(std::max(0, keptFrameSize_.width() - extra.width()), std::max(0, keptFrameSize_.height() - extra.height()));
     // A window not shown yet gets its resize event only when it shows.
     Form_Resize();
 }
@@ -241,16 +231,21 @@ void frmPreview::showEvent(QShowEvent* event)
     VSPrinter1->setFocus();
     if (!placePending_) return;
     placePending_ = false;
-    ApplyKeptSize();
-    if (keptState_ == kMinimized) setWindowState(Qt::WindowMinimized);
-    if (keptState_ == kMaximized) setWindowState(Qt::WindowMaximized);
+    // Once the showing is done and the normal place stands with its frame.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (keptState_ == kMinimized) setWindowState(Qt::WindowMinimized);
+            if (keptState_ == kMaximized) setWindowState(Qt::WindowMaximized);
+        },
+        Qt::QueuedConnection);
 }
 
 void frmPreview::Form_Unload()
 {
     loaded_ = false;
     StopMaking();
-    QRect frame = frameGeometry();
+    QRect frame = dlgkit::FrameGeometry(*this);
     int state = kNormal;
     if (isMinimized()) state = kMinimized;
     if (isMaximized() || isFullScreen()) {

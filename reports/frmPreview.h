@@ -76,7 +76,6 @@ protected:
 
 private:
     void ApplySavedPlace();
-    void ApplyKeptSize();
     void Form_Unload();
     // The next pages of the owner's document, from the event loop.
     void MakeMore();
@@ -88,8 +87,7 @@ private:
     int printMode_ = 0;
     bool loaded_ = false;
     bool whole_ = true;  // the owner drew its whole document
-    // The kept frame size (pixels) and window state, applied when it shows.
-    QSize keptFrameSize_;
+    // The kept window state, applied when it shows.
     int keptState_ = 0;
     bool placePending_ = false;
     std::string emptyText_ = printing::kNothingToPrintText;

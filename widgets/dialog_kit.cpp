@@ -9,22 +9,29 @@
 #include "platform/text/vb.h"
 #include "platform/ui/ui.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QRect>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace dlgkit {
 
@@ -174,7 +181,10 @@ QRect ScreenArea(const QRect& frame)
 {
     const QScreen* best = nullptr;
     qint64 most = 0;
-    for (const QScreen* screen : QGuiApplication::screens()) {
+    // The screens of the desktop windows open on; a second X screen is a
+    // desktop of its own, at the same coordinates.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : primary ? primary->virtualSiblings() : QList<QScreen*>()) {
         const QRect common = screen->geometry().intersected(frame);
         const qint64 area = static_cast<qint64>(common.width()) * common.height();
         if (area > most) {
@@ -182,7 +192,7 @@ QRect ScreenArea(const QRect& frame)
             best = screen;
         }
     }
-    if (!best) best = QGuiApplication::primaryScreen();
+    if (!best) best = primary;
     return best ? best->availableGeometry() : QRect();
 }
 
@@ -198,53 +208,322 @@ QRect FitToScreen(const QRect& frame)
     return {QPoint(x, y), size};
 }
 
-bool FitFrameToScreen(QWidget& window, const QRect& frame)
+namespace {
+
+// The margins of the last window that showed with a frame: the window
+// manager frames the next ones alike.
+QMargins gLearntMargins;
+
+bool Framed(const QWidget& w)
 {
-    const QRect fitted = FitToScreen(frame);
-    if (fitted == frame) return false;
-    // A window's position is that of its frame; its size is the inside.
-    window.move(fitted.topLeft());
-    if (fitted.size() != frame.size()) window.resize(window.size() - (frame.size() - fitted.size()));
-    return true;
+    if (!w.isWindow() || (w.windowFlags() & Qt::FramelessWindowHint)) return false;
+    switch (w.windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+    case Qt::SubWindow:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Shown with whatever frame the window manager gives it: only then does the
+// platform know the frame (one that draws frames itself knows it before).
+bool Shown(const QWidget& w)
+{
+    if (!w.isVisible()) return false;
+    const QWindow* native = w.windowHandle();
+    return w.testAttribute(Qt::WA_Mapped) || (native && !native->frameMargins().isNull());
+}
+
+bool SizedByPlatform(const QWidget& w)
+{
+    return w.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+QMargins PlatformMargins(const QWidget& w)
+{
+    const QWindow* native = w.testAttribute(Qt::WA_WState_Created) ? w.windowHandle() : nullptr;
+    return native ? native->frameMargins() : QMargins();
+}
+
+// How a window was placed before its frame was known.
+struct Placement {
+    QMargins margins;    // the frame margins taken
+    bool byInside;       // the platform was given the inside's position
+    bool sized;          // the frame's size was asked for, not the inside's
+};
+
+// Puts the frame at `frame` with the margins `m`; how, for a window not
+// shown yet.
+Placement Apply(QWidget& w, const QRect& frame, const QMargins& m, bool sized)
+{
+    const QSize inside = frame.size().shrunkBy(m).expandedTo(QSize(0, 0));
+    const bool byInside = !Shown(w) && w.testAttribute(Qt::WA_WState_Created);
+    if (byInside) {
+        // Made but not shown: the platform places the inside, framed later.
+        w.setGeometry(QRect(frame.topLeft() + QPoint(m.left(), m.top()), inside));
+    } else {
+        // A window's position is its frame's: on a window not made yet it is
+        // passed on as such, and the window manager puts the frame there.
+        w.move(frame.topLeft());
+        if (inside != w.size()) w.resize(inside);
+    }
+    return {m, byInside, sized};
+}
+
+// Makes the place good once the window has shown with its frame: where
+// the frame came out other than it was taken, the window is put where it
+// was meant to be, and fitted to its screen. A window moved or resized in
+// between stays so.
+class PlaceWhenShown : public QObject {
+public:
+    static constexpr const char* kName = "dlgkitFitWhenShown";
+
+    PlaceWhenShown(QWidget& window, const Placement& placement)
+        : QObject(&window), placement_(placement), window_(window)
+    {
+        setObjectName(QString::fromLatin1(kName));
+        window.installEventFilter(this);
+        Watch();
+    }
+    void Replace(const Placement& placement) { placement_ = placement; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Once the showing is done, and at the first exposure: where the
+        // platform frames a window as it shows, the first; where a window
+        // manager does, the frame is there by the second.
+        const bool shows = watched == &window_ && event->type() == QEvent::Show;
+        if (shows) Watch();
+        if ((shows || (watched == native_ && event->type() == QEvent::Expose)) && !queued_) {
+            queued_ = true;
+            QMetaObject::invokeMethod(this, [this] { Settle(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void Watch()
+    {
+        QWindow* native = window_.windowHandle();
+        if (!native || native == native_) return;
+        if (native_) native_->removeEventFilter(this);
+        native_ = native;
+        native_->installEventFilter(this);
+    }
+    void Settle()
+    {
+        queued_ = false;
+        if (!Shown(window_)) return;
+        setObjectName(QString());
+        window_.removeEventFilter(this);
+        if (native_) native_->removeEventFilter(this);
+        deleteLater();
+        const QMargins m = FrameMargins(window_);
+        if (SizedByPlatform(window_)) return;
+        QRect frame = window_.frameGeometry();
+        const QRect now = frame;
+        const QMargins& taken = placement_.margins;
+        if (m != taken) {
+            // The inside was placed for a frame of other margins.
+            if (placement_.byInside) frame.translate(m.left() - taken.left(), m.top() - taken.top());
+            if (placement_.sized) {
+                frame.setWidth(frame.width() - (m.left() + m.right() - taken.left() - taken.right()));
+                frame.setHeight(frame.height() - (m.top() + m.bottom() - taken.top() - taken.bottom()));
+            }
+        }
+        const QRect target = FitToScreen(frame);
+        if (target != now) Apply(window_, target, m, placement_.sized);
+    }
+
+    Placement placement_;
+    QWidget& window_;
+    QPointer<QWindow> native_;
+    bool queued_ = false;
+};
+
+void Pend(QWidget& window, const Placement& placement)
+{
+    if (Shown(window)) return;
+    auto* p = window.findChild<PlaceWhenShown*>(QString::fromLatin1(PlaceWhenShown::kName),
+                                                Qt::FindDirectChildrenOnly);
+    if (p)
+        p->Replace(placement);
+    else
+        new PlaceWhenShown(window, placement);
+}
+
+// The margins taken for a window not shown yet, before any has shown with
+// a frame: those a platform that frames windows itself tells of a window
+// made for asking (none where a window manager frames them, until it has).
+QMargins Learnt()
+{
+    static bool asked = false;
+    if (!asked && gLearntMargins.isNull()) {
+        asked = true;
+        QWindow probe;
+        probe.setFlags(Qt::Dialog);
+        probe.create();
+        gLearntMargins = probe.frameMargins();
+    }
+    return gLearntMargins;
+}
+
+}  // namespace
+
+QMargins FrameMargins(const QWidget& window)
+{
+    if (!Framed(window)) return {};
+    if (!Shown(window)) {
+        // A platform that frames windows itself knows the frame beforehand.
+        const QMargins own = PlatformMargins(window);
+        return own.isNull() ? Learnt() : own;
+    }
+    const QRect f = window.frameGeometry();
+    const QRect g = window.geometry();
+    const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    if (!m.isNull()) gLearntMargins = m;
+    return m;
+}
+
+QRect FrameGeometry(const QWidget& window)
+{
+    if (Shown(window)) return window.frameGeometry();
+    const QMargins m = FrameMargins(window);
+    // A window not made yet holds its frame's position as moved.
+    if (!window.testAttribute(Qt::WA_WState_Created)) return {window.pos(), window.size().grownBy(m)};
+    return window.geometry().marginsAdded(m);
+}
+
+void PlaceFrame(QWidget& window, const QRect& frame)
+{
+    Pend(window, Apply(window, FitToScreen(frame), FrameMargins(window), true));
+}
+
+void PlaceFrameAt(QWidget& window, const QPoint& topLeft)
+{
+    const QRect frame(topLeft, FrameGeometry(window).size());
+    Pend(window, Apply(window, FitToScreen(frame), FrameMargins(window), false));
+}
+
+void KeepOnScreen(QWidget& window)
+{
+    const QMargins m = FrameMargins(window);
+    Placement placement{m, !Shown(window) && window.testAttribute(Qt::WA_WState_Created), false};
+    if (!SizedByPlatform(window)) {
+        const QRect frame = FrameGeometry(window);
+        const QRect fitted = FitToScreen(frame);
+        // A window left where the platform puts it stays so where it fits.
+        if (fitted != frame) placement = Apply(window, fitted, m, false);
+    }
+    Pend(window, placement);
 }
 
 namespace {
 
-// Fits a normal window's frame as it stands; a minimised, maximised or
-// full-screen one is left to the platform.
-void FitOnScreen(QWidget& window)
+constexpr const char* kGiveWayName = "dlgkitGiveWay";
+
+QScrollArea* GiveWayArea(QWidget& dialog)
 {
-    if (window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-    FitFrameToScreen(window, window.frameGeometry());
+    auto* scroll = new QScrollArea(&dialog);
+    scroll->setObjectName(QString::fromLatin1(kGiveWayName));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
 }
 
-// Fits a window once more after it first shows: only then is its frame
-// known, and only once the showing is done does the frame stand where the
-// window was moved.
-class FitWhenShown : public QObject {
-public:
-    explicit FitWhenShown(QWidget& window) : QObject(&window)
-    {
-        setObjectName(QStringLiteral("dlgkitFitWhenShown"));
-        window.installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parent() && event->type() == QEvent::Show) {
-            watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    FitOnScreen(*static_cast<QWidget*>(parent()));
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
+// A dialog laid out by a box layout: all but its last item (the buttons).
+void GiveWayLaidOut(QWidget& dialog, QBoxLayout& box)
+{
+    auto* content = new QWidget;
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(box.spacing());
+    while (box.count() > 1) {
+        const int stretch = box.stretch(0);
+        QLayoutItem* item = box.takeAt(0);
+        if (QWidget* w = item->widget()) {
+            delete item;
+            inner->addWidget(w, stretch);
+        } else if (QLayout* l = item->layout()) {
+            l->setParent(nullptr);
+            inner->addLayout(l, stretch);
+        } else {
+            inner->addItem(item);
         }
-        return false;
     }
-};
+    QScrollArea* scroll = GiveWayArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    scroll->setMinimumWidth(content->minimumSizeHint().width() + bar);
+    box.insertWidget(0, scroll, 1);
+    box.activate();
+}
+
+// A dialog of fixed size with its controls where it put them: the push
+// buttons below everything else stay at the bottom.
+void GiveWayPlaced(QWidget& dialog, int room)
+{
+    std::vector<QWidget*> controls;
+    for (QObject* o : dialog.children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow()) controls.push_back(w);
+    int contentBottom = 0;
+    for (const QWidget* w : controls)
+        if (!qobject_cast<const QPushButton*>(w)) contentBottom = std::max(contentBottom, w->geometry().bottom() + 1);
+    std::vector<QWidget*> buttons;
+    std::vector<QWidget*> others;
+    for (QWidget* w : controls)
+        (qobject_cast<QPushButton*>(w) && w->y() >= contentBottom ? buttons : others).push_back(w);
+    if (buttons.empty()) contentBottom = dialog.height();
+    const int cut = dialog.height() - room;
+    if (cut <= 0 || cut >= contentBottom) return;
+
+    auto* content = new QWidget;
+    content->resize(dialog.width(), contentBottom);
+    for (QWidget* w : others) {
+        const bool shown = !w->isHidden();
+        const QRect at = w->geometry();
+        w->setParent(content);
+        w->setGeometry(at);
+        w->setVisible(shown);
+    }
+    QScrollArea* scroll = GiveWayArea(dialog);
+    scroll->setWidget(content);
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    scroll->setGeometry(0, 0, dialog.width() + bar, contentBottom - cut);
+    scroll->show();
+    // The buttons keep their distance from the bottom and from the nearer side.
+    for (QWidget* b : buttons) b->move(b->x() + (b->geometry().center().x() > dialog.width() / 2 ? bar : 0), b->y() - cut);
+    const QSize size(dialog.width() + bar, dialog.height() - cut);
+    if (dialog.minimumSize() == dialog.maximumSize()) dialog.setFixedSize(size);
+    dialog.setMinimumSize(dialog.minimumSize().boundedTo(size));
+    dialog.resize(size);
+}
 
 }  // namespace
+
+void GiveWayToScreen(QWidget& dialog)
+{
+    if (!dialog.findChild<QScrollArea*>(QString::fromLatin1(kGiveWayName), Qt::FindDirectChildrenOnly)) {
+        const QRect area = ScreenArea(FrameGeometry(dialog));
+        const QMargins m = FrameMargins(dialog);
+        const int room = area.height() - m.top() - m.bottom();
+        auto* box = qobject_cast<QBoxLayout*>(dialog.layout());
+        if (box) box->activate();
+        const int least = box ? std::max(box->minimumSize().height(), dialog.minimumHeight()) : dialog.height();
+        if (!area.isEmpty() && least > room) {
+            if (box && box->count() > 1)
+                GiveWayLaidOut(dialog, *box);
+            else if (!box)
+                GiveWayPlaced(dialog, room);
+        }
+    }
+    KeepOnScreen(dialog);
+}
 
 void RestorePlace(QWidget& dialog, const char* leftKey, const char* topKey, double defaultLeft, double defaultTop)
 {
@@ -254,23 +533,16 @@ void RestorePlace(QWidget& dialog, const char* leftKey, const char* topKey, doub
     const auto place = [&s](const char* key, double fallback) {
         return static_cast<float>(KeptTwips(s, key, fallback));
     };
-    dialog.move(PxX(dialog, place(leftKey, defaultLeft)), PxY(dialog, place(topKey, defaultTop)));
-    KeepOnScreen(dialog);
-}
-
-void KeepOnScreen(QWidget& window)
-{
-    FitOnScreen(window);
-    if (!window.isVisible() && !window.findChild<QObject*>(QStringLiteral("dlgkitFitWhenShown"), Qt::FindDirectChildrenOnly))
-        new FitWhenShown(window);
+    PlaceFrameAt(dialog, QPoint(PxX(dialog, place(leftKey, defaultLeft)), PxY(dialog, place(topKey, defaultTop))));
 }
 
 void SavePlace(const QWidget& dialog, const char* leftKey, const char* topKey)
 {
     QSettings s = model::AppSettings();
     s.beginGroup(QString::fromLatin1(model::kSettingsGroup));
-    KeepTwips(s, leftKey, dialog.x(), vbqt::TwipsPerPixelX(dialog));
-    KeepTwips(s, topKey, dialog.y(), vbqt::TwipsPerPixelY(dialog));
+    const QRect frame = FrameGeometry(dialog);
+    KeepTwips(s, leftKey, frame.x(), vbqt::TwipsPerPixelX(dialog));
+    KeepTwips(s, topKey, frame.y(), vbqt::TwipsPerPixelY(dialog));
 }
 
 void UserActions::run(const std::function<void()>& action) { runAs(action, true); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QMargins>
 #include <QRadioButton>
 #include <QPalette>
 #include <QString>
@@ -75,28 +76,53 @@ void SetAllChecked(QTreeWidget* list, bool on);
 // The tick of each top-level row, in order.
 std::vector<bool> CheckStates(const QTreeWidget* list);
 
+// A window's Left, Top, Width and Height are those of its frame, the window
+// manager's title bar and borders included: that is what is kept in the
+// settings and what must lie on the screen.
+//
 // Windows open on the screen they were kept on, which need not be there any
 // more or may be smaller now. The area a window whose frame is `frame`
-// (desktop pixels) opens in: the available area of the screen that holds the
-// most of it, else of the primary screen; empty without any screen.
+// (desktop pixels) opens in: the available area (less what desktop panels
+// reserve) of the screen that holds the most of it, else of the primary
+// screen; empty without any screen.
 QRect ScreenArea(const QRect& frame);
 // `frame` moved, and shrunk where it is larger, into ScreenArea(frame); a
-// frame that lies within that area comes back exactly as it is. A window
-// kept with its frame's place and size is fitted so before it is placed.
+// frame that lies within that area comes back exactly as it is.
 QRect FitToScreen(const QRect& frame);
-// Moves the window, and shrinks its inside, so that its frame, standing at
-// `frame`, is as FitToScreen(frame); false when it fits already.
-bool FitFrameToScreen(QWidget& window, const QRect& frame);
 
-// Fits the window to its screen now, and again once it has shown with its
-// frame: a window laid out taller or wider than a small screen is shrunk to
-// it, and one that cannot shrink enough keeps its top left corner on it.
+// The margins the window manager's frame adds around the window's inside:
+// its own once it has shown with them, else those of the last window that
+// did (none on a desktop without a window manager, or before any window has
+// shown there). A window without a frame (a splash, a popup) has none.
+QMargins FrameMargins(const QWidget& window);
+// The window's frame in desktop pixels: where it stands once shown; before
+// that, where PlaceFrame put it, its inside grown by FrameMargins.
+QRect FrameGeometry(const QWidget& window);
+// Puts the window's frame at `frame`, fitted to its screen (FitToScreen):
+// its inside gets the frame's size less the frame margins. The frame is
+// known only once the window has shown, so the place and the size are made
+// good then, as the window manager has framed it. A window that cannot
+// shrink enough keeps its top left corner on the screen.
+void PlaceFrame(QWidget& window, const QRect& frame);
+// The same for a window that keeps its size where the screen allows: its
+// frame's top left corner at `topLeft`.
+void PlaceFrameAt(QWidget& window, const QPoint& topLeft);
+
+// Fits the window's frame to its screen now, and again once it has shown
+// with its frame (where the platform put it then).
 void KeepOnScreen(QWidget& window);
 
-// Moves the dialog to the position kept under the two keys (twips as number
-// text), or to the defaults, fitted to its screen, now and again once it has
-// shown with its frame (a dialog that cannot shrink keeps its top left
-// corner on the screen); saves its position there.
+// A dialog taller than its screen leaves room for gives way: what lies
+// above the row of buttons along its bottom edge goes into a part that
+// scrolls, as high as the screen allows, the buttons staying where they can
+// be pressed; a dialog that is wider is widened by the scroll bar. Once per
+// dialog, and nothing where it fits. The window is fitted to its screen
+// after (KeepOnScreen).
+void GiveWayToScreen(QWidget& dialog);
+
+// Moves the dialog's frame to the position kept under the two keys (twips
+// as number text), or to the defaults, fitted to its screen (PlaceFrameAt);
+// saves its frame's position there.
 void RestorePlace(QWidget& dialog, const char* leftKey, const char* topKey, double defaultLeft, double defaultTop);
 void SavePlace(const QWidget& dialog, const char* leftKey, const char* topKey);
 

@@ -30,6 +30,14 @@
 //                        turn; then cancel the dialog and close the main
 //                        window. A press that no box answers within 30
 //                        seconds is told ("none") and ends the presses.
+//   places              accept the terms and show, one after another, the
+//                        windows KV_WINDOWS names (comma separated: main,
+//                        print, preview, setup, stress, selectkv); each, once it has
+//                        shown with its frame, is told ("shown <name> <X
+//                        window id> <pixels of the column list shown, or -1>
+//                        <button rects>") and stays until the
+//                        file KV_GO appears (the driver removes it), then is
+//                        closed; the main window closes last.
 // After the main window closes, a message box is told and answered OK.
 // Steps wait for what they work on; where it never comes, the program runs
 // on and the test sees that.
@@ -38,6 +46,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QGenericPlugin>
 #include <QLabel>
@@ -107,6 +116,7 @@ public:
         if (scenario == "print-wait") PrintWait();
         if (scenario == "setup-search") SetupSearch();
         if (scenario == "print-failures") PrintFailures();
+        if (scenario == "places") Places();
         // What the close has to tell.
         steps_.push_back([] {
             QWidget* box = Visible("QMessageBox");
@@ -398,6 +408,119 @@ private:
         });
     }
 
+    // Presses a button of the shown window of that name.
+    static bool PressIn(const QString& name, const QString& text)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            QAbstractButton* b = w->isVisible() && w->objectName() == name ? ButtonCalled(w, text) : nullptr;
+            if (b) return Later([b] { b->click(); });
+        }
+        return false;
+    }
+    // A window shown with its frame and placed for good: mapped, its
+    // placement no longer pending.
+    static QWidget* Settled(const QString& name)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || w->objectName() != name || !w->testAttribute(Qt::WA_Mapped)) continue;
+            if (w->findChild<QObject*>(QStringLiteral("dlgkitFitWhenShown"), Qt::FindDirectChildrenOnly)) return nullptr;
+            return w;
+        }
+        return nullptr;
+    }
+    // Tells the window `name` once settled: its X window and, for each of
+    // its buttons with a text, where it stands in the window's inside.
+    void TellShown(const QString& name, const QString& label, int settleMs = 300)
+    {
+        steps_.push_back([this, name, label, settleMs] {
+            QWidget* w = Settled(name);
+            if (!w) {
+                waited_.invalidate();
+                return false;
+            }
+            // The window manager's last word on it comes a moment later.
+            if (!waited_.isValid()) waited_.start();
+            if (waited_.elapsed() < settleMs) return false;
+            waited_.invalidate();
+            QStringList buttons;
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+                // Those the window shows: not cut off where the window is
+                // laid out shorter than its controls.
+                if (b->window() != w || !b->isVisible() || b->text().isEmpty() || b->visibleRegion().isEmpty())
+                    continue;
+                const QRect r(b->mapTo(w, QPoint(0, 0)), b->size());
+                buttons << QStringLiteral("%1,%2,%3,%4=%5").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(Plain(b->text()));
+            }
+            // How much of the column list shows (pixels), where the window has it.
+            const auto* list = w->findChild<QWidget*>(QStringLiteral("grdList"));
+            const int listShown = list ? list->visibleRegion().boundingRect().height() : -1;
+            Say(QStringLiteral("shown %1 %2 %3 %4").arg(label).arg(w->winId()).arg(listShown).arg(buttons.join(u'|')));
+            return true;
+        });
+        steps_.push_back([] {
+            const QString go = QString::fromLocal8Bit(qgetenv("KV_GO"));
+            if (!QFile::exists(go)) return false;
+            QFile::remove(go);
+            return true;
+        });
+    }
+    void Places()
+    {
+        AcceptTerms();
+        const QStringList windows = QString::fromLocal8Bit(qgetenv("KV_WINDOWS")).split(u',', Qt::SkipEmptyParts);
+        for (const QString& which : windows) {
+            if (which == u"main") TellShown(QStringLiteral("frmMain"), which);
+            if (which == u"print" || which == u"preview") {
+                steps_.push_back([] { return Trigger("mnuFilePrint"); });
+                if (which == u"print") {
+                    TellShown(QStringLiteral("frmPrint"), which);
+                } else {
+                    steps_.push_back([] { return Press("frmPrint", QStringLiteral("印刷ﾌﾟﾚﾋﾞｭｰ")); });
+                    TellShown(QStringLiteral("frmPreview"), which);
+                    steps_.push_back([] { return PressIn(QStringLiteral("frmPreview"), QStringLiteral("終了")); });
+                }
+                steps_.push_back([] { return PrintDialog() && Press("frmPrint", QStringLiteral("キャンセル")); });
+            }
+            if (which == u"setup") {
+                steps_.push_back([] { return Trigger("mnuFilePageSetup"); });
+                // Told once the search for printers is over and the chosen
+                // printer's settings are there.
+                steps_.push_back([] {
+                    for (QWidget* w : QApplication::topLevelWidgets()) {
+                        if (!w->isVisible() || w->objectName() != u"printerSetup") continue;
+                        const auto* search = w->findChild<QLabel*>(QStringLiteral("searchStatus"));
+                        const auto* details = w->findChild<QLabel*>(QStringLiteral("detailsStatus"));
+                        return search && details && !search->text().contains(QStringLiteral("探しています")) &&
+                               !details->text().contains(QStringLiteral("問い合わせています"));
+                    }
+                    return false;
+                });
+                TellShown(QStringLiteral("printerSetup"), which, 1000);
+                steps_.push_back([] { return PressIn(QStringLiteral("printerSetup"), QStringLiteral("キャンセル")); });
+            }
+            if (which == u"stress") {
+                steps_.push_back([] {
+                    QMainWindow* w = Main();
+                    auto* b = w ? w->findChild<QAbstractButton*>(QStringLiteral("cmdInput")) : nullptr;
+                    return b && Later([b] { b->click(); });
+                });
+                TellShown(QStringLiteral("dlgInput"), which);
+                steps_.push_back([] { return PressIn(QStringLiteral("dlgInput"), QStringLiteral("キャンセル")); });
+            }
+            if (which == u"selectkv") {
+                steps_.push_back([] { return Trigger("mnuViewSelectKv"); });
+                TellShown(QStringLiteral("frmSelectKV"), which);
+                steps_.push_back([] { return Press("frmSelectKV", QStringLiteral("キャンセル")); });
+            }
+        }
+        steps_.push_back([] {
+            QMainWindow* w = Main();
+            if (!w) return false;
+            Say(QStringLiteral("closing"));
+            return Later([w] { w->close(); });
+        });
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show && watched->objectName() == u"frmNowLoading" && !signalled_) {
@@ -423,6 +546,7 @@ private:
     std::size_t next_ = 0;
     bool signalled_ = false;
     QElapsedTimer pressed_;
+    QElapsedTimer waited_;
 };
 
 }  // namespace

@@ -155,8 +155,10 @@ struct Window {
 class ProgramRun {
 public:
     // `user`: the program runs as that user (the test is the superuser's).
+    // `extra`: variables set last, over the run's own (a display, say).
     ProgramRun(const fs::path& program, const QStringList& args, const fs::path& home, const QString& drive = {},
-               const fs::path& driveFile = {}, std::optional<uid_t> user = {})
+               const fs::path& driveFile = {}, std::optional<uid_t> user = {},
+               const QProcessEnvironment& extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // A desktop in no language of the program's.
@@ -193,6 +195,7 @@ public:
         set("XDG_CACHE_HOME", home / "cache");
         set("XDG_RUNTIME_DIR", home / "runtime");
         set("TMPDIR", home / "tmp");
+        for (const QString& name : extra.keys()) env.insert(name, extra.value(name));
         proc_.setProcessEnvironment(env);
         proc_.setStandardOutputFile(QProcess::nullDevice());
         proc_.setReadChannel(QProcess::StandardError);

@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -138,6 +140,76 @@ TEST(ScreenFit, RestoredDialogsFitTheirScreenWithTheirFrame)
         EXPECT_EQ(d.frameGeometry().topLeft(), c.shown);
         EXPECT_EQ(d.size(), c.size);
         EXPECT_EQ(d.screen()->geometry(), c.screen);
+    }
+}
+
+// A dialog taller than the netbook gives way there: what lies above its
+// buttons scrolls, the dialog and its buttons lie on the screen with the
+// frame, and every other control is still there to scroll to. One that fits
+// is left as it is.
+TEST(ScreenFit, ADialogTallerThanItsScreenScrollsAboveItsButtons)
+{
+    const QRect net = testscreens::kNetbook;
+    struct Case {
+        const char* what;
+        bool laidOut;
+        int height;  // of its content
+        bool givesWay;
+    } cases[] = {
+        {"placed controls, too tall", false, 700, true},
+        {"placed controls, fits", false, 400, false},
+        {"laid out, too tall", true, 700, true},
+        {"laid out, fits", true, 400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog d;
+        auto* top = new QPushButton(QStringLiteral("上"));
+        auto* bottom = new QLabel(QStringLiteral("下"));
+        auto* ok = new QPushButton(QStringLiteral("決定"));
+        auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
+        if (c.laidOut) {
+            auto* box = new QVBoxLayout(&d);
+            box->addWidget(top);
+            auto* middle = new QWidget;
+            middle->setMinimumSize(600, c.height - 100);
+            box->addWidget(middle, 1);
+            box->addWidget(bottom);
+            auto* row = new QHBoxLayout;
+            row->addStretch();
+            row->addWidget(ok);
+            row->addWidget(cancel);
+            box->addLayout(row);
+        } else {
+            for (QWidget* w : {static_cast<QWidget*>(top), static_cast<QWidget*>(bottom), static_cast<QWidget*>(ok),
+                               static_cast<QWidget*>(cancel)})
+                w->setParent(&d);
+            top->setGeometry(8, 8, 100, 28);
+            bottom->setGeometry(8, c.height - 60, 100, 20);
+            ok->setGeometry(500, c.height - 36, 80, 28);
+            cancel->setGeometry(590, c.height - 36, 80, 28);
+            d.setFixedSize(680, c.height);
+        }
+        d.move(net.topLeft() + QPoint(10, 10));
+        dlgkit::GiveWayToScreen(d);
+        d.show();
+        QApplication::processEvents();
+        EXPECT_EQ(d.findChild<QScrollArea*>() != nullptr, c.givesWay);
+        EXPECT_TRUE(net.contains(d.frameGeometry())) << d.frameGeometry().height();
+        for (const QWidget* b : {static_cast<QWidget*>(ok), static_cast<QWidget*>(cancel)}) {
+            EXPECT_TRUE(b->isVisible());
+            EXPECT_TRUE(d.rect().contains(QRect(b->mapTo(&d, QPoint(0, 0)), b->size())));
+            EXPECT_EQ(b->window(), &d);
+        }
+        // The rest, a button among it, is there to scroll to.
+        for (const QWidget* w : {static_cast<QWidget*>(top), static_cast<QWidget*>(bottom)}) {
+            EXPECT_TRUE(w->isVisibleTo(&d));
+            EXPECT_EQ(w->window(), &d);
+            EXPECT_EQ(w->parentWidget() != &d && !c.laidOut, c.givesWay && !c.laidOut);
+        }
+        // Once is all: a second call changes nothing.
+        dlgkit::GiveWayToScreen(d);
+        EXPECT_LE(d.findChildren<QScrollArea*>().size(), 1);
     }
 }
 

@@ -1,0 +1,530 @@
+// Where the built program's windows stand on a desktop with a window
+// manager: an X server of the test's own (Xvfb) with three screens, a
+// 1920x1080 desktop, a 1366x768 laptop and a 1024x600 netbook, each managed
+// by openbox, which frames every window with a title bar and borders. What
+// the test reads is the window manager's record: the inside of each window
+// as the X server places it (xwininfo) and the frame around it
+// (_NET_FRAME_EXTENTS, xprop). A user's hands in the program (driver.cpp)
+// open the windows and tell which X window each is; the test moves and
+// resizes a window as a user does, with the mouse on its frame (xdotool).
+#include "model/startup.h"
+#include "tests/app/program_run.h"
+#include "tests/printing/private_print_server.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMargins>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+// Rectangles and points in failures, as x,y wxh.
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << "," << p.y(); }
+
+namespace {
+
+using namespace apptest;
+
+// The screens, in the X server's order.
+const QSize kScreens[] = {{1920, 1080}, {1366, 768}, {1024, 600}};
+constexpr int kDesktopScreen = 0;
+constexpr int kLaptopScreen = 1;
+constexpr int kNetbookScreen = 2;
+// A print server of the test's own with a printer of many settings, the
+// user's default, for the printer set-up with a server.
+constexpr const char* kQueue = "kv-ps";
+printtest::PrivatePrintServer* gServer =
+    static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
+        {{kQueue, "-v file:///dev/null -m drv:///sample.drv/generic.ppd"}}, std::string("Default ") + kQueue + "\n")));
+
+// A row of the main window's column list (255 twips at 96 dots an inch).
+constexpr int kListRowPx = 17;
+// The height the test's desktop panel reserves at the bottom of a screen.
+constexpr int kPanelHeight = 40;
+
+// Runs a tool to its end (within 20 seconds) and gives what it wrote.
+std::optional<QString> Tool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(20'000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished();
+        return std::nullopt;
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool Installed(const char* program) { return !Tool(QStringLiteral("sh"), {"-c", QStringLiteral("command -v ") + program}).value_or(QString()).isEmpty(); }
+
+// A process of the test's, ended by its pid when it goes (and by the
+// kernel should the test die).
+class Child {
+public:
+    // `pipeOut`: what the child writes to standard output is read back
+    // (firstLine).
+    Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, bool pipeOut = false)
+    {
+        int fds[2] = {-1, -1};
+        if (pipeOut && ::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(pipeOut ? fds[1] : null, 1);
+            ::dup2(null, 2);
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            ::execvp(args[0], args.data());
+            ::_exit(127);
+        }
+        if (pipeOut) {
+            ::close(fds[1]);
+            out_ = fds[0];
+        }
+    }
+    ~Child()
+    {
+        if (out_ >= 0) ::close(out_);
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 100 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) ::usleep(20'000);
+        if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // The first line the child writes, within `ms`.
+    std::string firstLine(int ms) const
+    {
+        std::string line;
+        const QDeadlineTimer deadline(ms);
+        char c = 0;
+        while (!deadline.hasExpired()) {
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(out_, &set);
+            timeval tv{0, 100'000};
+            if (::select(out_ + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
+            if (::read(out_, &c, 1) != 1 || c == '\n') return line;
+            line += c;
+        }
+        return line;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+};
+
+// The X server with its three screens and a window manager on each, one for
+// the whole test program.
+class Desktop {
+public:
+    static Desktop& Get()
+    {
+        static Desktop d;
+        return d;
+    }
+    // Why the tests cannot run here; empty when they can.
+    const std::string& unavailable() const { return unavailable_; }
+    QString display(int screen) const { return QStringLiteral(":%1.%2").arg(number_).arg(screen); }
+
+    // The available area of a screen as the window manager keeps it.
+    std::optional<QRect> workArea(int screen) const
+    {
+        const auto out = Tool(QStringLiteral("xprop"), {"-display", display(screen), "-root", "_NET_WORKAREA"});
+        const QRegularExpression re(QStringLiteral(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))"));
+        const auto m = re.match(out.value_or(QString()));
+        if (!m.hasMatch()) return std::nullopt;
+        return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    }
+
+private:
+    Desktop()
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xwininfo", "xprop", "xdotool"})
+            if (!Installed(tool)) {
+                unavailable_ = std::string(tool) + " is not installed (scripts/deps.sh installs it)";
+                return;
+            }
+        // The server picks a free display and writes its number.
+        server_ = std::make_unique<Child>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1920x1080x24",
+                                     "-screen", "1", "1366x768x24", "-screen", "2", "1024x600x24"},
+            std::map<std::string, std::string>{}, true);
+        const std::string number = server_->firstLine(30'000);
+        if (number.empty()) {
+            unavailable_ = "the X server (Xvfb) did not start";
+            return;
+        }
+        number_ = std::stoi(number);
+        for (int s = 0; s < 3; ++s) {
+            managers_.push_back(std::make_unique<Child>(
+                std::vector<std::string>{"openbox", "--sm-disable"},
+                std::map<std::string, std::string>{{"DISPLAY", display(s).toStdString()},
+                                                   {"HOME", managerHome_.path().toStdString()},
+                                                   {"XDG_CACHE_HOME", managerHome_.filePath("cache").toStdString()},
+                                                   {"XDG_CONFIG_HOME", managerHome_.filePath("config").toStdString()}}));
+        }
+        // A window manager that runs says what it supports on the root window.
+        for (int s = 0; s < 3; ++s) {
+            const QDeadlineTimer deadline(30'000);
+            while (!workArea(s) && !deadline.hasExpired()) QThread::msleep(100);
+            if (!workArea(s)) {
+                unavailable_ = "the window manager (openbox) did not start on screen " + std::to_string(s);
+                return;
+            }
+        }
+    }
+
+    // The window managers' home: what they write goes with it.
+    QTemporaryDir managerHome_;
+    std::string unavailable_;
+    int number_ = 0;
+    std::unique_ptr<Child> server_;
+    std::vector<std::unique_ptr<Child>> managers_;
+};
+
+// A desktop panel on a screen for as long as it lives.
+class Panel {
+public:
+    explicit Panel(int screen)
+        : child_({KV_TEST_PANEL, std::to_string(kPanelHeight)},
+                 {{"DISPLAY", Desktop::Get().display(screen).toStdString()}}, true)
+    {
+        ready_ = child_.firstLine(20'000) == "ready";
+        // The window manager takes the strut off the available area.
+        const QRect expected(0, 0, kScreens[screen].width(), kScreens[screen].height() - kPanelHeight);
+        const QDeadlineTimer deadline(20'000);
+        while (ready_ && Desktop::Get().workArea(screen) != expected && !deadline.hasExpired()) QThread::msleep(50);
+        ready_ = ready_ && Desktop::Get().workArea(screen) == expected;
+    }
+    bool ready() const { return ready_; }
+
+private:
+    Child child_;
+    bool ready_ = false;
+};
+
+// A window the program showed, as the window manager has it.
+struct Shown {
+    QString name;
+    QString id;     // its X window
+    QRect inside;   // on the screen
+    QRect frame;    // with the window manager's title bar and borders
+    std::vector<std::pair<QString, QRect>> buttons;  // on the screen
+    int listShown = -1;  // pixels of the column list shown (the main window's)
+};
+
+std::optional<QRect> Inside(const QString& display, const QString& id)
+{
+    const auto out = Tool(QStringLiteral("xwininfo"), {"-display", display, "-id", id});
+    if (!out) return std::nullopt;
+    const auto value = [&](const char* label) {
+        const QRegularExpression re(QString::fromLatin1(label) + QStringLiteral(R"(:\s*(-?\d+))"));
+        const auto m = re.match(*out);
+        return m.hasMatch() ? std::optional<int>(m.captured(1).toInt()) : std::nullopt;
+    };
+    const auto x = value("Absolute upper-left X"), y = value("Absolute upper-left Y"), w = value("Width"),
+               h = value("Height");
+    if (!x || !y || !w || !h) return std::nullopt;
+    return QRect(*x, *y, *w, *h);
+}
+
+// The window's frame margins as the window manager publishes them.
+std::optional<QMargins> Extents(const QString& display, const QString& id)
+{
+    const auto out = Tool(QStringLiteral("xprop"), {"-display", display, "-id", id, "_NET_FRAME_EXTENTS"});
+    const QRegularExpression re(QStringLiteral(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))"));
+    const auto m = re.match(out.value_or(QString()));
+    if (!m.hasMatch()) return std::nullopt;
+    return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
+}
+
+// Reads the window until it stands still (two readings alike).
+bool ReadStill(const QString& display, Shown& w)
+{
+    std::optional<QRect> last;
+    const QDeadlineTimer deadline(10'000);
+    while (!deadline.hasExpired()) {
+        const auto inside = Inside(display, w.id);
+        const auto margins = Extents(display, w.id);
+        if (inside && margins) {
+            const QRect frame = inside->marginsAdded(*margins);
+            if (last == frame) {
+                w.inside = *inside;
+                w.frame = frame;
+                return true;
+            }
+            last = frame;
+        }
+        QThread::msleep(200);
+    }
+    return false;
+}
+
+class WindowPlaces : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Desktop::Get().unavailable().empty()) GTEST_SKIP() << Desktop::Get().unavailable();
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        home = MakeHome("places " + test);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+
+    fs::path SettingsFile() const { return home / "config" / "Vendra" / "SRC_Okv.conf"; }
+    void KeepSettings(const std::map<QString, int>& values) const
+    {
+        fs::create_directories(SettingsFile().parent_path());
+        QSettings s(QString::fromStdString(SettingsFile().string()), QSettings::IniFormat);
+        s.beginGroup(QString::fromLatin1(model::kSettingsGroup));
+        for (const auto& [k, v] : values) s.setValue(k, QString::number(v));
+    }
+    std::optional<QString> Kept(const char* key) const
+    {
+        const QSettings s(QString::fromStdString(SettingsFile().string()), QSettings::IniFormat);
+        const QVariant v = s.value(QStringLiteral("%1/%2").arg(model::kSettingsGroup, key));
+        return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
+    }
+
+    // One run of the program on `screen`, showing `windows` (driver.cpp's
+    // names) one after another; `onShown` may work a window before it closes.
+    std::vector<Shown> Run(int screen, const QString& windows, const std::function<void(Shown&)>& onShown = {},
+                           bool printServer = false)
+    {
+        const QString display = Desktop::Get().display(screen);
+        const fs::path go = home / "go";
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("DISPLAY"), display);
+        extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        extra.insert(QStringLiteral("KV_WINDOWS"), windows);
+        extra.insert(QStringLiteral("KV_GO"), QString::fromStdString(go.string()));
+        // The test's print server, or one that does not run: the printer
+        // set-up says so.
+        const fs::path server = printServer ? gServer->Socket() : home / "no print server";
+        extra.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString(server.string()));
+        ProgramRun run(kProgram, {}, home, QStringLiteral("places"), {}, std::nullopt, extra);
+        std::vector<Shown> out;
+        if (!run.started()) {
+            ADD_FAILURE() << "the program did not start";
+            return out;
+        }
+        for (;;) {
+            const auto told = [&] {
+                const QStringList lines = run.driverLines();
+                return lines.filter(QRegularExpression(QStringLiteral("^shown "))).size() > qsizetype(out.size()) ||
+                       lines.contains(QStringLiteral("closing"));
+            };
+            if (!run.readUntil(told, 60'000)) {
+                ADD_FAILURE() << "the program stopped short; standard error:\n" << run.errText().toStdString();
+                return out;
+            }
+            const QStringList shownLines = run.driverLines().filter(QRegularExpression(QStringLiteral("^shown ")));
+            if (shownLines.size() == qsizetype(out.size())) break;
+            const QStringList parts = shownLines[qsizetype(out.size())].split(u' ');
+            Shown w;
+            w.name = parts.value(1);
+            w.id = parts.value(2);
+            if (!ReadStill(display, w)) ADD_FAILURE() << "the window manager never placed " << w.name.toStdString();
+            static const QRegularExpression button(QStringLiteral(R"(^(-?\d+),(-?\d+),(\d+),(\d+)=(.*)$)"));
+            w.listShown = parts.value(3).toInt();
+            for (const QString& b : parts.mid(4).join(u' ').split(u'|', Qt::SkipEmptyParts)) {
+                const auto m = button.match(b);
+                if (m.hasMatch())
+                    w.buttons.emplace_back(m.captured(5), QRect(m.captured(1).toInt(), m.captured(2).toInt(),
+                                                                 m.captured(3).toInt(), m.captured(4).toInt())
+                                                              .translated(w.inside.topLeft()));
+            }
+            if (onShown) onShown(w);
+            out.push_back(w);
+            QFile f(QString::fromStdString(go.string()));
+            f.open(QIODevice::WriteOnly);
+        }
+        EXPECT_TRUE(run.endsWithin(60'000)) << "it did not end after its close";
+        return out;
+    }
+
+    fs::path home;
+};
+
+// The mouse, as a user works it on the screen `screen`.
+bool Drag(int screen, QPoint from, QPoint to)
+{
+    const QString display = Desktop::Get().display(screen);
+    const auto xdo = [&](const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), args);
+        return p.waitForFinished(10'000) && p.exitCode() == 0;
+    };
+    const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    bool ok = xdo(QStringList{"mousemove", "--sync"} + at(from));
+    ok = ok && xdo({"mousedown", "1"});
+    // In steps, as a hand moves, so that the window manager follows.
+    for (int i = 1; ok && i <= 5; ++i) {
+        QThread::msleep(50);
+        ok = xdo(QStringList{"mousemove", "--sync"} + at(from + (to - from) * i / 5));
+    }
+    QThread::msleep(50);
+    return xdo({"mouseup", "1"}) && ok;
+}
+
+// Started eight times without a move, the main window and the dialogs that
+// keep their place (and the printer set-up, which the platform places) come
+// back to the same pixels, frame and all; moved and resized once with the
+// mouse, the main window comes back there.
+TEST_F(WindowPlaces, EveryStartComesBackToTheSamePixelsAndAMovedWindowToWhereItWasLeft)
+{
+    const QString windows = QStringLiteral("main,print,stress,selectkv,setup");
+    std::vector<Shown> first;
+    for (int start = 1; start <= 8; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const std::vector<Shown> shown = Run(kDesktopScreen, windows);
+        ASSERT_EQ(shown.size(), 5u);
+        if (start == 1) {
+            first = shown;
+            // The kept place is the frame's: the title bar is on the screen.
+            EXPECT_GT(first[0].frame.top(), 0);
+            EXPECT_GT(first[0].inside.top(), first[0].frame.top()) << "no frame drawn around the main window";
+            continue;
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].frame, first[i].frame) << shown[i].name.toStdString();
+            EXPECT_EQ(shown[i].inside, first[i].inside) << shown[i].name.toStdString();
+        }
+    }
+
+    // Dragged by its title bar and made taller by its bottom edge.
+    QRect left;
+    Run(kDesktopScreen, QStringLiteral("main"), [&](Shown& w) {
+        const QPoint title(w.frame.center().x(), (w.frame.top() + w.inside.top()) / 2);
+        ASSERT_TRUE(Drag(kDesktopScreen, title, title + QPoint(70, 45)));
+        ASSERT_TRUE(ReadStill(Desktop::Get().display(kDesktopScreen), w));
+        const QPoint edge(w.frame.center().x(), (w.inside.bottom() + w.frame.bottom()) / 2 + 1);
+        ASSERT_TRUE(Drag(kDesktopScreen, edge, edge + QPoint(0, 60)));
+        ASSERT_TRUE(ReadStill(Desktop::Get().display(kDesktopScreen), w));
+        left = w.frame;
+    });
+    ASSERT_EQ(left.topLeft(), first[0].frame.topLeft() + QPoint(70, 45)) << "the drag did not move the window";
+    ASSERT_EQ(left.height(), first[0].frame.height() + 60) << "the drag did not resize the window";
+    const std::vector<Shown> again = Run(kDesktopScreen, QStringLiteral("main"));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].frame, left);
+    EXPECT_EQ(Kept("MainTop"), QString::number((left.top()) * 15));
+    EXPECT_EQ(Kept("MainHeight"), QString::number(left.height() * 15));
+}
+
+// The small screens, bare and with a desktop panel along the bottom.
+struct SmallScreen {
+    const char* what;
+    int screen;
+    bool panel;
+};
+constexpr SmallScreen kSmallScreens[] = {
+    {"laptop", kLaptopScreen, false},
+    {"netbook", kNetbookScreen, false},
+    {"laptop with a panel", kLaptopScreen, true},
+    {"netbook with a panel", kNetbookScreen, true},
+};
+
+class SmallScreens : public WindowPlaces {
+protected:
+    // Where a session on the large screen left the windows (twips, 15 a pixel).
+    void KeepLargeScreenSession() const
+    {
+        KeepSettings({{QStringLiteral("MainLeft"), 900 * 15},
+                      {QStringLiteral("MainTop"), 30 * 15},
+                      {QStringLiteral("MainWidth"), 856 * 15},
+                      {QStringLiteral("MainHeight"), 1040 * 15},
+                      {QStringLiteral("PrLeft"), 1500 * 15},
+                      {QStringLiteral("PrTop"), 700 * 15},
+                      {QStringLiteral("PrViewLeft"), 60 * 15},
+                      {QStringLiteral("PrViewTop"), 20 * 15},
+                      {QStringLiteral("PrViewWidth"), 1800 * 15},
+                      {QStringLiteral("PrViewHeight"), 1050 * 15},
+                      {QStringLiteral("SelKVLeft"), 950 * 15},
+                      {QStringLiteral("SelKVTop"), 470 * 15}});
+    }
+    // Shows `windows` on each small screen after a session on the large one:
+    // each lies inside the screen's available area with its frame, its
+    // buttons whole on it, and the main window's column list keeps its
+    // heading and three rows.
+    void ExpectInside(const QString& windows, std::size_t count, bool printServer)
+    {
+        for (const SmallScreen& c : kSmallScreens) {
+            SCOPED_TRACE(c.what);
+            KeepLargeScreenSession();
+            std::unique_ptr<Panel> panel;
+            if (c.panel) {
+                panel = std::make_unique<Panel>(c.screen);
+                ASSERT_TRUE(panel->ready()) << "the desktop panel did not reserve its part of the screen";
+            }
+            const QSize size = kScreens[c.screen];
+            const QRect area(0, 0, size.width(), size.height() - (c.panel ? kPanelHeight : 0));
+            const std::vector<Shown> shown = Run(c.screen, windows, {}, printServer);
+            ASSERT_EQ(shown.size(), count);
+            for (const Shown& w : shown) {
+                EXPECT_TRUE(area.contains(w.frame)) << w.name.toStdString() << ": frame " << ::testing::PrintToString(w.frame);
+                EXPECT_FALSE(w.buttons.empty()) << w.name.toStdString();
+                for (const auto& [text, rect] : w.buttons)
+                    EXPECT_TRUE(area.contains(rect) && w.inside.contains(rect))
+                        << w.name.toStdString() << ": " << text.toStdString() << " at " << ::testing::PrintToString(rect);
+                if (w.name == u"main") EXPECT_GE(w.listShown, 4 * kListRowPx);
+            }
+        }
+    }
+};
+
+// After a session on a 1920x1080 screen, every window opens on a laptop's
+// and a netbook's screen with its frame and its buttons on it, also where a
+// desktop panel reserves the bottom of the screen; the print server does
+// not run.
+TEST_F(SmallScreens, AfterASessionOnALargeScreenEveryWindowLiesInsideASmallOneWithItsFrameAndButtons)
+{
+    ExpectInside(QStringLiteral("main,print,preview,setup,selectkv"), 5, false);
+}
+
+// The printer set-up with a print server, its printer's settings shown.
+TEST_F(SmallScreens, ThePrinterSetUpWithAPrintServerLiesInsideASmallScreenWithItsFrameAndButtons)
+{
+    if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+    ExpectInside(QStringLiteral("setup"), 1, true);
+}
+
+}  // namespace
