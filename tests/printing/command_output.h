@@ -23,6 +23,8 @@ inline std::string Run(const std::string& command)
     return out;
 }
 
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 inline bool Have(const char* tool) { return !Run(std::string("command -v ") + tool + " 2>/dev/null").empty(); }
 
 inline std::string ReadAll(const std::filesystem::path& p)

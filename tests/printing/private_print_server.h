@@ -34,6 +34,21 @@ namespace printtest {
 
 namespace fs = std::filesystem;
 
+// A folder for the server's programs (its ServerBin): the machine's, with a
+// backend `name` of the test's own running `script`. Returns the backend.
+inline fs::path ServerBinWithBackend(const fs::path& bin, const std::string& name, const std::string& script)
+{
+    std::error_code ec;
+    fs::create_directories(bin / "backend", ec);
+    for (const char* sub : {"cgi-bin", "daemon", "driver", "filter", "monitor", "notifier"})
+        fs::create_directory_symlink(fs::path("/usr/lib/cups") / sub, bin / sub, ec);
+    const fs::path backend = bin / "backend" / name;
+    std::ofstream(backend) << script;
+    fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
+    return backend;
+}
+
 struct QueueSpec {
     std::string name;
     // More lpadmin arguments: a device, a printer description, options;

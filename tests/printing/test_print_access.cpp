@@ -381,7 +381,7 @@ std::string Text(K kind, const std::string& printer, const std::string& user = {
     return model::FailureText(model::Failure(kind, "", v));
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using printtest::Contains;
 
 class PrintAccess : public printtest::PrintingProgram {
 protected:

@@ -42,23 +42,19 @@ public:
         fs::create_directories(kBin / "backend");
         fs::create_directories(kBin / "out");
         fs::permissions(kBin / "out", fs::perms::all);
-        for (const char* sub : {"filter", "cgi-bin", "daemon", "driver", "monitor", "notifier"})
-            fs::create_directory_symlink(fs::path("/usr/lib/cups") / sub, kBin / sub, ec);
         for (const char* backend : {"file"})
             if (fs::exists(fs::path("/usr/lib/cups/backend") / backend))
                 fs::create_symlink(fs::path("/usr/lib/cups/backend") / backend, kBin / "backend" / backend, ec);
-        const fs::path script = kBin / "backend" / "kvshare";
-        std::ofstream(script) << "#!/bin/sh\n"
-                                 "[ $# -eq 0 ] && exit 0\n"
-                                 "cat > /dev/null\n"
-                                 "if [ -z \"$AUTH_USERNAME\" ] || [ -z \"$AUTH_PASSWORD\" ]; then\n"
-                                 "  echo 'ATTR: auth-info-required=username,password' >&2\n"
-                                 "  exit 2\n"
-                                 "fi\n"
-                                 "printf '%s\\n%s\\n%s\\n' \"$AUTH_DOMAIN\" \"$AUTH_USERNAME\" \"$AUTH_PASSWORD\" > '"
-                              << kGiven.string() << "'\nexit 0\n";
-        fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+        printtest::ServerBinWithBackend(kBin, "kvshare",
+                                        "#!/bin/sh\n"
+                                        "[ $# -eq 0 ] && exit 0\n"
+                                        "cat > /dev/null\n"
+                                        "if [ -z \"$AUTH_USERNAME\" ] || [ -z \"$AUTH_PASSWORD\" ]; then\n"
+                                        "  echo 'ATTR: auth-info-required=username,password' >&2\n"
+                                        "  exit 2\n"
+                                        "fi\n"
+                                        "printf '%s\\n%s\\n%s\\n' \"$AUTH_DOMAIN\" \"$AUTH_USERNAME\" \"$AUTH_PASSWORD\" > '"
+                                        + kGiven.string() + "'\nexit 0\n");
     }
     void TearDown() override
     {
@@ -72,7 +68,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
     new printtest::PrivatePrintServer({printtest::QueueSpec{kShared, "-v kvshare://office/printer -o auth-info-required=username,password"}},
                                       {}, {}, {}, "ServerBin " + kBin.string() + "\n")));
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using printtest::Contains;
 
 class AuthInfo : public printtest::PrintingProgram {
 protected:
@@ -80,14 +76,6 @@ protected:
     {
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
         StartPrinting();
-    }
-
-    std::string Told() const
-    {
-        std::string all;
-        for (const auto& m : script.messages) all += "[message] " + m.text + "\n";
-        for (const auto& n : script.notices) all += "[notice] " + n + "\n";
-        return all;
     }
 };
 

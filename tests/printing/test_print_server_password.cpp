@@ -29,7 +29,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                       "<Location />\n  AuthType Basic\n  Require valid-user\n</Location>\n",
                                       {}, "PeerCred Off\n")));
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using printtest::Contains;
 
 class ServerPassword : public printtest::PrintingProgram {
 protected:

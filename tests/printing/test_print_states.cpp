@@ -49,20 +49,14 @@ public:
         dir_ = pattern;
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-        std::error_code ec;
-        for (const char* sub : {"cgi-bin", "daemon", "driver", "filter", "monitor", "notifier"})
-            fs::create_directory_symlink(fs::path("/usr/lib/cups") / sub, dir_ / sub, ec);
-        fs::create_directories(dir_ / "backend");
-        const fs::path script = dir_ / "backend" / "kvpaper";
-        std::ofstream(script) << "#!/bin/sh\n"
-                                 "if [ $# -eq 0 ]; then echo 'direct kvpaper \"Unknown\" \"No paper\"'; exit 0; fi\n"
-                                 "case \"$DEVICE_URI\" in\n"
-                                 "  *:/busy) echo 'INFO: Printing page 1' >&2 ;;\n"
-                                 "  *) echo \"STATE: +${DEVICE_URI#*:/}\" >&2 ;;\n"
-                                 "esac\n"
-                                 "exec sleep 600\n";
-        fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+        printtest::ServerBinWithBackend(dir_, "kvpaper",
+                                        "#!/bin/sh\n"
+                                        "if [ $# -eq 0 ]; then echo 'direct kvpaper \"Unknown\" \"No paper\"'; exit 0; fi\n"
+                                        "case \"$DEVICE_URI\" in\n"
+                                        "  *:/busy) echo 'INFO: Printing page 1' >&2 ;;\n"
+                                        "  *) echo \"STATE: +${DEVICE_URI#*:/}\" >&2 ;;\n"
+                                        "esac\n"
+                                        "exec sleep 600\n");
     }
     void TearDown() override
     {
@@ -88,7 +82,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                       {}, {}, {}, "ServerBin " + gBackend->Dir().string() + "\n")));
 
 bool Contains(const QString& text, const char* part) { return text.contains(QString::fromUtf8(part)); }
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using printtest::Contains;
 
 int Command(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
