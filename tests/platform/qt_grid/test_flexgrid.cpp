@@ -140,44 +140,55 @@ TEST_F(StressTable, WideValuesAreCondensedWholeInsideTheirCells)
     }
 }
 
-// A text too long for its cell that holds numbers, such as a section: where
-// its readable beginning would end inside a number, it ends before that
-// number, so that no shown number is another one; the "…" says the rest is
-// cut. Checked over a range of column widths, among them ones where a plain
-// cut splits a number.
+// A text too long for its cell that holds numbers, such as a section or a
+// column name with a decimal point or a thousands comma: where its readable
+// beginning would end inside a number, it ends before that number, so that
+// no shown number is another one ("12.5" never shows as "12", "1,200" never
+// as "1"); the "…" says the rest is cut. Checked over a range of column
+// widths, among them ones where a plain cut splits a number.
 TEST(GridText, CutTextsEndBeforeANumberRatherThanInsideIt)
 {
-    const QString text = QStringLiteral("H600×250×12×25+ H600×250×12×25(SN490)");
-    FlexGrid g;
-    g.setFont(QFont(vbqt::mapVbFontName(QStringLiteral("ＭＳ Ｐゴシック")), 9));
-    g.setRows(2);
-    g.setCols(2);
-    g.setTextMatrix(1, 1, text);
-    g.resize(400, 100);
-    const QFontMetricsF metrics(g.viewport()->font(), g.viewport());
-    const auto splits = [&text](int kept) { return text.at(kept - 1).isDigit() && text.at(kept).isDigit(); };
-    int plainSplits = 0;
-    for (int twips = 900; twips <= 2505; twips += 45) {
-        SCOPED_TRACE(twips);
-        g.setColWidth(1, twips);
-        const QRect box = QRect(g.TwipsToPixelsX(g.CellLeft(1, 1)), g.TwipsToPixelsY(g.CellTop(1, 1)),
-                                g.TwipsToPixelsX(twips), g.TwipsToPixelsY(g.RowHeight(1)))
-                              .adjusted(2, 1, -2 - g.GridLineWidth(), -1 - g.GridLineWidth());
-        const QString plain = metrics.elidedText(text, Qt::ElideRight, box.width() / 0.6);
-        ASSERT_TRUE(plain.endsWith(QChar(0x2026)));
-        if (splits(static_cast<int>(plain.size()) - 1)) ++plainSplits;
-        const inkread::Cut cut = inkread::BestCut(inkread::Render(*g.viewport()), box, text, g.viewport()->font());
-        EXPECT_GT(cut.likeness, 0.95) << cut.length;
-        EXPECT_GE(cut.scale, 0.6 - 1e-9);
-        EXPECT_FALSE(splits(cut.length)) << text.left(cut.length).toStdString();
-        // No more of the text is cut than the number it stood in: the next
-        // character, or that whole number, would not have been readable.
-        int next = cut.length;
-        while (next < text.size() && text.at(next).isDigit()) ++next;
-        if (next == cut.length) ++next;
-        EXPECT_GT(metrics.horizontalAdvance(text.left(next) + QChar(0x2026)) * 0.6, box.width());
+    for (const QString text : {QStringLiteral("H600×250×12×25+ H600×250×12×25(SN490)"),
+                               QStringLiteral("C1 通り芯X12.5-Y3.75 基礎梁天端+1,250.5 柱脚 柱頭+12,345.5 柱脚"),
+                               QStringLiteral("柱12,500×12,500 ずれ1.125 階高3,600.25 床高+1,050.75 梁成1,200")}) {
+        SCOPED_TRACE(text.toStdString());
+        FlexGrid g;
+        g.setFont(QFont(vbqt::mapVbFontName(QStringLiteral("ＭＳ Ｐゴシック")), 9));
+        g.setRows(2);
+        g.setCols(2);
+        g.setTextMatrix(1, 1, text);
+        g.resize(400, 100);
+        const QFontMetricsF metrics(g.viewport()->font(), g.viewport());
+        // Part of a number: a digit, or a point or comma between two digits.
+        const auto inNumber = [&text](int i) {
+            const QChar c = text.at(i);
+            return c.isDigit() || ((c == u'.' || c == u',') && i > 0 && i + 1 < text.size() && text.at(i - 1).isDigit() &&
+                                   text.at(i + 1).isDigit());
+        };
+        const auto splits = [&](int kept) { return inNumber(kept - 1) && inNumber(kept); };
+        int plainSplits = 0;
+        for (int twips = 900; twips <= 2505; twips += 45) {
+            SCOPED_TRACE(twips);
+            g.setColWidth(1, twips);
+            const QRect box = QRect(g.TwipsToPixelsX(g.CellLeft(1, 1)), g.TwipsToPixelsY(g.CellTop(1, 1)),
+                                    g.TwipsToPixelsX(twips), g.TwipsToPixelsY(g.RowHeight(1)))
+                                  .adjusted(2, 1, -2 - g.GridLineWidth(), -1 - g.GridLineWidth());
+            const QString plain = metrics.elidedText(text, Qt::ElideRight, box.width() / 0.6);
+            ASSERT_TRUE(plain.endsWith(QChar(0x2026)));
+            if (splits(static_cast<int>(plain.size()) - 1)) ++plainSplits;
+            const inkread::Cut cut = inkread::BestCut(inkread::Render(*g.viewport()), box, text, g.viewport()->font());
+            EXPECT_GT(cut.likeness, 0.95) << cut.length;
+            EXPECT_GE(cut.scale, 0.6 - 1e-9);
+            EXPECT_FALSE(splits(cut.length)) << text.left(cut.length).toStdString();
+            // No more of the text is cut than the number it stood in: the next
+            // character, or that whole number, would not have been readable.
+            int next = cut.length;
+            while (next < text.size() && inNumber(next)) ++next;
+            if (next == cut.length) ++next;
+            EXPECT_GT(metrics.horizontalAdvance(text.left(next) + QChar(0x2026)) * 0.6, box.width());
+        }
+        ASSERT_GT(plainSplits, 0) << "no width where a plain cut splits a number";
     }
-    ASSERT_GT(plainSplits, 0) << "no width where a plain cut splits a number";
 }
 
 // The rows a reader sees from TopRow down, hidden ones skipped.
