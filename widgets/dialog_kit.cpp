@@ -9,6 +9,7 @@
 #include "platform/text/vb.h"
 #include "platform/ui/ui.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
@@ -426,19 +427,32 @@ namespace {
 
 constexpr const char* kGiveWayName = "dlgkitGiveWay";
 
+// The part that scrolls is no Tab stop of its own; a control in it that
+// gets the focus (by Tab from the buttons, say) is scrolled into sight.
 QScrollArea* GiveWayArea(QWidget& dialog)
 {
     auto* scroll = new QScrollArea(&dialog);
     scroll->setObjectName(QString::fromLatin1(kGiveWayName));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
+            if (now && scroll->widget() && scroll->widget()->isAncestorOf(now)) scroll->ensureWidgetVisible(now);
+        });
+    }
     return scroll;
 }
+
+// The part to scroll, made in the dialog's window from the start: controls
+// moved into it keep their place in the Tab order (one moved through a
+// window of its own would go to the end of it, after the buttons).
+QWidget* GiveWayContent(QWidget& dialog) { return new QWidget(&dialog); }
 
 // A dialog laid out by a box layout: all but its last item (the buttons).
 void GiveWayLaidOut(QWidget& dialog, QBoxLayout& box)
 {
-    auto* content = new QWidget;
+    auto* content = GiveWayContent(dialog);
     auto* inner = new QVBoxLayout(content);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(box.spacing());
@@ -482,7 +496,7 @@ void GiveWayPlaced(QWidget& dialog, int room)
     const int cut = dialog.height() - room;
     if (cut <= 0 || cut >= contentBottom) return;
 
-    auto* content = new QWidget;
+    auto* content = GiveWayContent(dialog);
     content->resize(dialog.width(), contentBottom);
     for (QWidget* w : others) {
         const bool shown = !w->isHidden();

@@ -13,13 +13,16 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -210,6 +213,76 @@ TEST(ScreenFit, ADialogTallerThanItsScreenScrollsAboveItsButtons)
         // Once is all: a second call changes nothing.
         dlgkit::GiveWayToScreen(d);
         EXPECT_LE(d.findChildren<QScrollArea*>().size(), 1);
+    }
+}
+
+// The keys in a dialog that gave way go where they did before: Tab and
+// Shift+Tab through the fields in their order and on to the buttons (the part
+// that scrolls is no stop of its own, and a field Tab reaches is scrolled
+// into sight), Enter presses the default button, the first field has the
+// focus.
+TEST(ScreenFit, ADialogThatGaveWayKeepsItsKeys)
+{
+    const QRect net = testscreens::kNetbook;
+    for (const bool laidOut : {false, true}) {
+        SCOPED_TRACE(laidOut ? "laid out" : "placed");
+        QDialog d;
+        auto* first = new QLineEdit;
+        auto* far = new QLineEdit;
+        auto* ok = new QPushButton(QStringLiteral("決定"));
+        auto* cancel = new QPushButton(QStringLiteral("キャンセル"));
+        if (laidOut) {
+            auto* box = new QVBoxLayout(&d);
+            box->addWidget(first);
+            auto* middle = new QWidget;
+            middle->setMinimumSize(600, 600);
+            box->addWidget(middle);
+            box->addWidget(far);
+            auto* row = new QHBoxLayout;
+            row->addWidget(ok);
+            row->addWidget(cancel);
+            box->addLayout(row);
+        } else {
+            for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(far), static_cast<QWidget*>(ok),
+                               static_cast<QWidget*>(cancel)})
+                w->setParent(&d);
+            first->setGeometry(8, 8, 100, 24);
+            far->setGeometry(8, 640, 100, 24);
+            ok->setGeometry(500, 672, 80, 28);
+            cancel->setGeometry(590, 672, 80, 28);
+            d.setFixedSize(680, 708);
+        }
+        ok->setDefault(true);
+        int pressed = 0;
+        QObject::connect(ok, &QPushButton::clicked, [&pressed] { ++pressed; });
+        d.move(net.topLeft() + QPoint(10, 10));
+        dlgkit::GiveWayToScreen(d);
+        d.show();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        auto* scroll = d.findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), first);
+
+        const QWidget* forward[] = {far, ok, cancel, first};
+        for (const QWidget* next : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), next);
+        }
+        const QWidget* backward[] = {cancel, ok, far, first};
+        for (const QWidget* next : backward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            EXPECT_EQ(QApplication::focusWidget(), next);
+        }
+        // Tab from the last button to the first field scrolls it into sight.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), first);
+        EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(first->mapTo(scroll->viewport(), QPoint(0, 0)), first->size())));
+
+        QTest::keyClick(first, Qt::Key_Return);
+        EXPECT_EQ(pressed, 1);
     }
 }
 
