@@ -87,6 +87,7 @@ protected:
     {
         ui_.reset();
         std::filesystem::remove(path_);
+        std::filesystem::remove(path_ + "2");  // the rebar list saved beside it
         WindowTest::TearDown();
     }
 

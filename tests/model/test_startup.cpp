@@ -25,11 +25,24 @@ fs::path TempDir(const char* tag)
     return d;
 }
 
+// A folder of the test's own, removed when it goes: declared before the
+// settings that live in it, it outlives their last write.
+struct TempFolder {
+    explicit TempFolder(const char* tag) : path(TempDir(tag)) {}
+    ~TempFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path operator/(const char* name) const { return path / name; }
+    const fs::path path;
+};
+
 }  // namespace
 
 TEST(StartupSettingsTest, DefaultsAndUnusableValues)
 {
-    const fs::path dir = TempDir("settings");
+    const TempFolder dir("settings");
     QSettings s(QString::fromStdString((dir / "a.ini").string()), QSettings::IniFormat);
     StartupSettings r = ReadStartupSettings(s, "/opt/prog");
     EXPECT_EQ(r.kvSeries, 1);
@@ -64,12 +77,11 @@ TEST(StartupSettingsTest, DefaultsAndUnusableValues)
         EXPECT_EQ(r.siDisp, c.siDisp) << c.si;
         EXPECT_EQ(r.fcUpperLimit, c.fcLimit) << c.fc;
     }
-    fs::remove_all(dir);
 }
 
 TEST(StartupSettingsTest, BlankCatalogueNameOrFolderTakesTheDefault)
 {
-    const fs::path dir = TempDir("catalogue");
+    const TempFolder dir("catalogue");
     QSettings s(QString::fromStdString((dir / "c.ini").string()), QSettings::IniFormat);
     struct Case {
         const char* path;
@@ -89,7 +101,6 @@ TEST(StartupSettingsTest, BlankCatalogueNameOrFolderTakesTheDefault)
         EXPECT_EQ(r.dataFilePath, c.wantPath) << c.path;
         EXPECT_EQ(r.dataFileName, c.wantName) << c.name;
     }
-    fs::remove_all(dir);
 }
 
 TEST(StartupSettingsTest, FcUpperLimitIsStoredInKgfAndShownInTheDisplayUnit)
@@ -105,7 +116,7 @@ TEST(StartupSettingsTest, FcUpperLimitIsStoredInKgfAndShownInTheDisplayUnit)
     ApplyStartupSettings(st);
     EXPECT_EQ(gFcUpperLimit, 240);
 
-    const fs::path dir = TempDir("write");
+    const TempFolder dir("write");
     QSettings s(QString::fromStdString((dir / "b.ini").string()), QSettings::IniFormat);
     gSIDisp = true;
     gFcUpperLimit = 27;
@@ -116,7 +127,6 @@ TEST(StartupSettingsTest, FcUpperLimitIsStoredInKgfAndShownInTheDisplayUnit)
     EXPECT_TRUE(back.siDisp);
     EXPECT_EQ(back.dataFileName, "\\cat.mdb");
     EXPECT_EQ(s.value("Settings/DispSIFlag").toString().toStdString(), "True");
-    fs::remove_all(dir);
     gFcUpperLimit = savedLimit;
     gSIDisp = savedSI;
 }

@@ -58,6 +58,7 @@ TEST(StoreOpen, MissingOrForeignFilesFailClearly) {
     const auto junk = (dir / "junk.mdb").string();
     std::ofstream(junk) << "this is not a catalogue, just some text that is long enough to fill a header...";
     EXPECT_EQ(ErrorNumberOf([&] { store::Database::open(junk, kPwd); }), store::kErrNotDatabase);
+    std::filesystem::remove_all(dir);
 }
 
 class StoreQuery : public ::testing::Test {
