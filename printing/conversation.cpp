@@ -208,6 +208,12 @@ void Conversation::OnQuestion(std::function<void()> notify)
     onQuestion_ = std::move(notify);
 }
 
+bool Conversation::HeardElsewhere() const
+{
+    std::lock_guard lock(m_);
+    return static_cast<bool>(onQuestion_);
+}
+
 void AnswerQuestion(Conversation& c)
 {
     if (std::optional<PasswordQuestion> q = c.TakeQuestion()) c.Answer(c.Abandoned() ? std::nullopt : AskUser(*q));
@@ -284,12 +290,6 @@ void Conversation::Answer(std::optional<Credentials> answer)
     cv_.notify_all();
 }
 
-bool Conversation::QuestionPending() const
-{
-    std::lock_guard lock(m_);
-    return question_ && !questionTaken_;
-}
-
 void Conversation::WaitQuietly(std::chrono::milliseconds bound)
 {
     std::unique_lock lock(m_);
@@ -335,7 +335,7 @@ void RunWorker(std::shared_ptr<Conversation> c, bool answersPasswords, std::func
 
 void StartWorker(const std::shared_ptr<Conversation>& c, std::function<void(Conversation&)> work)
 {
-    RunWorker(c, false, std::move(work), [](std::exception_ptr e) {
+    RunWorker(c, c->HeardElsewhere(), std::move(work), [](std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
         } catch (const std::exception& x) {
