@@ -165,6 +165,7 @@ std::optional<Credentials> Conversation::AskPassword(const PasswordQuestion& que
     answered_ = false;
     answer_.reset();
     cv_.notify_all();
+    const Clock::time_point asked = Clock::now();
     if (onQuestion_) {
         const std::function<void()> notify = onQuestion_;
         lock.unlock();
@@ -175,8 +176,10 @@ std::optional<Credentials> Conversation::AskPassword(const PasswordQuestion& que
     std::optional<Credentials> answer = answered_ ? std::move(answer_) : std::nullopt;
     question_.reset();
     answer_.reset();
-    // The request starts its patience afresh from the answer.
+    // The request starts its patience afresh from the answer, and its
+    // deadline is later by the user's time.
     lastSign_ = Clock::now();
+    if (deadline_) *deadline_ += lastSign_ - asked;
     if (answer) ++given_;
     else refusedByUser_ = true;
     return answer;

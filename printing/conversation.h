@@ -70,7 +70,7 @@ public:
     // Asks the user on the waiting thread and waits for the answer. From the
     // question until the worker has the answer the user is answering: no
     // side counts that time as the server's silence, and the answer starts
-    // the patience afresh. nullopt when the user gave up or the
+    // the patience afresh and puts the deadline off by that time. nullopt when the user gave up or the
     // conversation ended.
     std::optional<Credentials> AskPassword(const PasswordQuestion& question);
     // The answer kept for this print command, for a link of this
