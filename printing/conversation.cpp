@@ -165,6 +165,7 @@ std::optional<Credentials> Conversation::AskPassword(const PasswordQuestion& que
     answered_ = false;
     answer_.reset();
     cv_.notify_all();
+    const Clock::time_point asked = Clock::now();
     if (onQuestion_) {
         const std::function<void()> notify = onQuestion_;
         lock.unlock();
@@ -175,8 +176,10 @@ std::optional<Credentials> Conversation::AskPassword(const PasswordQuestion& que
     std::optional<Credentials> answer = answered_ ? std::move(answer_) : std::nullopt;
     question_.reset();
     answer_.reset();
-    // The request starts its patience afresh from the answer.
+    // The request starts its patience afresh from the answer, and its
+    // deadline is later by the user's time.
     lastSign_ = Clock::now();
+    if (deadline_) *deadline_ += lastSign_ - asked;
     if (answer) ++given_;
     else refusedByUser_ = true;
     return answer;
@@ -206,6 +209,12 @@ void Conversation::OnQuestion(std::function<void()> notify)
 {
     std::lock_guard lock(m_);
     onQuestion_ = std::move(notify);
+}
+
+bool Conversation::HeardElsewhere() const
+{
+    std::lock_guard lock(m_);
+    return static_cast<bool>(onQuestion_);
 }
 
 void AnswerQuestion(Conversation& c)
@@ -284,12 +293,6 @@ void Conversation::Answer(std::optional<Credentials> answer)
     cv_.notify_all();
 }
 
-bool Conversation::QuestionPending() const
-{
-    std::lock_guard lock(m_);
-    return question_ && !questionTaken_;
-}
-
 void Conversation::WaitQuietly(std::chrono::milliseconds bound)
 {
     std::unique_lock lock(m_);
@@ -335,7 +338,7 @@ void RunWorker(std::shared_ptr<Conversation> c, bool answersPasswords, std::func
 
 void StartWorker(const std::shared_ptr<Conversation>& c, std::function<void(Conversation&)> work)
 {
-    RunWorker(c, false, std::move(work), [](std::exception_ptr e) {
+    RunWorker(c, c->HeardElsewhere(), std::move(work), [](std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
         } catch (const std::exception& x) {

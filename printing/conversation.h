@@ -70,7 +70,7 @@ public:
     // Asks the user on the waiting thread and waits for the answer. From the
     // question until the worker has the answer the user is answering: no
     // side counts that time as the server's silence, and the answer starts
-    // the patience afresh. nullopt when the user gave up or the
+    // the patience afresh and puts the deadline off by that time. nullopt when the user gave up or the
     // conversation ended.
     std::optional<Credentials> AskPassword(const PasswordQuestion& question);
     // The answer kept for this print command, for a link of this
@@ -104,10 +104,11 @@ public:
     std::optional<PasswordQuestion> TakeQuestion();
     // The user's answer; kept for the rest of the print command.
     void Answer(std::optional<Credentials> answer);
-    bool QuestionPending() const;
     // Called on the worker's thread as a question comes, for a waiting side
     // that is not Converse's wait (it then calls AnswerQuestion).
     void OnQuestion(std::function<void()> notify);
+    // Whether a waiting side other than Converse's answers its questions.
+    bool HeardElsewhere() const;
     // Waits up to `bound` for the work to end or a question to come.
     void WaitQuietly(std::chrono::milliseconds bound);
 
@@ -175,8 +176,9 @@ void Converse(const std::shared_ptr<Conversation>& conversation, std::function<v
               const std::function<bool(Stop)>& onGiveUp = {});
 
 // Starts `work` on a worker of its own and does not wait for it: for what
-// fills a window as it comes. Nobody is there to answer a password question,
-// so the library's are refused on that worker.
+// fills a window as it comes. The library's password questions go to the
+// conversation's OnQuestion where it has one; else nobody is there to
+// answer them, and they are refused on that worker.
 void StartWorker(const std::shared_ptr<Conversation>& conversation, std::function<void(Conversation&)> work);
 
 template <typename Result, typename Work>

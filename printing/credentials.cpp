@@ -2,6 +2,7 @@
 
 #include "model/failure.h"
 #include "printing/conversation.h"
+#include "printing/state_reasons.h"
 
 #include <cups/cups.h>
 
@@ -14,18 +15,6 @@ namespace {
 
 // The place of the print command under way on this (the window's) thread.
 thread_local std::shared_ptr<AnswerPlace> tPlace;
-
-std::vector<std::string> Split(const std::string& list)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at <= list.size()) {
-        const std::size_t comma = std::min(list.find(',', at), list.size());
-        if (comma > at) out.push_back(list.substr(at, comma - at));
-        at = comma + 1;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -79,7 +68,7 @@ std::vector<std::string> AuthInfoRequired(const cups_dest_t& dest)
 {
     const char* required = cupsGetOption("auth-info-required", dest.num_options, dest.options);
     if (!required) return {};
-    std::vector<std::string> words = Split(required);
+    std::vector<std::string> words = SplitList(required);
     // What the link's own sign-in answers is no job's business.
     if (words.empty() || words.front() == "none" || words.front() == "negotiate") return {};
     return words;

@@ -31,7 +31,7 @@ Destination FromDest(const cups_dest_t& d)
     out.queue = d.name ? d.name : "";
     out.instance = d.instance ? d.instance : "";
     out.name = out.instance.empty() ? out.queue : out.queue + "/" + out.instance;
-    for (int i = 0; i < d.num_options; ++i) out.options.emplace_back(d.options[i].name, d.options[i].value);
+    out.options = OptionsOf(d);
     out.info = OptionOf(d, "printer-info");
     out.location = OptionOf(d, "printer-location");
     out.makeAndModel = OptionOf(d, "printer-make-and-model");
@@ -161,6 +161,28 @@ std::pair<std::string, std::string> SplitPrinterName(const std::string& name)
     return {name.substr(0, slash), name.substr(slash + 1)};
 }
 
+std::string NameOf(const cups_dest_t& dest)
+{
+    return dest.instance ? std::string(dest.name) + "/" + dest.instance : std::string(dest.name);
+}
+
+Options OptionsOf(const cups_dest_t& dest)
+{
+    Options out;
+    for (int i = 0; i < dest.num_options; ++i) out.emplace_back(dest.options[i].name, dest.options[i].value);
+    return out;
+}
+
+cups_dest_t* NamedDest(Link& link, const std::string& queue, const std::string& instance)
+{
+    const std::string server = cupsServer();
+    cupsSetServer(kNoPrintServer);
+    cups_dest_t* dest = cupsGetNamedDest(link.get(), queue.empty() ? nullptr : queue.c_str(),
+                                         instance.empty() ? nullptr : instance.c_str());
+    cupsSetServer(server.c_str());
+    return dest;
+}
+
 bool ReadsBefore(const Destination& a, const Destination& b)
 {
     // A collator is not to be shared between threads: the server's list is
@@ -205,15 +227,9 @@ DestinationList ListServerDestinations(Link& link)
     if (list.defaultName.empty()) {
         // The default a print goes to (the user's own before the server's)
         // that is not in the list: the server leaves out, for this user,
-        // the queues the user may not print on. The library's look on the
-        // network for a name the server does not know finds no server on
-        // its own link.
-        const std::string server = cupsServer();
-        cupsSetServer(kNoPrintServer);
-        cups_dest_t* named = cupsGetNamedDest(link.get(), nullptr, nullptr);
-        cupsSetServer(server.c_str());
-        if (named) {
-            list.defaultName = named->instance ? std::string(named->name) + "/" + named->instance : std::string(named->name);
+        // the queues the user may not print on.
+        if (cups_dest_t* named = NamedDest(link, "", "")) {
+            list.defaultName = NameOf(*named);
             list.defaultNotForUser = !list.Find(list.defaultName) && httpGetStatus(link.get()) == HTTP_STATUS_OK;
             cupsFreeDests(1, named);
         } else if (const char* fallback = cupsGetDefault2(link.get())) {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+typedef struct cups_dest_s cups_dest_t;
+
 namespace printing {
 
 // Option names and values as the library and the job take them.
@@ -52,6 +54,16 @@ struct Destination {
 bool SamePrinterName(const std::string& a, const std::string& b);
 // "queue/instance" in its two parts.
 std::pair<std::string, std::string> SplitPrinterName(const std::string& name);
+// A printer the library found, by its name as lp -d takes it, and its
+// options.
+std::string NameOf(const cups_dest_t& dest);
+Options OptionsOf(const cups_dest_t& dest);
+// The printer `queue`/`instance` (the default one for an empty queue) with
+// the user's own options, as the library finds it on the link; null where
+// there is none. The library also looks on the network for a name the
+// server does not know, asking the server again on a link of its own that
+// nothing bounds: that link finds no server.
+cups_dest_t* NamedDest(Link& link, const std::string& queue, const std::string& instance);
 // As people read a list: letter case and width ignored, then as written.
 bool ReadsBefore(const Destination& a, const Destination& b);
 

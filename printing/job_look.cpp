@@ -7,7 +7,6 @@
 #include <cups/cups.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace printing {
@@ -33,8 +32,6 @@ std::string HeldReason(ipp_t* job)
     if (const std::string m = AttributeText(job, "job-state-message"); !m.empty()) text += "：" + m;
     return text;
 }
-
-int IntegerOf(ipp_t* answer, const char* name) { return std::atoi(AttributeText(answer, name).c_str()); }
 
 }  // namespace
 
@@ -74,7 +71,7 @@ JobOutcome LookAtAcceptedJob(Link& link, const std::string& printerUri, JobOutco
                 break;
             }
             if (!Succeeded(status)) break;
-            const int state = IntegerOf(job.get(), "job-state");
+            const int state = IntegerValue(job.get(), "job-state");
             if (state == IPP_JSTATE_COMPLETED) {
                 out.state = JobOutcome::State::Printed;
                 break;
@@ -98,7 +95,7 @@ JobOutcome LookAtAcceptedJob(Link& link, const std::string& printerUri, JobOutco
                               "プリンタ「" + out.printer + "」の状態を見ています…");
             const bool answered = Succeeded(ippGetStatusCode(printer.get()));
             const std::string message = answered ? AttributeText(printer.get(), "printer-state-message") : std::string();
-            if (answered && IntegerOf(printer.get(), "printer-state") == IPP_PSTATE_STOPPED) {
+            if (answered && IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_STOPPED) {
                 out.state = JobOutcome::State::Waiting;
                 out.reason = "プリンタが停止しています" + (message.empty() ? std::string() : "：" + message);
                 break;

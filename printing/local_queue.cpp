@@ -27,12 +27,6 @@ constexpr milliseconds kReadyPoll{500};
 // The first value: a printer may give more than one uri.
 std::string Text(ipp_t* answer, const char* name) { return FirstValue(ippFindAttribute(answer, name, IPP_TAG_ZERO)); }
 
-int Integer(ipp_t* answer, const char* name, int otherwise)
-{
-    ipp_attribute_t* a = ippFindAttribute(answer, name, IPP_TAG_ZERO);
-    return a ? ippGetInteger(a, 0) : otherwise;
-}
-
 struct Resolving {
     Conversation* talk;
     Clock::time_point end;
@@ -42,11 +36,6 @@ int KeepResolving(void* data)
 {
     const auto* r = static_cast<Resolving*>(data);
     return !r->talk->Abandoned() && Clock::now() < r->end;
-}
-
-model::Failure Failure(K kind, const std::string& printer, const std::string& technical)
-{
-    return model::Failure(kind, technical, model::FailureValues::Printer(printer));
 }
 
 }  // namespace
@@ -67,7 +56,7 @@ std::string PrepareLocalQueue(Link& link, cups_dest_t& dest, const std::string& 
 {
     Conversation& talk = link.talk();
     const char* device = cupsGetOption("device-uri", dest.num_options, dest.options);
-    if (!device || !*device) throw Failure(K::PrinterGone, name, "printer \"" + name + "\" found on the network has no device-uri");
+    if (!device || !*device) throw PrintFailure(K::PrinterGone, name, "printer \"" + name + "\" found on the network has no device-uri");
     const std::string say = "プリンタ「" + name + "」の準備をしています…";
     const Step step{"making the queue for \"" + name + "\" (" + device + ")", name};
     talk.Say(say);
@@ -81,7 +70,7 @@ std::string PrepareLocalQueue(Link& link, cups_dest_t& dest, const std::string& 
         Resolving r{&talk, Clock::now() + talk.patience};
         if (!_httpResolveURI(device, resolved, sizeof resolved, 0, KeepResolving, &r) || !*resolved) {
             if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
-            throw Failure(K::PrinterNotReady, name, "printer \"" + name + "\" found on the network: its address " + device +
+            throw PrintFailure(K::PrinterNotReady, name, "printer \"" + name + "\" found on the network: its address " + device +
                                                         " was not found within " + std::to_string(talk.patience.count()) + " ms");
         }
         address = resolved;
@@ -101,22 +90,22 @@ std::string PrepareLocalQueue(Link& link, cups_dest_t& dest, const std::string& 
         // A server on another computer makes no queue for what this one found.
         if (status == IPP_STATUS_ERROR_FORBIDDEN || status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
             status == IPP_STATUS_ERROR_OPERATION_NOT_SUPPORTED)
-            throw Failure(K::PrinterNeedsLocalServer, name, technical);
+            throw PrintFailure(K::PrinterNeedsLocalServer, name, technical);
         throw RefusalOf(step, made.get());
     }
     const std::string uri = Text(made.get(), "printer-uri-supported");
-    if (uri.empty()) throw Failure(K::PrinterNotReady, name, "print server, " + step.what + ": no printer-uri-supported");
+    if (uri.empty()) throw PrintFailure(K::PrinterNotReady, name, "print server, " + step.what + ": no printer-uri-supported");
     // Known from now on, also where the wait below is given up.
     dest.num_options = cupsAddOption("printer-uri-supported", uri.c_str(), dest.num_options, &dest.options);
 
     // The server makes the queue in the background, asking the printer
     // (which may be waking up); until then it is stopped.
-    int state = Integer(made.get(), "printer-state", IPP_PSTATE_STOPPED);
+    int state = IntegerValue(made.get(), "printer-state", IPP_PSTATE_STOPPED);
     const auto end = Clock::now() + bound;
     std::string message;
     while (state == IPP_PSTATE_STOPPED) {
         if (Clock::now() >= end)
-            throw Failure(K::PrinterNotReady, name,
+            throw PrintFailure(K::PrinterNotReady, name,
                           "print server: the queue for \"" + name + "\" was not ready within " +
                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bound).count()) +
                               " s (" + (message.empty() ? "no message" : message) + ")");
@@ -129,7 +118,7 @@ std::string PrepareLocalQueue(Link& link, cups_dest_t& dest, const std::string& 
         ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
         Ipp answer = Ask(link, ask, ResourceOf(uri), Step{"looking whether \"" + name + "\" is ready", name}, say);
         if (!Succeeded(ippGetStatusCode(answer.get()))) throw RefusalOf(step, answer.get());
-        state = Integer(answer.get(), "printer-state", IPP_PSTATE_STOPPED);
+        state = IntegerValue(answer.get(), "printer-state", IPP_PSTATE_STOPPED);
         message = Text(answer.get(), "printer-state-message");
     }
     return uri;

@@ -243,12 +243,8 @@ void AddOwnSettings(Link& link, const Destination& printer, const cups_dest_t& d
 Options AsJobsReadThem(Link& link, const Destination& printer, const Step& step)
 {
     Conversation& talk = link.talk();
-    const std::string server = cupsServer();
-    cupsSetServer(kNoPrintServer);
-    std::unique_ptr<cups_dest_t, void (*)(cups_dest_t*)> dest(
-        cupsGetNamedDest(link.get(), printer.queue.c_str(), printer.instance.empty() ? nullptr : printer.instance.c_str()),
-        [](cups_dest_t* d) { cupsFreeDests(1, d); });
-    cupsSetServer(server.c_str());
+    std::unique_ptr<cups_dest_t, void (*)(cups_dest_t*)> dest(NamedDest(link, printer.queue, printer.instance),
+                                                              [](cups_dest_t* d) { cupsFreeDests(1, d); });
     if (!dest) {
         if (talk.StoppedBy() != Stop::None) throw FailureOfStop(talk, step.what);
         // "Not found" whatever happened: the link tells whether the server answered.
@@ -257,9 +253,7 @@ Options AsJobsReadThem(Link& link, const Destination& printer, const Step& step)
                            "print server, " + step.what + ": " + cupsLastErrorString());
     }
     talk.Sign();
-    Options out;
-    for (int i = 0; i < dest->num_options; ++i) out.emplace_back(dest->options[i].name, dest->options[i].value);
-    return out;
+    return OptionsOf(*dest);
 }
 
 }  // namespace
@@ -435,8 +429,7 @@ Options JobOptionsOnA4(const Options& chosen)
 
 Options JobOptionsFor(const cups_dest_t& dest, const Options& chosen)
 {
-    Options out;
-    for (int i = 0; i < dest.num_options; ++i) out.emplace_back(dest.options[i].name, dest.options[i].value);
+    Options out = OptionsOf(dest);
     for (const char* paper : {"media", "media-col", "orientation-requested", "PageSize", "PageRegion"})
         RemoveOption(out, paper);
     // The server applies the description's own source and type over the

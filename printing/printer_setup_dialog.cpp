@@ -562,7 +562,6 @@ void PrinterSetupDialog::Show(const Destination* d)
             });
     });
     StartWorker(loadingTalk_, [weak, printer = *d](Conversation& c) {
-        GuardThread(&c);
         try {
             Link link(c);
             PrinterDetails details = LoadPrinterDetails(link, printer);

@@ -28,12 +28,13 @@ std::string StatusText(ipp_t* answer)
 
 }  // namespace
 
-ipp_t* NewRequest(ipp_op_t op, const std::string& printerUri)
+ipp_t* NewRequest(ipp_op_t op, const std::string& printerUri, const std::string& user)
 {
     ipp_t* request = ippNewRequest(op);
     if (!printerUri.empty())
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 user.empty() ? cupsUser() : user.c_str());
     return request;
 }
 
@@ -87,6 +88,12 @@ std::string AttributeText(ipp_t* answer, const char* name)
     return out;
 }
 
+int IntegerValue(ipp_t* answer, const char* name, int otherwise)
+{
+    ipp_attribute_t* a = ippFindAttribute(answer, name, IPP_TAG_ZERO);
+    return a ? ippGetInteger(a, 0) : otherwise;
+}
+
 bool HasValue(ipp_t* answer, const char* name, const char* keyword)
 {
     for (const std::string& v : AttributeValues(ippFindAttribute(answer, name, IPP_TAG_ZERO)))
@@ -114,6 +121,8 @@ model::Failure PrintFailure(model::FailureKind kind, const std::string& printer,
     switch (kind) {
     case K::PrintForbidden: v.user = cupsUser(); [[fallthrough]];
     case K::PrinterGone:
+    case K::PrinterNotReady:
+    case K::PrinterNeedsLocalServer:
     case K::PrintAuthFailed:
     case K::PrintEncryptionFailed:
     case K::PrintMayHaveArrived: v.printer = printer; break;

@@ -20,8 +20,8 @@ struct IppFree {
 using Ipp = std::unique_ptr<ipp_t, IppFree>;
 
 // A request with the printer (a printer-uri, empty for the server) and the
-// requesting user of the calling thread.
-ipp_t* NewRequest(ipp_op_t op, const std::string& printerUri);
+// requesting user: `user`, or the calling thread's where it is empty.
+ipp_t* NewRequest(ipp_op_t op, const std::string& printerUri, const std::string& user = {});
 // The resource of a printer-uri ("/printers/NAME").
 std::string ResourceOf(const std::string& printerUri);
 
@@ -48,6 +48,9 @@ std::string FirstValue(ipp_attribute_t* attribute);
 // The attribute `name` of `answer` (of any group), its values joined with
 // ","; empty where the answer has none.
 std::string AttributeText(ipp_t* answer, const char* name);
+// The attribute `name` of `answer` as a number (integer or enum), or
+// `otherwise` where the answer has none.
+int IntegerValue(ipp_t* answer, const char* name, int otherwise = 0);
 // Whether `keyword` is one of the attribute's values.
 bool HasValue(ipp_t* answer, const char* name, const char* keyword);
 

@@ -39,7 +39,7 @@ bool EndsWith(const std::string& s, const std::string& tail)
 
 }  // namespace
 
-std::vector<std::string> SplitReasons(const std::string& list)
+std::vector<std::string> SplitList(const std::string& list)
 {
     std::vector<std::string> out;
     std::size_t at = 0;
@@ -49,6 +49,12 @@ std::vector<std::string> SplitReasons(const std::string& list)
         if (comma > at) out.push_back(list.substr(at, comma - at));
         at = comma + 1;
     }
+    return out;
+}
+
+std::vector<std::string> SplitReasons(const std::string& list)
+{
+    std::vector<std::string> out = SplitList(list);
     std::erase(out, "none");
     return out;
 }

@@ -22,7 +22,10 @@ struct PrinterCondition {
 // "paused" is its state, said by the caller; its message is still told.
 PrinterCondition ConditionOf(const std::vector<std::string>& reasons, const std::string& message);
 
-// The reasons of a comma-separated list, as the library's options give them.
+// The items of a comma-separated list, as the library's options give a
+// list of keywords; empty items dropped.
+std::vector<std::string> SplitList(const std::string& list);
+// The reasons of such a list, without "none".
 std::vector<std::string> SplitReasons(const std::string& list);
 
 // A reason's keyword without its severity (-error, -warning, -report).

@@ -42,45 +42,29 @@ struct OptionsFree {
     ~OptionsFree() { cupsFreeOptions(count, options); }
 };
 
-// The job that may be on the server once its last byte went out, where the
-// waiting side finds it: a print given up after it is told so.
-class Sending {
+// A value the worker sets and the waiting side reads when the print is
+// given up: the job that may be on the server once its last byte went out,
+// or the job the server accepted before the look after it.
+template <typename T>
+class Shared {
 public:
-    void Set(const UncertainJob& job)
+    void Set(const T& value)
     {
         std::lock_guard lock(m_);
-        job_ = job;
+        value_ = value;
     }
-    UncertainJob Get()
+    T Get()
     {
         std::lock_guard lock(m_);
-        return job_;
+        return value_;
     }
 
 private:
     std::mutex m_;
-    UncertainJob job_;
+    T value_{};
 };
-
-// A job the server accepted, kept where the waiting side finds it: a print
-// given up during the look after it was still accepted.
-class Accepted {
-public:
-    void Take(const JobOutcome& o)
-    {
-        std::lock_guard lock(m_);
-        outcome_ = o;
-    }
-    std::optional<JobOutcome> Get()
-    {
-        std::lock_guard lock(m_);
-        return outcome_;
-    }
-
-private:
-    std::mutex m_;
-    std::optional<JobOutcome> outcome_;
-};
+using Sending = Shared<UncertainJob>;
+using Accepted = Shared<std::optional<JobOutcome>>;
 
 // The job is looked for at the next print; the user is told it may have
 // arrived.
@@ -93,10 +77,7 @@ model::Failure MayHaveArrived(const UncertainJob& job, const std::string& techni
 // ---- The printer ----
 
 // The printer as lp finds it: the server's queue, or one found on the
-// network, with the user's own options for it. A name the server did not
-// give is looked for on the network, where the library also asks the
-// server again on a link of its own that nothing bounds: that link finds
-// no server.
+// network, with the user's own options for it.
 Dest FindPrinter(Link& link, const PrintRequest& r)
 {
     Conversation& talk = link.talk();
@@ -104,10 +85,7 @@ Dest FindPrinter(Link& link, const PrintRequest& r)
     const auto [queue, instance] = SplitPrinterName(r.printer);
     const std::string shown = r.printer.empty() ? "既定のプリンタ" : r.printer;
     talk.Say("プリンタ「" + shown + "」を問い合わせています…");
-    const std::string server = cupsServer();
-    cupsSetServer(kNoPrintServer);
-    Dest dest(cupsGetNamedDest(http, queue.empty() ? nullptr : queue.c_str(), instance.empty() ? nullptr : instance.c_str()));
-    cupsSetServer(server.c_str());
+    Dest dest(NamedDest(link, queue, instance));
     if (dest) {
         talk.Sign();
         return dest;
@@ -124,11 +102,6 @@ Dest FindPrinter(Link& link, const PrintRequest& r)
     cupsFreeDests(n, all);
     if (n == 0) throw model::Failure(K::NoPrinterInstalled, "print server: no printer installed");
     throw model::Failure(K::NoDefaultPrinter, "print server: no default printer and none chosen");
-}
-
-std::string NameOf(const cups_dest_t& dest)
-{
-    return dest.instance ? std::string(dest.name) + "/" + dest.instance : std::string(dest.name);
 }
 
 // A printer found on the network gets the server's queue it needs now; the
@@ -343,7 +316,7 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, const std::string& 
     JobOutcome o;
     o.printer = name;
     if (ipp_attribute_t* id = ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER)) o.job = ippGetInteger(id, 0);
-    accepted.Take(o);
+    accepted.Set(o);
     return LookAtAcceptedJob(link, uri, o);
 }
 

@@ -69,10 +69,7 @@ std::vector<Listed> JobsOf(ipp_t* answer)
 // A request about the jobs of the user the job was sent as.
 ipp_t* JobsRequest(ipp_op_t op, const UncertainJob& u)
 {
-    ipp_t* request = ippNewRequest(op);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, u.printerUri.c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 u.requestingUser.empty() ? cupsUser() : u.requestingUser.c_str());
+    ipp_t* request = NewRequest(op, u.printerUri, u.requestingUser);
     static const char* const wanted[] = {"job-id", "job-state", "job-uuid"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
     return request;

@@ -102,6 +102,19 @@ ipp_jstate_t WaitForJob(const char* queue, int job)
     return printtest::SettledState(*gServer, queue, job, std::chrono::minutes(3));
 }
 
+// lp's own print of a line of text on `dest`, one of kPdf's instances,
+// waited for: its job, to set ours beside.
+void PrintByLp(const char* dest, int& job)
+{
+    const fs::path text = gServer->Dir() / "lp.txt";
+    std::ofstream(text) << "one line\n";
+    const int before = NewestJob(kPdf);
+    ASSERT_EQ(std::system(("lp -d " + std::string(dest) + " '" + text.string() + "' >/dev/null").c_str()), 0);
+    job = NewestJob(kPdf);
+    ASSERT_GT(job, before);
+    WaitForJob(kPdf, job);
+}
+
 // An attribute of the job, or `none` when it has none.
 std::string Value(const std::map<std::string, std::string>& a, const std::string& key, const char* none = "(none)")
 {
@@ -707,13 +720,8 @@ TEST_F(PrintJobs, AnInstanceUnderAQueueLinePrintsAsLpPrintsIt)
     auto dlg = DialogOnFirstColumn(3);
     const int ours = PrintedJob(kPdf, [&] { PrintFromDialog(*dlg); });
     ASSERT_GT(ours, 0);
-    const fs::path text = gServer->Dir() / "lp.txt";
-    std::ofstream(text) << "one line\n";
-    const int before = NewestJob(kPdf);
-    ASSERT_EQ(std::system(("lp -d kv-pdf/inst '" + text.string() + "' >/dev/null").c_str()), 0);
-    const int lps = NewestJob(kPdf);
-    ASSERT_GT(lps, before);
-    WaitForJob(kPdf, lps);
+    int lps = 0;
+    ASSERT_NO_FATAL_FAILURE(PrintByLp("kv-pdf/inst", lps));
     const auto a = JobAttributes(ours);
     const auto b = JobAttributes(lps);
     for (const char* key : {"copies", "sides", "number-up", "print-color-mode", "multiple-document-handling",
@@ -934,13 +942,8 @@ TEST_F(PrintJobs, AnInstancesPagesPerSheetShowAsTheJobAndLpGetThem)
         ASSERT_EQ(printing::gSavedDeviceName, "kv-pdf/two");
         const int ours = PrintedJob(kPdf, [&] { PrintFromDialog(*dlg); });
         ASSERT_GT(ours, 0);
-        const fs::path text = gServer->Dir() / "lp.txt";
-        std::ofstream(text) << "one line\n";
-        const int before = NewestJob(kPdf);
-        ASSERT_EQ(std::system(("lp -d kv-pdf/two '" + text.string() + "' >/dev/null").c_str()), 0);
-        const int lps = NewestJob(kPdf);
-        ASSERT_GT(lps, before);
-        WaitForJob(kPdf, lps);
+        int lps = 0;
+        ASSERT_NO_FATAL_FAILURE(PrintByLp("kv-pdf/two", lps));
         const std::string job = Value(gServer->JobAttributesByIpptool(ours), "number-up", "1");
         EXPECT_EQ(job, Value(gServer->JobAttributesByIpptool(lps), "number-up", "1"));
         EXPECT_EQ(job, c.perSheet);
