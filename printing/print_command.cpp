@@ -189,9 +189,10 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
         return;
     }
     std::string earlierNotes;
+    // A password given for the look at an earlier job serves the job too,
+    // and what is asked to tell a failure of it.
+    const OnePrintsPassword onePrint;
     try {
-        // A password given for the look at an earlier job serves the job too.
-        const OnePrintsPassword onePrint;
         const Earlier earlier = LookAtEarlierPrints(words, target);
         earlierNotes = earlier.notes;
         if (!earlier.goOn) {

@@ -100,6 +100,9 @@ Dest FindPrinter(Link& link, const PrintRequest& r)
     cups_dest_t* all = nullptr;
     const int n = cupsGetDests2(http, &all);
     cupsFreeDests(n, all);
+    // An empty list read whole: a list given up or unanswered is no proof.
+    if (talk.StoppedBy() != Stop::None) throw FailureOfStop(talk, find.what);
+    if (n == 0 && httpGetStatus(http) != HTTP_STATUS_OK) throw NoAnswerFailure(find, http, talk);
     if (n == 0) throw model::Failure(K::NoPrinterInstalled, "print server: no printer installed");
     throw model::Failure(K::NoDefaultPrinter, "print server: no default printer and none chosen");
 }
