@@ -42,11 +42,14 @@ constexpr const char* kOther = "kv-other";
 // reports only its progress.
 class PaperlessBackend : public ::testing::Environment {
 public:
-    PaperlessBackend()
+    // The folder is named now, for the server's configuration, and made only
+    // when the tests run: listing them leaves nothing behind.
+    PaperlessBackend() : dir_(fs::temp_directory_path() / ("kv-cups-bin-" + std::to_string(::getpid()))) {}
+    void SetUp() override
     {
-        char pattern[] = "/tmp/kv-cups-bin-XXXXXX";
-        if (!::mkdtemp(pattern)) return;
-        dir_ = pattern;
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        if (!fs::create_directories(dir_, ec)) return;
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
         printtest::ServerBinWithBackend(dir_, "kvpaper",
@@ -57,16 +60,19 @@ public:
                                         "  *) echo \"STATE: +${DEVICE_URI#*:/}\" >&2 ;;\n"
                                         "esac\n"
                                         "exec sleep 600\n");
+        made_ = fs::exists(dir_ / "backend" / "kvpaper");
     }
     void TearDown() override
     {
         std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
+        fs::remove_all(dir_, ec);
     }
     const fs::path& Dir() const { return dir_; }
+    bool Made() const { return made_; }
 
 private:
-    fs::path dir_;
+    const fs::path dir_;
+    bool made_ = false;
 };
 
 PaperlessBackend* gBackend = static_cast<PaperlessBackend*>(::testing::AddGlobalTestEnvironment(new PaperlessBackend));
@@ -91,13 +97,13 @@ protected:
     void SetUp() override
     {
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
-        if (gBackend->Dir().empty()) GTEST_SKIP() << "no folder for the test's backend";
+        if (!gBackend->Made()) GTEST_SKIP() << "no folder for the test's backend";
         for (const char* name : {"LPDEST", "PRINTER"}) ::unsetenv(name);
         StartPrinting();
     }
     void TearDown() override
     {
-        if (!gServer->Reason().empty() || gBackend->Dir().empty()) return;
+        if (!gServer->Reason().empty() || !gBackend->Made()) return;
         for (const char* q : {kPaper, kOffline, kToner, kBusy}) Command(std::string("cancel -a ") + q);
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
