@@ -705,12 +705,20 @@ TEST_F(PrintAccess, APrintWithItsLookAtAnEarlierJobAsksForThePasswordOnce)
         proxy.Set(lose);
         ::setenv("CUPS_SERVER", proxy.Path().c_str(), 1);
         printing::SetPatience(std::chrono::seconds(2));
-        PasswordUser first({PasswordUser::Give(kUser, kPassword), PasswordUser::Give(kUser, kPassword)});
-        PrintList(kAuth);
+        // The server may refuse the unsigned request by closing the link
+        // under the document, before its refusal can be read: that print is
+        // told as a cut link and left nothing; the next one gets the job there.
+        std::size_t asked = 0;
+        for (int tries = 0; tries < 3; ++tries) {
+            PasswordUser first({PasswordUser::Give(kUser, kPassword), PasswordUser::Give(kUser, kPassword)});
+            PrintList(kAuth);
+            asked = first.texts.size();
+            if (script.messages.size() != 1 || !Contains(script.messages[0].text, Text(K::PrintServerLost, kAuth))) break;
+        }
         printing::SetPatience(std::chrono::seconds(10));
         ::setenv("CUPS_SERVER", server.c_str(), 1);
         proxy.DropHeld();
-        ASSERT_GE(first.texts.size(), 1u) << Told();
+        ASSERT_GE(asked, 1u) << Told();
         ASSERT_EQ(script.messages.size(), 1u) << Told();
         ASSERT_TRUE(Contains(script.messages[0].text, Text(K::PrintMayHaveArrived, kAuth))) << Told();
     }
