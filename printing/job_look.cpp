@@ -16,7 +16,8 @@ namespace {
 using std::chrono::milliseconds;
 using K = model::FailureKind;
 
-// How long the program looks at a job it handed over.
+// How long the program looks at a job it handed over before it tells the
+// user; the job is followed after that (job_follower.h).
 constexpr milliseconds kLook{1500};
 
 // Why a job that waits does not print, in the server's words where it gave
@@ -33,7 +34,15 @@ std::string HeldReason(ipp_t* job)
     return text;
 }
 
+void Stopping(JobStatus& s, const std::string& key, const std::string& text)
+{
+    s.blocking.push_back(key);
+    s.blockingText = text;
+}
+
 }  // namespace
+
+bool JobStatus::Finished() const { return state >= IPP_JSTATE_CANCELED; }
 
 std::string JobStateText(int state)
 {
@@ -49,7 +58,68 @@ std::string JobStateText(int state)
     }
 }
 
-JobOutcome LookAtAcceptedJob(Link& link, const std::string& printerUri, JobOutcome out)
+JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& say)
+{
+    JobStatus s;
+    const std::string resource = ResourceOf(job.printerUri);
+    ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, job.printerUri, job.requestingUser);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.jobId);
+    static const char* const wanted[] = {"job-state", "job-state-reasons", "job-state-message", "job-printer-state-message",
+                                         "job-uuid"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, wanted);
+    const Step step{"looking at job " + std::to_string(job.jobId) + " (" + job.jobUuid + ")", job.printer};
+    Ipp answer = Ask(link, request, resource, step, say);
+    const ipp_status_t status = ippGetStatusCode(answer.get());
+    // Gone: a server that keeps no finished jobs, or a queue removed.
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) return s;
+    if (!Succeeded(status)) throw RefusalOf(step, answer.get());
+    // A number the server gave another job since (a server made anew) is
+    // not this job.
+    const std::string uuid = AttributeText(answer.get(), "job-uuid");
+    if (!uuid.empty() && uuid != job.jobUuid) return s;
+    s.shown = true;
+    s.state = IntegerValue(answer.get(), "job-state");
+    if (s.Finished()) {
+        if (s.state != IPP_JSTATE_COMPLETED) {
+            s.blockingText = AttributeText(answer.get(), "job-printer-state-message");
+            if (s.blockingText.empty()) s.blockingText = AttributeText(answer.get(), "job-state-message");
+        }
+        return s;
+    }
+    if (s.state == IPP_JSTATE_HELD) {
+        Stopping(s, "job-held", HeldReason(answer.get()));
+        return s;
+    }
+    if (s.state == IPP_JSTATE_STOPPED) {
+        const std::string m = AttributeText(answer.get(), "job-printer-state-message");
+        Stopping(s, "job-stopped", "印刷が止められています" + (m.empty() ? std::string() : "：" + m));
+        return s;
+    }
+    // Printing or pending: the printer tells whether it will come.
+    ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, job.printerUri, job.requestingUser);
+    static const char* const printerWanted[] = {"printer-state", "printer-state-message", "printer-state-reasons"};
+    ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, printerWanted);
+    Ipp printer = Ask(link, ask, resource, Step{"looking at the printer", job.printer}, say);
+    if (!Succeeded(ippGetStatusCode(printer.get()))) return s;
+    const std::string message = AttributeText(printer.get(), "printer-state-message");
+    if (IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_STOPPED) {
+        Stopping(s, "printer-stopped", "プリンタが停止しています" + (message.empty() ? std::string() : "：" + message));
+        return s;
+    }
+    const std::vector<std::string> reasons = SplitReasons(AttributeText(printer.get(), "printer-state-reasons"));
+    // Out of paper, offline, ...: the job waits for someone.
+    if (const PrinterCondition condition = ConditionOf(reasons, message); condition.blocks) {
+        s.blocking = condition.blocking;
+        s.blockingText = condition.text;
+        return s;
+    }
+    // What does not stop it (toner low) in the table's words only: the
+    // message of a printer at work tells its progress.
+    s.noteText = ConditionOf(reasons, "").text;
+    return s;
+}
+
+JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
 {
     Conversation& talk = link.talk();
     const auto lookEnd = Clock::now() + kLook;
@@ -57,61 +127,26 @@ JobOutcome LookAtAcceptedJob(Link& link, const std::string& printerUri, JobOutco
     Bound(link.get(), talk, kLook.count() / 1000.0);
     try {
         for (;;) {
-            ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, printerUri);
-            ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", out.job);
-            static const char* const wanted[] = {"job-state", "job-state-reasons", "job-state-message",
-                                                 "job-printer-state-message"};
-            ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, wanted);
-            Ipp job = Ask(link, request, ResourceOf(printerUri), Step{"looking at job " + std::to_string(out.job), out.printer},
-                          "プリンタ「" + out.printer + "」がジョブを受け付けました。印刷の様子を見ています…");
-            const ipp_status_t status = ippGetStatusCode(job.get());
+            const JobStatus s = ReadJobStatus(link, out.record,
+                                              "プリンタ「" + out.printer + "」がジョブを受け付けました。印刷の様子を見ています…");
             // A server that keeps no finished jobs has let it go.
-            if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+            if (!s.shown || s.state == IPP_JSTATE_COMPLETED) {
                 out.state = JobOutcome::State::Printed;
                 break;
             }
-            if (!Succeeded(status)) break;
-            const int state = IntegerValue(job.get(), "job-state");
-            if (state == IPP_JSTATE_COMPLETED) {
-                out.state = JobOutcome::State::Printed;
+            if (s.state == IPP_JSTATE_CANCELED || s.state == IPP_JSTATE_ABORTED) {
+                out.state = JobOutcome::State::Stopped;
+                out.reason = s.blockingText.empty() ? JobStateText(s.state) : s.blockingText;
                 break;
             }
-            if (state == IPP_JSTATE_HELD) {
+            if (!s.blocking.empty()) {
                 out.state = JobOutcome::State::Waiting;
-                out.reason = HeldReason(job.get());
+                out.reason = s.blockingText;
+                out.blocking = s.blocking;
                 break;
             }
-            if (state == IPP_JSTATE_CANCELED || state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_STOPPED) {
-                out.state = state == IPP_JSTATE_STOPPED ? JobOutcome::State::Waiting : JobOutcome::State::Stopped;
-                out.reason = AttributeText(job.get(), "job-printer-state-message");
-                if (out.reason.empty()) out.reason = JobStateText(state);
-                break;
-            }
-            // Printing or pending: the printer tells whether it will come.
-            ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printerUri);
-            static const char* const printerWanted[] = {"printer-state", "printer-state-message", "printer-state-reasons"};
-            ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, printerWanted);
-            Ipp printer = Ask(link, ask, ResourceOf(printerUri), Step{"looking at the printer", out.printer},
-                              "プリンタ「" + out.printer + "」の状態を見ています…");
-            const bool answered = Succeeded(ippGetStatusCode(printer.get()));
-            const std::string message = answered ? AttributeText(printer.get(), "printer-state-message") : std::string();
-            if (answered && IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_STOPPED) {
-                out.state = JobOutcome::State::Waiting;
-                out.reason = "プリンタが停止しています" + (message.empty() ? std::string() : "：" + message);
-                break;
-            }
-            const std::vector<std::string> reasons =
-                answered ? SplitReasons(AttributeText(printer.get(), "printer-state-reasons")) : std::vector<std::string>{};
-            // Out of paper, offline, ...: the job waits for someone.
-            if (const PrinterCondition condition = ConditionOf(reasons, message); condition.blocks) {
-                out.state = JobOutcome::State::Waiting;
-                out.reason = condition.text;
-                break;
-            }
-            // What does not stop it (toner low) in the table's words only:
-            // the message of a printer at work tells its progress.
-            out.reason = ConditionOf(reasons, "").text;
-            if (state == IPP_JSTATE_PROCESSING) {
+            out.reason = s.noteText;
+            if (s.state == IPP_JSTATE_PROCESSING) {
                 out.state = JobOutcome::State::Printing;
                 break;
             }

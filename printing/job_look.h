@@ -1,19 +1,37 @@
-// What became of a job the server accepted, in the short look after it, and
-// a job's state in the user's words.
+// What the server says of a job it took: its state and what holds it, in
+// the user's words; and the short look at a job just accepted.
 #pragma once
 
 #include "printing/conversation.h"
+#include "printing/job_record.h"
 
 #include <string>
+#include <vector>
 
 namespace printing {
+
+// What the server says now of a job.
+struct JobStatus {
+    // The server shows the job (under the program's identity, where it
+    // tells the job's identity).
+    bool shown = false;
+    int state = 0;  // job-state
+    // What keeps it from printing (held, the queue stopped, no paper, ...),
+    // one entry a condition, and the same in the user's words.
+    std::vector<std::string> blocking;
+    std::string blockingText;
+    // What does not stop it (toner low), in the user's words.
+    std::string noteText;
+    // The job is done with: completed, cancelled or aborted.
+    bool Finished() const;
+};
 
 struct JobOutcome {
     enum class State {
         Printed,   // done, or gone from the server's list because it is done
         Printing,  // the printer has it
         Queued,    // waiting its turn
-        Waiting,   // held, or the printer is stopped: it will not print by itself now
+        Waiting,   // held, or the printer cannot print now: it will not print by itself
         Stopped,   // cancelled or aborted on the server
         Unknown,   // accepted; the server said nothing more in time
     };
@@ -21,13 +39,21 @@ struct JobOutcome {
     int job = 0;
     State state = State::Unknown;
     std::string reason;  // the server's own words, where it gave some
+    // How the job is found again, and what was told of it.
+    RecordedJob record;
+    std::vector<std::string> blocking;
 };
 
 // A job's state ("job-state") in the user's words.
 std::string JobStateText(int state);
 
+// Asks the server for the job of `job` (its number and identity) and its
+// printer: one request for the job and, while it is not done, one for the
+// printer. Throws the failure of a request that got no answer.
+JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& say);
+
 // The short look at an accepted job on the link: whether it prints, or what
 // holds it. Nothing it fails to learn undoes the acceptance.
-JobOutcome LookAtAcceptedJob(Link& link, const std::string& printerUri, JobOutcome out);
+JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out);
 
 }  // namespace printing

@@ -8,6 +8,8 @@
 #include "platform/ui/ui.h"
 #include "printing/credentials.h"
 #include "printing/destinations.h"
+#include "printing/earlier_jobs.h"
+#include "printing/job_follower.h"
 #include "printing/pdf_file.h"
 #include "printing/printers.h"
 #include "printing/submission.h"
@@ -57,7 +59,7 @@ void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earli
 
 // Whether this print may be a second copy of the earlier one: the same
 // report to the same printer. The default printer of the moment may be any.
-bool SamePrint(const UncertainJob& sent, const std::string& target, const std::string& jobName)
+bool SamePrint(const RecordedJob& sent, const std::string& target, const std::string& jobName)
 {
     if (sent.jobName != jobName) return false;
     if (target.empty() || sent.chosen == target) return true;
@@ -72,18 +74,20 @@ struct Earlier {
 };
 
 // Jobs of earlier prints that may have arrived, looked for by their
-// identity. A print of the same report to the same printer asks first,
-// with what the server said (いいえ as the default); any other print goes
+// identity, and jobs handed over that have not printed yet. A print of the
+// same report to the same printer asks first (いいえ as the default) while
+// the earlier one may have arrived or has not printed; any other print goes
 // on, and its notice tells the earlier job's state. Whatever could not be
-// found out is told once, never taken for "did not arrive".
+// found out is told once, never taken for "did not arrive". A job that is
+// not finished is followed from here on.
 Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& target)
 {
     Earlier out;
-    if (UncertainJobs() == 0) return out;
+    if (RecordedJobs().empty()) return out;
     const std::string jobName = JobName(words.reportName);
     std::vector<EarlierJob> earlier;
     try {
-        earlier = LookForUncertainJobs();
+        earlier = LookAtEarlierJobs();
     } catch (const std::exception& e) {
         // 中止 or the program ends: the user knows, and nothing is printed.
         model::LogFailure(e);
@@ -96,31 +100,49 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& target)
         const std::string unknown = which + "が" + where + "に届いたかどうか確かめられませんでした。";
         const std::string check = "届いていれば、すでに印刷されています。";
         const std::string look = "プリンタのジョブ一覧か印刷物を確かめてください。";
+        const std::string job = "ジョブ " + std::to_string(e.job);
         const bool same = SamePrint(e.sent, target, jobName);
         std::string asked;
         switch (e.found) {
         case EarlierJob::Found::Yes:
-            if (same)
-                asked = which + "は、" + where + "にジョブ " + std::to_string(e.job) + " として受け付けられていました（" +
-                        e.state + "）。\rもう一度印刷しますか？";
-            else
-                out.notes += which + "は" + where + "にジョブ " + std::to_string(e.job) + " として受け付けられていました（" +
-                             e.state + "）。";
+            if (!e.status.Finished()) FollowJob(e.sent, e.status.blocking);
+            if (!e.accepted) {
+                // Its answer never came: the user learns now that it arrived.
+                const std::string arrived =
+                    which + "は、" + where + "に" + job + " として受け付けられていました（" + StateWords(e.status) + "）。";
+                if (same) asked = arrived + "\rもう一度印刷しますか？";
+                else out.notes += arrived;
+            } else if (!e.status.Finished() && !e.status.blocking.empty() && same) {
+                // It waits (no paper, the queue stopped, held): printed
+                // again, both would come once the printer can. A job that
+                // prints, and any other print, say nothing of it: it is
+                // followed, and what holds it is told as it appears.
+                asked = which + "は、" + where + "の" + job + " としてまだ終わっていません（" + StateWords(e.status) +
+                        "）。\r終われば同じものが印刷されます。もう一度印刷しますか？";
+            }
             break;
         case EarlierJob::Found::No:
-            if (same)
-                asked = unknown + "\r" + check + look + "\rこのまま印刷しますか？";
-            else
-                ui::Current().message(unknown + "\r" + check + "もう一度印刷する前に、" + look, words.title,
-                                      ui::MessageKind::Information);
+        case EarlierJob::Found::Gone: {
+            const std::string said =
+                e.found == EarlierJob::Found::No
+                    ? unknown + "\r" + check
+                    : which + "（" + where + "の" + job +
+                          "）は、プリントサーバーにもうありません（終わったジョブを残さないサーバーか、そのプリンタが片付けられました）。\r印刷されたかどうかは確かめられません。";
+            if (same) asked = said + look + "\rこのまま印刷しますか？";
+            else ui::Current().message(said + "もう一度印刷する前に、" + look, words.title, ui::MessageKind::Information);
             break;
+        }
         case EarlierJob::Found::NotAsked:
             // Kept for the next print, unless this one may be its second
             // copy: then the user is told now, with why nothing could be
             // found out, and chooses.
             if (!same) break;
-            asked = unknown + "\r" + e.failure + "\r" + check + look + "\rこのまま印刷しますか？";
-            ForgetUncertainJob(e.sent);
+            if (e.accepted)
+                asked = which + "（" + where + "の" + job + "）が印刷されたかどうか確かめられませんでした。\r" + e.failure +
+                        "\r" + look + "\rこのまま印刷しますか？";
+            else
+                asked = unknown + "\r" + e.failure + "\r" + check + look + "\rこのまま印刷しますか？";
+            SettleJob(e.sent.jobUuid);
             break;
         }
         if (asked.empty()) continue;
@@ -201,7 +223,15 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
         }
         // Every print goes where the set-up chose, else to the default
         // printer of the moment.
-        Tell(CurrentPrinterBackend().PrintDocumentOn(target, document, JobName(words.reportName)), words, earlierNotes);
+        const JobOutcome outcome = CurrentPrinterBackend().PrintDocumentOn(target, document, JobName(words.reportName));
+        Tell(outcome, words, earlierNotes);
+        // What the server accepted is followed until it is done.
+        if (outcome.job > 0) {
+            if (outcome.state == JobOutcome::State::Printed || outcome.state == JobOutcome::State::Stopped)
+                SettleJob(outcome.record.jobUuid);
+            else
+                FollowJob(outcome.record, outcome.blocking);
+        }
     } catch (const std::exception& e) {
         TellFailureOfPrint(e, words, target);
         // What was found of earlier prints is told whatever became of this one.

@@ -21,6 +21,8 @@ constexpr Known kKnown[] = {
     {"media-low", "用紙が少なくなっています", false},
     {"toner-empty", "トナーがありません", true},
     {"toner-low", "トナーが少なくなっています", false},
+    {"developer-empty", "現像剤がありません", true},
+    {"developer-low", "現像剤が少なくなっています", false},
     {"marker-supply-empty", "インクかトナーがありません", true},
     {"marker-supply-low", "インクかトナーが少なくなっています", false},
     {"cover-open", "カバーが開いています", true},
@@ -36,6 +38,9 @@ bool EndsWith(const std::string& s, const std::string& tail)
 {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+// A "-warning" or a "-report" lets the printer print.
+bool Informs(const std::string& reason) { return EndsWith(reason, "-warning") || EndsWith(reason, "-report"); }
 
 }  // namespace
 
@@ -80,11 +85,17 @@ PrinterCondition ConditionOf(const std::vector<std::string>& reasons, const std:
             // server's message.
             if (EndsWith(reason, "-error")) {
                 out.blocks = true;
+                out.blocking.push_back(keyword);
                 unknownErrors.push_back(reason);
             }
             continue;
         }
-        out.blocks = out.blocks || known->blocks;
+        if (known->blocks && !Informs(reason)) {
+            out.blocks = true;
+            // Reasons that say the same are one condition.
+            if (std::find(out.blocking.begin(), out.blocking.end(), known->words) == out.blocking.end())
+                out.blocking.emplace_back(known->words);
+        }
         if (std::find(said.begin(), said.end(), known->words) == said.end()) said.emplace_back(known->words);
     }
     for (const std::string& s : said) out.text += (out.text.empty() ? "" : "、") + s;

@@ -12,14 +12,20 @@ namespace printing {
 struct PrinterCondition {
     // What to tell, in sentences without a closing mark; empty: nothing.
     std::string text;
-    // The printer cannot print now (no paper, a jam, a cover open, offline,
-    // still being reached): a job waits until someone sees to it.
+    // The printer cannot print now (no paper, a jam, a cover open, offline):
+    // a job waits until someone sees to it.
     bool blocks = false;
+    // What stops it, one entry a condition (reasons that say the same are
+    // one), so that each is told once.
+    std::vector<std::string> blocking;
 };
 
 // `reasons` as the server gives them ("media-empty-error", "offline-report",
-// "none"); `message` the server's printer-state-message. A stopped queue's
-// "paused" is its state, said by the caller; its message is still told.
+// "none"); `message` the server's printer-state-message. A reason stops the
+// printer only as an error: its keyword ends in "-error", or in no severity
+// at all, which the protocol reads as an error; a "-warning" or "-report"
+// is told but never stops it. A stopped queue's "paused" is its state, said
+// by the caller; its message is still told.
 PrinterCondition ConditionOf(const std::vector<std::string>& reasons, const std::string& message);
 
 // The items of a comma-separated list, as the library's options give a

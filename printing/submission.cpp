@@ -63,14 +63,13 @@ private:
     std::mutex m_;
     T value_{};
 };
-using Sending = Shared<UncertainJob>;
+using Sending = Shared<RecordedJob>;
 using Accepted = Shared<std::optional<JobOutcome>>;
 
-// The job is looked for at the next print; the user is told it may have
-// arrived.
-model::Failure MayHaveArrived(const UncertainJob& job, const std::string& technical)
+// The job stays in the record, to be looked for at the next print; the
+// user is told it may have arrived.
+model::Failure MayHaveArrived(const RecordedJob& job, const std::string& technical)
 {
-    NoteUncertainJob(job);
     return PrintFailure(K::PrintMayHaveArrived, job.printer, technical + " (job " + job.jobUuid + ")");
 }
 
@@ -210,9 +209,10 @@ bool WritePiece(const Outgoing& o, std::size_t at, std::size_t n)
 
 // The whole request once: its answer (owned), or null when the server asked
 // who prints and it must go again. From its last byte on the server may
-// hold the job: `job` is noted first, so that a print given up after it is
-// told so.
-ipp_t* SendOnce(const Outgoing& o, UncertainJob job, Sending& sending)
+// hold the job: `job` is recorded first, in the file that outlives the
+// program, so that a print given up after it, or a program ended, is
+// looked for.
+ipp_t* SendOnce(const Outgoing& o, RecordedJob job, Sending& sending)
 {
     Conversation& talk = o.link.talk();
     http_t* http = o.link.get();
@@ -250,10 +250,23 @@ ipp_t* SendOnce(const Outgoing& o, UncertainJob job, Sending& sending)
     // may name another).
     job.requestingUser = cupsUser();
     sending.Set(job);
-    if (!talk.MarkCommitted()) throw FailureOfStop(talk, o.step.what);
-    if (!WritePiece(o, most, 1)) {
-        talk.Uncommit();  // refused for its sign-in: no job was made
-        return nullptr;
+    if (talk.Abandoned()) throw FailureOfStop(talk, o.step.what);
+    RecordJob(job);
+    if (!talk.MarkCommitted()) {
+        SettleJob(job.jobUuid);
+        throw FailureOfStop(talk, o.step.what);
+    }
+    try {
+        if (!WritePiece(o, most, 1)) {
+            // Refused for its sign-in: no job was made.
+            talk.Uncommit();
+            SettleJob(job.jobUuid);
+            return nullptr;
+        }
+    } catch (...) {
+        // The last byte did not go out: the server has no whole request.
+        if (!talk.Abandoned()) SettleJob(job.jobUuid);
+        throw;
     }
     talk.Sign();
     talk.Say("プリンタ「" + name + "」への印刷データをすべて送りました。受け取りの返事を待っています…");
@@ -264,10 +277,14 @@ ipp_t* SendOnce(const Outgoing& o, UncertainJob job, Sending& sending)
     // server made no job of a request it refused.
     if (talk.StoppedBy() == Stop::None && status == HTTP_STATUS_UNAUTHORIZED) {
         talk.Uncommit();
+        SettleJob(job.jobUuid);
         return nullptr;
     }
     // A refusal the server sent before it closed is no arrival.
-    if (talk.StoppedBy() == Stop::None && status >= HTTP_STATUS_BAD_REQUEST) throw NoAnswerFailure(o.step, http, talk);
+    if (talk.StoppedBy() == Stop::None && status >= HTTP_STATUS_BAD_REQUEST) {
+        SettleJob(job.jobUuid);
+        throw NoAnswerFailure(o.step, http, talk);
+    }
     throw MayHaveArrived(job, "print server, " + o.step.what + ": no answer after the whole document (" +
                                   cupsLastErrorString() + ")");
 }
@@ -277,7 +294,7 @@ ipp_t* SendOnce(const Outgoing& o, UncertainJob job, Sending& sending)
 // link under the document, or after it, having taken its time to refuse a
 // password. It took no job then; the user is asked and the whole request
 // goes again.
-Ipp SendJob(const Outgoing& o, const UncertainJob& job, Sending& sending)
+Ipp SendJob(const Outgoing& o, const RecordedJob& job, Sending& sending)
 {
     for (;;)
         if (ipp_t* answer = SendOnce(o, job, sending)) return Ipp(answer);
@@ -304,7 +321,8 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, const std::string& 
     // with the job (asked now), else it holds the job for them.
     const AuthInfo auth(talk, *dest, name, request.get());
 
-    UncertainJob job;
+    RecordedJob job;
+    job.server = cupsServer();
     job.printer = name;
     job.chosen = r.printer;
     job.printerUri = uri;
@@ -315,12 +333,20 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, const std::string& 
     const Outgoing out{link, request.get(), ResourceOf(uri), r.document, step};
     const Ipp answer = SendJob(out, job, sending);
     talk.Sign();
-    if (!Succeeded(ippGetStatusCode(answer.get()))) throw RefusalOf(step, answer.get());
+    if (!Succeeded(ippGetStatusCode(answer.get()))) {
+        SettleJob(job.jobUuid);
+        throw RefusalOf(step, answer.get());
+    }
     JobOutcome o;
     o.printer = name;
+    o.record = sending.Get();
     if (ipp_attribute_t* id = ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER)) o.job = ippGetInteger(id, 0);
+    o.record.jobId = o.job;
+    // Accepted: from now on it is found by its number.
+    if (o.job > 0) RecordJob(o.record);
+    else SettleJob(job.jobUuid);
     accepted.Set(o);
-    return LookAtAcceptedJob(link, uri, o);
+    return LookAtAcceptedJob(link, o);
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 // is acceptance; a job it accepted is never cancelled by the program. Where
 // the last byte went out and no answer came back, the job may have arrived:
 // the user is told so, and the job is kept to be looked for by its identity
-// at the next print (uncertain_jobs.h).
+// at the next print (job_record.h).
 #pragma once
 
 #include "printing/destinations.h"
 #include "printing/job_look.h"
-#include "printing/uncertain_jobs.h"
+#include "printing/job_record.h"
 
 #include <string>
 

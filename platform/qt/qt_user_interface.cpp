@@ -8,6 +8,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPalette>
+#include <QColor>
+#include <QFrame>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -103,8 +106,10 @@ QStringList NameFiltersFromPairs(const std::string& filter)
 
 QWidget* QtUserInterface::owner() const
 {
-    if (owner_) return owner_;
-    return QApplication::activeWindow();
+    // Over the window the user is in (the preview over the main window);
+    // the owner's while the program is not the one in front.
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return owner_;
 }
 
 void QtUserInterface::message(const std::string& text, const std::string& title, MessageKind kind)
@@ -244,15 +249,88 @@ std::optional<PasswordAnswer> QtUserInterface::askPassword(const PasswordRequest
     return AskPasswordInWindow(request, over ? over : owner());
 }
 
+namespace {
+
+// A window the user works in: not a box, a wait or a password window that
+// stands over one for a moment.
+bool IsWorkWindow(const QWidget* w)
+{
+    return w && w->isWindow() && !qobject_cast<const QMessageBox*>(w) && w->objectName() != QLatin1String("waitWindow") &&
+           w->objectName() != QLatin1String("passwordDialog") && w->windowType() != Qt::ToolTip;
+}
+
+// The last window the user worked in. The program's own windows only: the
+// focus comes back there a moment after a box or a wait closes.
+QPointer<QWidget>& LastWorkWindow()
+{
+    static QPointer<QWidget> last;
+    return last;
+}
+
+void FollowWorkWindows()
+{
+    static bool following = false;
+    if (following || !qApp) return;
+    following = true;
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+        if (now && IsWorkWindow(now->window())) LastWorkWindow() = now->window();
+    });
+    if (IsWorkWindow(QApplication::activeWindow())) LastWorkWindow() = QApplication::activeWindow();
+}
+
+// The word at the foot of a window that has no status bar of its own, over
+// what is there, for as long as the main window's status bar shows it.
+void ShowWordIn(QWidget* window, const QString& text, int ms)
+{
+    auto* word = window->findChild<QLabel*>(QStringLiteral("noticeWord"), Qt::FindDirectChildrenOnly);
+    if (!word) {
+        word = new QLabel(window);
+        word->setObjectName(QStringLiteral("noticeWord"));
+        word->setWordWrap(true);
+        word->setAutoFillBackground(true);
+        word->setFrameShape(QFrame::Box);
+        word->setMargin(6);
+        QPalette p = word->palette();
+        p.setColor(QPalette::Window, QColor(255, 255, 225));
+        p.setColor(QPalette::WindowText, Qt::black);
+        word->setPalette(p);
+        auto* timer = new QTimer(word);
+        timer->setObjectName(QStringLiteral("noticeWordTimer"));
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, word, &QWidget::hide);
+    }
+    word->setText(text);
+    const int width = window->width() - 16;
+    const int height = word->heightForWidth(width);
+    word->setGeometry(8, window->height() - height - 8, width, height);
+    word->raise();
+    word->show();
+    word->findChild<QTimer*>(QStringLiteral("noticeWordTimer"))->start(ms);
+}
+
+}  // namespace
+
+QtUserInterface::QtUserInterface(QWidget* owner) : owner_(owner) { FollowWorkWindows(); }
+
 void QtUserInterface::notice(const std::string& text)
 {
+    FollowWorkWindows();
+    constexpr int kShown = 20000;
+    QMainWindow* shownIn = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* main = qobject_cast<QMainWindow*>(w);
         if (!main || !main->statusBar()) continue;
-        main->statusBar()->showMessage(Q(text), 20000);
-        return;
+        main->statusBar()->showMessage(Q(text), kShown);
+        shownIn = main;
+        break;
     }
-    UserInterface::notice(text);
+    // A window over the main one (the preview the user printed from) shows
+    // the word as well: the status bar may lie under it.
+    QWidget* at = QApplication::activeWindow();
+    if (!IsWorkWindow(at)) at = QApplication::activeModalWidget();
+    if (!IsWorkWindow(at)) at = LastWorkWindow().data();
+    if (at && at != shownIn && at->isVisible()) ShowWordIn(at, Q(text), kShown);
+    else if (!shownIn) UserInterface::notice(text);
 }
 
 }  // namespace ui

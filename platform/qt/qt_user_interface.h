@@ -19,8 +19,9 @@ QStringList NameFiltersFromPairs(const std::string& filter);
 
 class QtUserInterface final : public UserInterface {
 public:
-    // owner: the window the boxes belong to; none: the active window.
-    explicit QtUserInterface(QWidget* owner = nullptr) : owner_(owner) {}
+    // owner: the window the boxes belong to while none of the program's is
+    // active; they stand over the active one.
+    explicit QtUserInterface(QWidget* owner = nullptr);
     void setOwner(QWidget* owner) { owner_ = owner; }
     // Tests drive Qt's own file dialog; the program takes the platform's.
     void setNativeFileDialogs(bool on) { nativeFileDialogs_ = on; }
@@ -29,7 +30,9 @@ public:
     Answer question(const std::string& text, const std::string& title, Buttons buttons,
                     std::optional<Answer> defaultButton = std::nullopt) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
-    // In the status bar of the program's main window.
+    // In the status bar of the program's main window and, where the user
+    // works in another window of the program (the preview), at its foot
+    // ("noticeWord") as well.
     void notice(const std::string& text) override;
     // The password window ("passwordDialog"), modal over the active window.
     std::optional<PasswordAnswer> askPassword(const PasswordRequest& request) override;

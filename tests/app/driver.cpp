@@ -26,8 +26,8 @@
 //   print-failures       accept the terms, open File > 印刷 and, KV_COUNT
 //                        times (6 if unset), press 印刷 there, tell the box
 //                        that answers (shown or not, its title and text) and
-//                        close it, by a click on OK, Return and Escape in
-//                        turn; then cancel the dialog and close the main
+//                        close it, by a click on OK (いいえ in a question),
+//                        Return and Escape in turn; then cancel the dialog and close the main
 //                        window. A press that no box answers within 30
 //                        seconds is told ("none") and ends the presses.
 //   places              accept the terms and show, one after another, the
@@ -383,7 +383,10 @@ private:
                 return Later([guard, i] {
                     if (!guard) return;
                     if (i % 3 == 1) {
-                        if (QAbstractButton* ok = guard->button(QMessageBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
+                        // A question's いいえ, where it has no OK.
+                        QAbstractButton* ok = guard->button(QMessageBox::Ok);
+                        if (!ok) ok = guard->button(QMessageBox::No);
+                        if (ok) QTest::mouseClick(ok, Qt::LeftButton);
                     } else {
                         QTest::keyClick(guard, i % 3 == 2 ? Qt::Key_Return : Qt::Key_Escape);
                     }

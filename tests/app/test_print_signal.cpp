@@ -147,4 +147,60 @@ TEST_F(PrintSignal, AnEndSignalInAnyWaitOnThePrintServerEndsTheProgramAsItsClose
     }
 }
 
+// Ended, or killed, after the document's last byte and before the server's
+// answer: the program never learnt whether the job arrived. Started again,
+// the same report is not sent a second time without the user's word: the
+// user is asked, with the job the server holds, and いいえ sends nothing.
+TEST_F(PrintSignal, AfterAnEndBeforeTheAnswerTheSameReportIsAskedFirstWithTheJobFound)
+{
+    using A = PrintProxy::Action;
+    for (const int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig == SIGTERM ? "ended by SIGTERM" : "killed by SIGKILL");
+        const std::set<int> before = printtest::JobIds(*gServer, kQueue);
+        fs::remove_all(home / "config");
+        proxy->Set(PrintProxy::At(A::HoldAnswer, IPP_OP_PRINT_JOB));
+        {
+            ProgramRun run(kProgram, QStringList{}, home, QStringLiteral("print-wait"));
+            ASSERT_TRUE(run.started());
+            const bool waiting = run.readUntil(
+                [&] {
+                    for (const QString& l : run.driverLines())
+                        if (l.startsWith(QStringLiteral("waiting: "))) return proxy->Met() > 0;
+                    return false;
+                },
+                kStartMs);
+            ASSERT_TRUE(waiting) << "no wait on the print server; standard error:\n" << run.errText().toStdString();
+            run.signal(sig);
+            ASSERT_TRUE(run.endsWithin(60'000)) << run.errText().toStdString();
+        }
+        proxy->DropHeld();
+        proxy->Set({});
+        const auto arrived = printtest::JobsSince(*gServer, kQueue, before);
+        ASSERT_EQ(arrived.size(), 1u);
+        EXPECT_EQ(printtest::SettledState(*gServer, kQueue, arrived[0].id), IPP_JSTATE_COMPLETED);
+
+        ::setenv("KV_COUNT", "1", 1);
+        ProgramRun again(kProgram, QStringList{}, home, QStringLiteral("print-failures"));
+        ::unsetenv("KV_COUNT");
+        ASSERT_TRUE(again.started());
+        const bool answered = again.readUntil(
+            [&] {
+                for (const QString& l : again.driverLines())
+                    if (l.startsWith(QStringLiteral("box 1: ")) && !l.contains(QStringLiteral("closed by"))) return true;
+                return false;
+            },
+            kStartMs);
+        ASSERT_TRUE(answered) << "standard error:\n" << again.errText().toStdString();
+        QString box;
+        for (const QString& l : again.driverLines())
+            if (l.startsWith(QStringLiteral("box 1: "))) box = l;
+        EXPECT_TRUE(box.startsWith(QStringLiteral("box 1: shown "))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("ジョブ %1 として受け付けられていました").arg(arrived[0].id))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("もう一度印刷しますか"))) << box.toStdString();
+        ASSERT_TRUE(again.endsWithin(60'000)) << again.errText().toStdString();
+        // いいえ: the server holds the one job of the first run.
+        EXPECT_EQ(printtest::JobsSince(*gServer, kQueue, before).size(), 1u);
+    }
+}
+
 }  // namespace

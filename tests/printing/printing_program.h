@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/qt/japanese.h"
+#include "printing/job_follower.h"
 #include "printing/printers.h"
 #include "reports/install_print.h"
 #include "reports/shear_page.h"
@@ -38,6 +39,9 @@ protected:
     void TearDown() override
     {
         if (!started_) return;
+        // What a test printed is neither followed nor looked for after it.
+        printing::StopFollowingJobs();
+        printing::ForgetJobsOfThisRun();
         printing::gSavedDeviceName.clear();
         reports::SetShearPictureSource(kept_);
         ReportProgram::TearDown();

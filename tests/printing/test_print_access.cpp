@@ -425,6 +425,9 @@ TEST_F(PrintAccess, APasswordTheServerAsksForIsAskedInTheProgramsWindow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A print of its own: the rows before are not looked at first.
+        printing::StopFollowingJobs();
+        printing::ForgetJobsOfThisRun();
         std::error_code ec;
         fs::remove(gServer->Printed(kAuth), ec);
         const int before = gServer->NewestJob(kAuth);

@@ -14,6 +14,7 @@
 #include "platform/qt/print_control.h"
 #include "platform/qt/qt_user_interface.h"
 #include "printing/conversation.h"
+#include "printing/job_follower.h"
 #include "printing/print_command.h"
 #include "printing/printer_setup_dialog.h"
 #include "printing/printers.h"
@@ -84,7 +85,10 @@ constexpr auto kListBound = kPatience + 3500ms;
 
 printtest::PrivatePrintServer* gServer =
     static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
-        {printtest::QueueSpec{kQueue, "-v file:///dev/null"}, printtest::QueueSpec{kStopped, "-v file:///dev/null"}})));
+        {printtest::QueueSpec{kQueue, "-v file:///dev/null"}, printtest::QueueSpec{kStopped, "-v file:///dev/null"}}, {},
+        // As many jobs as a busy office leaves, more than the server lists
+        // by default.
+        "MaxJobs 0\n")));
 
 const std::string kNotPrinted = "印刷できませんでした。\r";
 
@@ -254,14 +258,13 @@ protected:
         ::unsetenv("CUPS_ENCRYPTION");
         Release();
         proxy_->DelayAnswers(0ms);
-        // A job that may have arrived is not looked for by the next test.
-        if (printing::UncertainJobs() > 0) {
-            ui::SetCurrent(&script);
-            script.answers.clear();
-            printing::LookForUncertainJobs();
-        }
+        // What a test printed is neither followed nor looked for by the next.
+        printing::StopFollowingJobs();
+        printing::ForgetJobsOfThisRun();
         for (const Job& j : gServer->Jobs(kStopped))
             if (!printtest::Cancelled(j) && j.state != IPP_JSTATE_COMPLETED) gServer->Cancel(kStopped, j.id);
+        // More than one list shows.
+        std::system(("cancel -h '" + gServer->Socket().string() + "' -a " + kStopped + " >/dev/null 2>&1").c_str());
         UseServer(gServer->Socket());
         proxy_.reset();
         if (keptTmp_) ::setenv("TMPDIR", keptTmp_->c_str(), 1);
@@ -323,6 +326,8 @@ protected:
             printing::PrintOnChosenPrinter(doc, words);
         }
         out.took = Clock::now() - start;
+        // The job is not followed into the next print's faults.
+        printing::StopFollowingJobs();
         out.err = ::testing::internal::GetCapturedStderr();
         for (const auto& m : script.messages) out.told.push_back(m.text);
         out.questions = script.questions;
@@ -484,6 +489,9 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
         // only its own.
         const std::string report = "計算書 " + std::to_string(++row);
         vbqt::PrintControl& doc = c.big ? Big() : Small();
+        // The row's fault is met by its own print, not by a look at the
+        // rows before.
+        printing::ForgetJobsOfThisRun();
         Mark();
         proxy_->Set(c.fault);
         const Outcome out = Print(doc, report);
@@ -530,7 +538,7 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
         case Then::Accepted:
             EXPECT_TRUE(out.told.empty()) << out.told.front();
             ASSERT_EQ(out.notices.size(), 1u);
-            EXPECT_EQ(out.notices[0].rfind("プリンタ「" + queue + "」に印刷を送りました", 0), 0u) << out.notices[0];
+            EXPECT_EQ(out.notices[0].rfind("プリンタ「" + queue + "」に印刷を送りました", 0), 0u) << out.notices[0] << "\n" << out.err;
             ASSERT_EQ(NewJobs(queue.c_str()).size(), 1u);
             if (queue == kQueue) {
                 EXPECT_EQ(printtest::SettledState(*gServer, kQueue, NewJobs()[0].id), IPP_JSTATE_COMPLETED);
@@ -655,6 +663,34 @@ TEST_F(PrintFaults, AJobWhoseAnswerWasLostIsFoundByItsIdentityAtTheNextPrint)
             ExpectPrintedOnceWhole(PdfSize(Small()));
         }
     }
+}
+
+// More of the user's jobs than the server lists in one answer (500, oldest
+// first, where more than a job's number is asked): the job whose answer was
+// lost is the newest, and still found.
+TEST_F(PrintFaults, AJobWhoseAnswerWasLostIsFoundAmongMoreJobsThanOneListHolds)
+{
+    {
+        const fs::path doc = gServer->Dir() / "one-line.txt";
+        std::ofstream(doc) << "waits\n";
+        http_t* http = gServer->Connect();
+        ASSERT_NE(http, nullptr);
+        for (int i = 0; i < 510; ++i)
+            ASSERT_GT(cupsPrintFile2(http, kStopped, doc.c_str(), "waiting", 0, nullptr), 0) << cupsLastErrorString();
+        httpClose(http);
+    }
+    const std::string report = "計算書 多数";
+    PrintThatMayHaveArrived(At(A::DropAnswer, IPP_OP_PRINT_JOB), report);
+    const auto arrived = ArrivedJobs();
+    ASSERT_EQ(arrived.size(), 1u);
+    Mark();
+    script.answers = {ui::Answer::No};
+    const Outcome next = PrintAsUsual(Small(), report);
+    ASSERT_EQ(next.questions.size(), 1u) << next.err;
+    EXPECT_NE(next.questions[0].find("ジョブ " + std::to_string(arrived[0].id) + " として受け付けられていました"),
+              std::string::npos)
+        << next.questions[0];
+    ExpectNoJob();
 }
 
 // A print whose request the server never got whole, after an earlier print

@@ -3,9 +3,13 @@
 // does), after a print and in the set-up's list; a queue stopped while the
 // set-up is open; a queue that refuses jobs, by name and reason; the user's
 // own default that this user may not use; no print server at all.
+#include "platform/qt/qt_user_interface.h"
 #include "printing/pdf_file.h"
 #include "printing/print_command.h"
+#include "printing/job_follower.h"
+#include "printing/job_record.h"
 #include "printing/printers.h"
+#include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/printing_program.h"
@@ -13,6 +17,10 @@
 #include "tests/printing/setup_driver.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
@@ -35,11 +43,17 @@ constexpr const char* kBusy = "kv-busy";
 constexpr const char* kStopping = "kv-stopping";
 constexpr const char* kRefusing = "kv-refusing";
 constexpr const char* kOther = "kv-other";
+constexpr const char* kPaperWarning = "kv-paper-warning";
+constexpr const char* kInk = "kv-ink";
+constexpr const char* kDoor = "kv-door";
+constexpr const char* kLater = "kv-later";
 
 // The server's programs with one backend of the test's own: a printer that
 // reports the state reason its device URI names (kvpaper:/media-empty-error),
 // as a backend reports it on standard error, and then holds its job; "busy"
-// reports only its progress.
+// reports only its progress; "later" runs out of paper a second after it
+// starts, says so again three seconds on, and prints once paper comes (the
+// file PaperFile()).
 class PaperlessBackend : public ::testing::Environment {
 public:
     // The folder is named now, for the server's configuration, and made only
@@ -57,9 +71,15 @@ public:
                                         "if [ $# -eq 0 ]; then echo 'direct kvpaper \"Unknown\" \"No paper\"'; exit 0; fi\n"
                                         "case \"$DEVICE_URI\" in\n"
                                         "  *:/busy) echo 'INFO: Printing page 1' >&2 ;;\n"
+                                        "  *:/later) sleep 1; echo 'STATE: +media-empty-error' >&2\n"
+                                        "    sleep 3; echo 'STATE: +media-empty-error' >&2; : > " + SaidTwiceFile().string() + "\n"
+                                        "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+                                        "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
                                         "  *) echo \"STATE: +${DEVICE_URI#*:/}\" >&2 ;;\n"
                                         "esac\n"
                                         "exec sleep 600\n");
+        fs::create_directories(dir_ / "flags", ec);
+        fs::permissions(dir_ / "flags", fs::perms::all, ec);
         made_ = fs::exists(dir_ / "backend" / "kvpaper");
     }
     void TearDown() override
@@ -68,6 +88,9 @@ public:
         fs::remove_all(dir_, ec);
     }
     const fs::path& Dir() const { return dir_; }
+    fs::path PaperFile() const { return dir_ / "paper"; }
+    // In a folder the server's user may write to.
+    fs::path SaidTwiceFile() const { return dir_ / "flags" / "said-twice"; }
     bool Made() const { return made_; }
 
 private:
@@ -82,6 +105,10 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kOffline, "-v kvpaper:/offline-report"},
                                        {kToner, "-v kvpaper:/toner-low-warning"},
                                        {kBusy, "-v kvpaper:/busy"},
+                                       {kPaperWarning, "-v kvpaper:/media-empty-warning"},
+                                       {kInk, "-v kvpaper:/marker-supply-empty-error"},
+                                       {kDoor, "-v kvpaper:/door-open-error"},
+                                       {kLater, "-v kvpaper:/later"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
@@ -104,7 +131,11 @@ protected:
     void TearDown() override
     {
         if (!gServer->Reason().empty() || !gBackend->Made()) return;
-        for (const char* q : {kPaper, kOffline, kToner, kBusy}) Command(std::string("cancel -a ") + q);
+        for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kStopping})
+            Command(std::string("cancel -a ") + q);
+        std::error_code ec;
+        fs::remove(gBackend->PaperFile(), ec);
+        fs::remove(gBackend->SaidTwiceFile(), ec);
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
         PrintingProgram::TearDown();
@@ -133,7 +164,12 @@ TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
         const char* listed;
     } cases[] = {
         {kPaper, "printer-state-reasons", "media-empty-error", "用紙がありません", true, "印刷中：用紙がありません"},
-        {kOffline, "printer-state-reasons", "offline-report", "プリンタがオフラインです", true, "印刷中：プリンタがオフラインです"},
+        {kInk, "printer-state-reasons", "marker-supply-empty-error", "インクかトナーがありません", true,
+         "印刷中：インクかトナーがありません"},
+        {kDoor, "printer-state-reasons", "door-open-error", "扉が開いています", true, "印刷中：扉が開いています"},
+        // A report or a warning lets the printer print: a note, never a box.
+        {kOffline, "printer-state-reasons", "offline-report", "プリンタがオフラインです", false, "印刷中：プリンタがオフラインです"},
+        {kPaperWarning, "printer-state-reasons", "media-empty-warning", "用紙がありません", false, "印刷中：用紙がありません"},
         {kToner, "printer-state-reasons", "toner-low-warning", "トナーが少なくなっています", false,
          "印刷中：トナーが少なくなっています"},
         // A printer at work: its progress is for the list, not for the notice.
@@ -147,7 +183,12 @@ TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
             std::chrono::seconds(15)))
             << "the backend never reported: " << gServer->QueueAttribute(c.queue, c.attribute);
 
+        // The same report again while the first job waits: the user is
+        // asked first, and says yes; one that prints is not asked about.
+        script.questions.clear();
+        script.answers = {ui::Answer::Yes};
         PrintList(c.queue);
+        EXPECT_EQ(script.questions.size(), c.waits ? 1u : 0u) << Told();
         const int job = gServer->NewestJob(c.queue);
         const std::string accepted = std::string("プリンタ「") + c.queue + "」";
         if (c.waits) {
@@ -175,6 +216,113 @@ TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
             EXPECT_EQ(d.status->text().toStdString(), c.listed);
         });
     }
+}
+
+// A printer that runs out of paper only once it has the job: the user is
+// told within seconds, once, though the printer says it again; the same
+// report printed again meanwhile is asked first, and いいえ leaves one job
+// on the server; once paper comes the job prints and the word says so.
+TEST_F(PrinterStates, APrinterThatRunsOutOfPaperAfterTheJobStartsIsToldOnceAndTheEndToo)
+{
+    PrintList(kLater);
+    const int job = gServer->NewestJob(kLater);
+    ASSERT_GT(job, 0) << Told();
+    const std::string named = std::string("プリンタ「") + kLater + "」";
+    ASSERT_TRUE(printtest::WaitFor([this] { return !script.messages.empty(); }, std::chrono::seconds(15)))
+        << "never told: " << Told();
+    const std::string told = script.messages[0].text;
+    EXPECT_TRUE(Contains(told, named)) << told;
+    EXPECT_TRUE(Contains(told, "ジョブ " + std::to_string(job))) << told;
+    EXPECT_TRUE(Contains(told, "用紙がありません")) << told;
+    EXPECT_EQ(script.messages[0].kind, ui::MessageKind::Warning);
+
+    // Said twice by the printer; the follower looks every second.
+    ASSERT_TRUE(printtest::WaitFor([] { return fs::exists(gBackend->SaidTwiceFile()); }, std::chrono::seconds(20)));
+    const auto messagesBefore = script.messages;
+    script.questions.clear();
+    script.answers = {ui::Answer::No};
+    printing::gSavedDeviceName = kLater;
+    {
+        const auto dlg = reporttest::DialogOnFirstColumn(3);
+        reporttest::PrintFromDialog(*dlg);
+    }
+    ASSERT_EQ(script.questions.size(), 1u) << Told();
+    EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job))) << script.questions[0];
+    EXPECT_TRUE(Contains(script.questions[0], "まだ終わっていません")) << script.questions[0];
+    EXPECT_EQ(gServer->NewestJob(kLater), job);
+
+    std::ofstream(gBackend->PaperFile()) << "A4\n";
+    ASSERT_TRUE(printtest::WaitFor(
+        [this, job] {
+            for (const std::string& n : script.notices)
+                if (Contains(n, "ジョブ " + std::to_string(job)) && Contains(n, "印刷が終わりました")) return true;
+            return false;
+        },
+        std::chrono::seconds(30)))
+        << Told();
+    EXPECT_EQ(script.messages.size(), messagesBefore.size()) << Told();
+    EXPECT_EQ(script.messages.size(), 1u) << Told();
+    bool completed = false;
+    for (const auto& j : gServer->Jobs(kLater)) completed = completed || (j.id == job && j.state == IPP_JSTATE_COMPLETED);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(gServer->Jobs(kLater).size(), 1u);
+    // Done with: neither followed nor kept for the next print's look.
+    EXPECT_TRUE(printtest::WaitFor([] { return printing::FollowedJobs() == 0; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(printing::RecordedJobs().empty());
+}
+
+// A stopped queue holds the job it takes: printing the same report again
+// asks first, and いいえ sends nothing.
+TEST_F(PrinterStates, TheSameReportAgainWhileTheFirstWaitsOnAStoppedQueueIsAskedFirst)
+{
+    ASSERT_EQ(Command(std::string("cupsdisable -r 点検中 ") + kStopping), 0);
+    PrintList(kStopping);
+    const int job = gServer->NewestJob(kStopping);
+    ASSERT_GT(job, 0) << Told();
+    script.questions.clear();
+    script.answers = {ui::Answer::No};
+    PrintList(kStopping);
+    ASSERT_EQ(script.questions.size(), 1u) << Told();
+    EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job))) << script.questions[0];
+    EXPECT_EQ(gServer->NewestJob(kStopping), job);
+}
+
+// The preview the user printed from stands over the main window's status
+// bar: the word after the print is painted in the preview as well, and is
+// the status bar's.
+TEST_F(PrinterStates, TheWordAfterAPrintFromThePreviewIsPaintedInThePreview)
+{
+    QMainWindow main;
+    main.statusBar()->show();
+    main.resize(640, 480);
+    main.show();
+    ui::QtUserInterface real(&main);
+    ui::SetCurrent(&real);
+    printing::gSavedDeviceName = kStopping;
+    const auto dlg = reporttest::DialogOnFirstColumn(3);
+    QString word;
+    QString visible;
+    bool painted = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        preview->findChild<QPushButton*>("cmdPrint")->click();
+        if (auto* label = preview->findChild<QLabel*>("noticeWord")) {
+            word = label->text();
+            if (label->isVisible()) visible = word;
+            // The word's own colour where the label lies, over the pages.
+            const QImage shot = preview->grab().toImage();
+            const QPoint at = label->geometry().topLeft() + QPoint(3, 3);
+            painted = shot.pixelColor(at) == label->palette().color(QPalette::Window);
+        }
+        preview->close();
+    });
+    dlg->findChild<QPushButton*>("cmdPreview")->click();
+    ui::SetCurrent(&script);
+    EXPECT_TRUE(word.startsWith(QStringLiteral("プリンタ「kv-stopping」で印刷"))) << word.toStdString();
+    EXPECT_EQ(visible, word);
+    EXPECT_TRUE(painted);
+    EXPECT_EQ(main.statusBar()->currentMessage(), word);
 }
 
 // A queue stopped while the set-up is open shows 停止中 with the reason

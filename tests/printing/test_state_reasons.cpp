@@ -1,5 +1,7 @@
 // The printer's state reasons in the user's words: the ones people act on
 // from the table, whatever their severity; the rest in the server's words.
+// Only an error stops the printer: a warning or a report is told, never as
+// a job that does not print.
 #include "printing/state_reasons.h"
 
 #include <gtest/gtest.h>
@@ -19,36 +21,58 @@ TEST(StateReasons, TheOnesPeopleNeedAreToldInTheirWordsTheRestInTheServers)
         const char* message;  // its printer-state-message
         const char* told;
         bool blocks;
+        std::vector<std::string> blocking;  // one entry a condition
     } cases[] = {
-        {"none", "", "", false},
-        {"", "", "", false},
-        {"media-empty-error", "", "用紙がありません", true},
-        {"media-needed", "", "用紙がありません", true},
-        // Both say the same: told once.
-        {"media-empty-error,media-needed-report", "", "用紙がありません", true},
-        {"media-jam-error", "", "紙が詰まっています", true},
-        {"cover-open-warning", "", "カバーが開いています", true},
-        {"toner-low-report", "", "トナーが少なくなっています", false},
-        {"toner-empty-error", "", "トナーがありません", true},
-        {"offline-report", "", "プリンタがオフラインです", true},
+        {"none", "", "", false, {}},
+        {"", "", "", false, {}},
+        {"media-empty-error", "", "用紙がありません", true, {"用紙がありません"}},
+        {"media-needed", "", "用紙がありません", true, {"用紙がありません"}},
+        // Both say the same: told once, one condition.
+        {"media-empty-error,media-needed-error", "", "用紙がありません", true, {"用紙がありません"}},
+        {"media-jam-error", "", "紙が詰まっています", true, {"紙が詰まっています"}},
+        // No severity is an error, as the protocol reads it.
+        {"media-jam", "", "紙が詰まっています", true, {"紙が詰まっています"}},
+        // A warning or a report lets the printer print.
+        {"media-empty-warning", "", "用紙がありません", false, {}},
+        {"media-needed-report", "", "用紙がありません", false, {}},
+        {"cover-open-warning", "", "カバーが開いています", false, {}},
+        {"offline-report", "", "プリンタがオフラインです", false, {}},
+        {"toner-empty-warning", "", "トナーがありません", false, {}},
+        {"toner-low-report", "", "トナーが少なくなっています", false, {}},
+        // What does not stop a printer never does, whatever its severity.
+        {"toner-low-error", "", "トナーが少なくなっています", false, {}},
+        {"media-low-error", "", "用紙が少なくなっています", false, {}},
+        {"toner-empty-error", "", "トナーがありません", true, {"トナーがありません"}},
+        {"marker-supply-empty-error", "", "インクかトナーがありません", true, {"インクかトナーがありません"}},
+        {"marker-supply-low-warning", "", "インクかトナーが少なくなっています", false, {}},
+        {"developer-empty-error", "", "現像剤がありません", true, {"現像剤がありません"}},
+        {"cover-open-error", "", "カバーが開いています", true, {"カバーが開いています"}},
+        {"door-open-error", "", "扉が開いています", true, {"扉が開いています"}},
+        {"output-area-full-error", "", "排紙トレイがいっぱいです", true, {"排紙トレイがいっぱいです"}},
+        {"offline-error", "", "プリンタがオフラインです", true, {"プリンタがオフラインです"}},
+        {"media-low-report", "", "用紙が少なくなっています", false, {}},
         {"connecting-to-device", "", "プリンタへの接続を試みています（印刷が始まらないときは、プリンタの電源と接続を確かめてください）",
-         false},
-        {"toner-low-warning,media-empty-error", "", "トナーが少なくなっています、用紙がありません", true},
+         false, {}},
+        {"toner-low-warning,media-empty-error", "", "トナーが少なくなっています、用紙がありません", true, {"用紙がありません"}},
+        {"door-open-error,media-jam-error", "", "扉が開いています、紙が詰まっています", true,
+         {"扉が開いています", "紙が詰まっています"}},
         // A stopped queue's own state is told by the list; its reason is the server's.
-        {"paused", "点検中", "点検中", false},
+        {"paused", "点検中", "点検中", false, {}},
         // Others in the server's words; an error without words by its name.
-        {"cups-waiting-for-job-completed", "", "", false},
-        {"fuser-over-temp-error", "Fuser too hot", "Fuser too hot", true},
-        {"fuser-over-temp-error", "", "fuser-over-temp-error", true},
-        {"media-empty-error", "Load paper in tray 2", "用紙がありません：Load paper in tray 2", true},
+        {"cups-waiting-for-job-completed", "", "", false, {}},
+        {"fuser-over-temp-error", "Fuser too hot", "Fuser too hot", true, {"fuser-over-temp"}},
+        {"fuser-over-temp-error", "", "fuser-over-temp-error", true, {"fuser-over-temp"}},
+        {"fuser-over-temp-warning", "", "", false, {}},
+        {"media-empty-error", "Load paper in tray 2", "用紙がありません：Load paper in tray 2", true, {"用紙がありません"}},
         // A look-alike keyword is not the table's.
-        {"media-empty-ish-error", "", "media-empty-ish-error", true},
+        {"media-empty-ish-error", "", "media-empty-ish-error", true, {"media-empty-ish"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.reasons) + " / " + c.message);
         const printing::PrinterCondition got = ConditionOf(SplitReasons(c.reasons), c.message);
         EXPECT_EQ(got.text, c.told);
         EXPECT_EQ(got.blocks, c.blocks);
+        EXPECT_EQ(got.blocking, c.blocking);
     }
 }
 

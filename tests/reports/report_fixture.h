@@ -6,6 +6,7 @@
 #include "engine/kv.h"
 #include "model/globals.h"
 #include "model/project_commands.h"
+#include "model/settings_store.h"
 #include "model/startup.h"
 #include "model/stress.h"
 #include "reports/report_common.h"
@@ -28,7 +29,8 @@ protected:
         dir_ = std::filesystem::temp_directory_path() / ("kv reports " + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(dir_.string()));
+        // The settings, and what is kept beside them, are the test's own.
+        model::SetUserSettingsFolder(QString::fromStdString(dir_.string()));
 
         ui_ = std::make_unique<ui::testing::ScopedUi>(script);
         model::StartProgram(KV_SAMPLE_DIR, "");

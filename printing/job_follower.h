@@ -1,0 +1,36 @@
+// A job handed over is followed until it is done: on a thread of its own,
+// which holds no link and no window between its looks, the server is asked
+// how the job is (its state, and the printer's: no paper, a jam, a cover
+// open, offline, the queue stopped, the job held). What keeps it from
+// printing is told as it appears, once per condition, in a window the user
+// cannot miss; its end is told in the word after a print. The looks come
+// often at first and then a few a minute; none once the job is done, or the
+// program ends. The job leaves the record (job_record.h) once it is done;
+// a program that ends first leaves it there for the next print's look.
+#pragma once
+
+#include "printing/job_record.h"
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace printing {
+
+// Follows `job` (its number known); `told`: the conditions the user was
+// already told of it. A job followed already is left as it is.
+void FollowJob(const RecordedJob& job, const std::vector<std::string>& told);
+
+// The jobs followed now.
+std::size_t FollowedJobs();
+
+// Follows nothing any more and tells nothing more of what it followed; the
+// record stays as it is. Returns once no look is on the server (within the
+// patience of one).
+void StopFollowingJobs();
+
+// The time between two looks at a job, by how long it has been followed.
+std::chrono::milliseconds FollowInterval(std::chrono::milliseconds followedFor);
+
+}  // namespace printing

@@ -1,0 +1,272 @@
+#include "printing/job_record.h"
+
+#include "model/failure.h"
+#include "model/file_util.h"
+#include "model/project_file.h"
+#include "model/settings_store.h"
+
+#include <cups/cups.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace printing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFileName = "SRC_Okv.jobs";
+// A record this large is no record of ours.
+constexpr std::uintmax_t kMostBytes = 1024 * 1024;
+// The newest this many are kept: a look at the next print stays short.
+constexpr std::size_t kMostJobs = 50;
+// Another program of the user changes the file only for a moment.
+constexpr std::chrono::milliseconds kLockWait{2000};
+
+struct Kept {
+    std::mutex m;
+    std::vector<RecordedJob> jobs;  // this run's, until settled
+};
+Kept& Store()
+{
+    // Never destroyed: a worker may outlive everything else.
+    static auto* kept = new Kept;
+    return *kept;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QJsonValue& v) { return v.toString().toStdString(); }
+
+QJsonObject ToJson(const RecordedJob& j)
+{
+    QJsonObject o;
+    o["server"] = Q(j.server);
+    o["printer"] = Q(j.printer);
+    o["chosen"] = Q(j.chosen);
+    o["printerUri"] = Q(j.printerUri);
+    o["jobName"] = Q(j.jobName);
+    o["jobUuid"] = Q(j.jobUuid);
+    o["user"] = Q(j.requestingUser);
+    o["jobId"] = j.jobId;
+    o["serverTime"] = static_cast<double>(j.serverTime);
+    return o;
+}
+
+std::optional<RecordedJob> FromJson(const QJsonValue& v)
+{
+    if (!v.isObject()) return std::nullopt;
+    const QJsonObject o = v.toObject();
+    RecordedJob j;
+    j.server = S(o["server"]);
+    j.printer = S(o["printer"]);
+    j.chosen = S(o["chosen"]);
+    j.printerUri = S(o["printerUri"]);
+    j.jobName = S(o["jobName"]);
+    j.jobUuid = S(o["jobUuid"]);
+    j.requestingUser = S(o["user"]);
+    j.jobId = o["jobId"].toInt(0);
+    j.serverTime = static_cast<std::time_t>(o["serverTime"].toDouble(0));
+    // Without its identity and where it went a job cannot be looked for.
+    if (j.jobUuid.rfind("urn:uuid:", 0) != 0 || j.printerUri.empty() || j.jobId < 0) return std::nullopt;
+    return j;
+}
+
+void Log(const std::string& what) { model::LogFailure(std::runtime_error("print job record: " + what)); }
+
+// The file as it is now; a file that is not ours to read is told and read
+// as empty (it is replaced at the next change).
+std::vector<RecordedJob> ReadFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return {};
+    std::string bytes;
+    try {
+        bytes = model::ReadRegularFile(path, kMostBytes);
+    } catch (const std::exception& e) {
+        Log("cannot read " + path + ": " + e.what());
+        return {};
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(bytes), &error);
+    if (!doc.isObject() || !doc.object()["jobs"].isArray()) {
+        Log(path + " is not a record of print jobs (" + error.errorString().toStdString() + "); it is left out");
+        return {};
+    }
+    std::vector<RecordedJob> out;
+    for (const QJsonValue& v : doc.object()["jobs"].toArray())
+        if (std::optional<RecordedJob> j = FromJson(v)) out.push_back(std::move(*j));
+    return out;
+}
+
+void WriteFile(const std::string& path, const std::vector<RecordedJob>& jobs)
+{
+    std::error_code ec;
+    if (jobs.empty() && !fs::exists(path, ec)) return;
+    QJsonArray list;
+    for (const RecordedJob& j : jobs) list.append(ToJson(j));
+    QJsonObject root;
+    root["jobs"] = list;
+    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    model::WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+// The other programs of the user wait while the file is changed: a lock
+// file beside it, held a moment. One that stays held is no reason not to
+// keep the record.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path)
+    {
+        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        const auto end = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > end) {
+                Log("the lock of " + path + " is held elsewhere; changed without it");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~FileLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Changes the file as it is now by `change`; false when it cannot be
+// written (told on standard error).
+template <typename Change>
+bool ChangeFile(Change change)
+{
+    const std::string path = JobRecordPath();
+    try {
+        const FileLock lock(path);
+        std::vector<RecordedJob> jobs = ReadFile(path);
+        change(jobs);
+        if (jobs.size() > kMostJobs) jobs.erase(jobs.begin(), jobs.end() - static_cast<std::ptrdiff_t>(kMostJobs));
+        WriteFile(path, jobs);
+        return true;
+    } catch (const std::exception& e) {
+        Log(std::string("cannot write ") + path + ": " + e.what());
+        return false;
+    }
+}
+
+void PutInPlace(std::vector<RecordedJob>& jobs, const RecordedJob& job)
+{
+    const auto same = std::find_if(jobs.begin(), jobs.end(), [&](const RecordedJob& j) { return j.jobUuid == job.jobUuid; });
+    if (same != jobs.end()) *same = job;
+    else jobs.push_back(job);
+}
+
+}  // namespace
+
+std::string NewJobUuid()
+{
+    unsigned char b[16];
+    std::size_t got = 0;
+    while (got < sizeof b) {
+        const ssize_t n = ::getrandom(b + got, sizeof b - got, 0);
+        if (n > 0) got += static_cast<std::size_t>(n);
+        else if (errno != EINTR) break;
+    }
+    if (got < sizeof b) {
+        // No random source: the library's, which mixes the host, the time
+        // and this process in.
+        char uuid[64];
+        return httpAssembleUUID(cupsServer(), ippPort(), "job", static_cast<int>(::getpid() ^ ::time(nullptr)), uuid,
+                                sizeof uuid);
+    }
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4: random
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // the RFC's variant
+    char text[64];
+    std::snprintf(text, sizeof text,
+                  "urn:uuid:%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1], b[2],
+                  b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return text;
+}
+
+std::string JobRecordPath()
+{
+    return (fs::path(model::UserSettingsPath()).parent_path() / kFileName).string();
+}
+
+void RecordJob(const RecordedJob& job)
+{
+    Kept& k = Store();
+    std::lock_guard lock(k.m);
+    PutInPlace(k.jobs, job);
+    ChangeFile([&](std::vector<RecordedJob>& jobs) { PutInPlace(jobs, job); });
+}
+
+void SettleJob(const std::string& jobUuid)
+{
+    Kept& k = Store();
+    std::lock_guard lock(k.m);
+    const auto same = [&](const RecordedJob& j) { return j.jobUuid == jobUuid; };
+    std::erase_if(k.jobs, same);
+    ChangeFile([&](std::vector<RecordedJob>& jobs) { std::erase_if(jobs, same); });
+}
+
+std::vector<RecordedJob> RecordedJobs()
+{
+    Kept& k = Store();
+    std::lock_guard lock(k.m);
+    std::vector<RecordedJob> jobs;
+    {
+        const std::string path = JobRecordPath();
+        const FileLock fileLock(path);
+        jobs = ReadFile(path);
+    }
+    // What this run could not write is still its own.
+    for (const RecordedJob& j : k.jobs)
+        if (std::none_of(jobs.begin(), jobs.end(), [&](const RecordedJob& f) { return f.jobUuid == j.jobUuid; }))
+            jobs.push_back(j);
+    return jobs;
+}
+
+std::size_t UncertainJobs()
+{
+    const std::vector<RecordedJob> jobs = RecordedJobs();
+    return static_cast<std::size_t>(std::count_if(jobs.begin(), jobs.end(), [](const RecordedJob& j) { return j.jobId == 0; }));
+}
+
+void ForgetJobsOfThisRun()
+{
+    std::vector<std::string> uuids;
+    {
+        Kept& k = Store();
+        std::lock_guard lock(k.m);
+        for (const RecordedJob& j : k.jobs) uuids.push_back(j.jobUuid);
+    }
+    for (const std::string& u : uuids) SettleJob(u);
+}
+
+}  // namespace printing

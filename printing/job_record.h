@@ -1,0 +1,56 @@
+// The jobs the program handed over and has not seen finished: those whose
+// whole request went out and whose answer never came (the server may hold
+// them), and those the server accepted that have not printed yet. Every job
+// carries an identity the program made (job-uuid, kept by the server as the
+// client gave it); a job whose answer never came is looked for by that
+// identity alone, never by its name or a clock.
+//
+// The record outlives the program: it is kept in a small file beside the
+// user's settings, written whole before the step that needs it (the last
+// byte of a job), so that a program ended at any moment looks at the next
+// print as one left running would. Several programs of the same user share
+// the file; each change is made on the file as it is at that moment.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace printing {
+
+struct RecordedJob {
+    std::string server;   // the print server it went to, as the library names it
+    std::string printer;  // as the user is told it ("queue" or "queue/instance")
+    std::string chosen;   // the printer the print was sent to as chosen; empty: the default printer
+    std::string printerUri;
+    std::string jobName;
+    std::string jobUuid;         // the job's identity, "urn:uuid:..."
+    std::string requestingUser;  // the user the job was sent as
+    int jobId = 0;               // the server's number; 0: its answer never came
+    std::time_t serverTime = 0;  // the server's clock (its answers' Date) at the send; 0: not known
+    bool operator==(const RecordedJob&) const = default;
+};
+
+// A fresh job identity ("urn:uuid:" and a random UUID).
+std::string NewJobUuid();
+
+// The file the record is kept in: beside the user's settings file.
+std::string JobRecordPath();
+
+// Adds the job, or puts it in place of the one of the same identity. The
+// file is written whole before this returns; where it cannot be, the job is
+// kept for this run and the cause goes to standard error.
+void RecordJob(const RecordedJob& job);
+// The job is settled (finished, or the user was told what there is to
+// know): it is no longer kept.
+void SettleJob(const std::string& jobUuid);
+// Every job kept, this program's and the other programs' of the user.
+std::vector<RecordedJob> RecordedJobs();
+// Of those, the ones whose answer never came.
+std::size_t UncertainJobs();
+// Forgets the jobs this run recorded, in memory and in the file; what other
+// runs recorded stays.
+void ForgetJobsOfThisRun();
+
+}  // namespace printing
