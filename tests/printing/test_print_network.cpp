@@ -428,8 +428,9 @@ TEST_F(NetworkPrinters, WithoutThePrintServerThePdfFileIsChosenNotTheAnnouncedPr
 }
 
 // Chosen in the set-up, the announced printer prints: the server makes its
-// queue for it, as for lp -d, and the job reaches the printer. The server
-// removes such a queue when idle; the next print makes it again.
+// queue for it at the printer's address, as for lp -d, and the job reaches
+// the printer. The server removes such a queue when idle; the next print
+// makes it again.
 TEST_F(NetworkPrinters, TheAnnouncedPrinterPrintsThroughAQueueTheServerMakesAgainAfterItIsRemoved)
 {
     if (!gNetwork->AnnounceReason().empty()) GTEST_SKIP() << gNetwork->AnnounceReason();
@@ -445,6 +446,12 @@ TEST_F(NetworkPrinters, TheAnnouncedPrinterPrintsThroughAQueueTheServerMakesAgai
         const int before = gNetwork->NewestJob().id;
         PrintTold(*dlg);
         EXPECT_TRUE(ServerHasQueue(kAnnouncedName)) << "no queue was made for the announced printer";
+        // The server is given the printer's address, not its announced name:
+        // on this computer, at the port and path it announced (with or
+        // without encryption, as the library found it).
+        const std::string device = gServer->QueueAttribute(kAnnouncedName, "device-uri");
+        const std::string address = "://localhost:" + std::to_string(gNetwork->port) + "/ipp/print";
+        EXPECT_TRUE(device == "ipp" + address || device == "ipps" + address) << device;
         EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return gNetwork->NewestJob().id > before; }))
             << "the job never reached the printer";
         ASSERT_EQ(std::system((std::string("lpadmin -x ") + kAnnouncedName).c_str()), 0);
