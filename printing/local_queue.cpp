@@ -13,6 +13,8 @@
 #include <netinet/in.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -24,6 +26,8 @@ namespace {
 
 using std::chrono::milliseconds;
 using K = model::FailureKind;
+
+std::atomic<long long> gPrepareBoundMs{std::chrono::duration_cast<milliseconds>(kPrepareBound).count()};
 
 // How often the new queue is asked whether it is ready.
 constexpr milliseconds kReadyPoll{500};
@@ -164,6 +168,10 @@ std::string ResolveAnnounced(const std::string& device, Conversation& talk, std:
 }
 
 }  // namespace
+
+std::chrono::milliseconds PrepareBound() { return milliseconds(gPrepareBoundMs.load()); }
+
+void SetPrepareBound(milliseconds bound) { gPrepareBoundMs = std::max<long long>(bound.count(), 1); }
 
 bool ServerMakesLocalQueues()
 {

@@ -16,6 +16,9 @@ class Link;
 // How long a printer found on the network may take to be ready for its
 // first job: it may be waking up. Each request still has the patience.
 inline constexpr std::chrono::seconds kPrepareBound{60};
+// The bound a print gives it; tests shorten it.
+std::chrono::milliseconds PrepareBound();
+void SetPrepareBound(std::chrono::milliseconds bound);
 
 // Whether the print server of the calling thread makes queues for printers
 // this computer finds on the network: only one on this computer does.
