@@ -3,16 +3,22 @@
 #include "model/failure.h"
 #include "printing/requests.h"
 
+#include <avahi-client/client.h>
+#include <avahi-client/lookup.h>
+#include <avahi-common/error.h>
+#include <avahi-common/malloc.h>
+#include <avahi-common/simple-watch.h>
 #include <cups/cups.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <strings.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <thread>
-
-// The library's own resolver of a printer's DNS-SD name, which it uses for
-// its temporary queues; exported, though its header is not installed. Its
-// callback is asked every few seconds at most whether to go on.
-extern "C" const char* _httpResolveURI(const char* uri, char* resolved, std::size_t size, int options,
-                                       int (*keepGoing)(void* context), void* context);
 
 namespace printing {
 
@@ -21,24 +27,151 @@ namespace {
 using std::chrono::milliseconds;
 using K = model::FailureKind;
 
+std::atomic<long long> gPrepareBoundMs{std::chrono::duration_cast<milliseconds>(kPrepareBound).count()};
+
 // How often the new queue is asked whether it is ready.
 constexpr milliseconds kReadyPoll{500};
+// How long the resolver waits on the desktop's resolver before it looks
+// again whether the conversation goes on.
+constexpr int kResolvePollMs = 100;
 
 // The first value: a printer may give more than one uri.
 std::string Text(ipp_t* answer, const char* name) { return FirstValue(ippFindAttribute(answer, name, IPP_TAG_ZERO)); }
 
+// ---- The address of a printer by its announcement ----
+//
+// The library's own resolver of an announced name (behind its connect to a
+// device) waits on the desktop's resolver without asking whether to go on;
+// this one asks the conversation every tenth of a second. It gives the
+// address the way the library does: the service's host and port and the
+// path its record names, "localhost" for one on this computer.
+
 struct Resolving {
-    Conversation* talk;
-    Clock::time_point end;
+    std::string found;   // its uri
+    std::string failure; // why it was not found
+    bool done = false;
 };
 
-int KeepResolving(void* data)
+void ClientChanged(AvahiClient* client, AvahiClientState state, void* data)
 {
-    const auto* r = static_cast<Resolving*>(data);
-    return !r->talk->Abandoned() && Clock::now() < r->end;
+    if (state != AVAHI_CLIENT_FAILURE) return;
+    auto& r = *static_cast<Resolving*>(data);
+    r.failure = std::string("the desktop's resolver: ") + avahi_strerror(avahi_client_errno(client));
+    r.done = true;
+}
+
+// A value of the announcement's record; nullopt when it has none.
+std::optional<std::string> Record(AvahiStringList* txt, const char* key)
+{
+    AvahiStringList* pair = avahi_string_list_find(txt, key);
+    if (!pair) return std::nullopt;
+    char* value = nullptr;
+    size_t size = 0;
+    if (avahi_string_list_get_pair(pair, nullptr, &value, &size) != 0) return std::nullopt;
+    std::string text = value ? std::string(value, size) : std::string();
+    avahi_free(value);
+    return text;
+}
+
+bool Loopback(AvahiIfIndex interface, const AvahiAddress* address)
+{
+    char name[IF_NAMESIZE] = "";
+    if (interface >= 0 && if_indextoname(static_cast<unsigned>(interface), name) && std::strcmp(name, "lo") == 0) return true;
+    if (!address) return false;
+    if (address->proto == AVAHI_PROTO_INET) return address->data.ipv4.address == htonl(INADDR_LOOPBACK);
+    static const uint8_t v6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    return address->proto == AVAHI_PROTO_INET6 && std::memcmp(address->data.ipv6.address, v6, 16) == 0;
+}
+
+void Resolved(AvahiServiceResolver* resolver, AvahiIfIndex interface, AvahiProtocol, AvahiResolverEvent event,
+              const char*, const char* type, const char*, const char* host, const AvahiAddress* address,
+              uint16_t port, AvahiStringList* txt, AvahiLookupResultFlags, void* data)
+{
+    auto& r = *static_cast<Resolving*>(data);
+    if (r.done) return;
+    if (event != AVAHI_RESOLVER_FOUND) {
+        r.failure = avahi_strerror(avahi_client_errno(avahi_service_resolver_get_client(resolver)));
+        r.done = true;
+        return;
+    }
+    const char* scheme = std::strncmp(type, "_ipps.", 6) == 0 ? "ipps" : "ipp";
+    std::string path = Record(txt, "rp").value_or("");
+    if (path.empty() || path.front() != '/') path.insert(0, "/");
+    char uri[1024] = "";
+    if (httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, scheme, nullptr,
+                        Loopback(interface, address) ? "localhost" : host, port, path.c_str()) < HTTP_URI_STATUS_OK) {
+        r.failure = std::string("no uri can be made of host ") + host + " and path " + path;
+        r.done = true;
+        return;
+    }
+    r.found = uri;
+    r.done = true;
+}
+
+// The uri a printer announced by DNS-SD ("ipp://Name._ipp._tcp.local./")
+// is reached at; empty, with `why`, when it was not found within the
+// patience or the conversation was given up.
+std::string ResolveAnnounced(const std::string& device, Conversation& talk, std::string& why)
+{
+    char scheme[32], user[256], host[256], resource[1024];
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, device.c_str(), scheme, sizeof scheme, user, sizeof user, host,
+                        sizeof host, &port, resource, sizeof resource) < HTTP_URI_STATUS_OK) {
+        why = "not a uri";
+        return {};
+    }
+    // "Service name._ipp._tcp.local.": the service's own name may hold dots.
+    const std::string full = host;
+    const auto tcp = full.find("._tcp");
+    const auto type = tcp == std::string::npos || tcp == 0 ? std::string::npos : full.rfind("._", tcp - 1);
+    if (type == std::string::npos || type == 0) {
+        why = "no service name in " + full;
+        return {};
+    }
+    const std::string name = full.substr(0, type);
+    const std::string regtype = full.substr(type + 1, tcp + 5 - (type + 1));
+    std::string domain = full.size() > tcp + 6 ? full.substr(tcp + 6) : std::string();
+    if (domain.empty()) domain = "local.";
+    Resolving r;
+
+    const std::unique_ptr<AvahiSimplePoll, decltype(&avahi_simple_poll_free)> poll(avahi_simple_poll_new(),
+                                                                                    avahi_simple_poll_free);
+    if (!poll) {
+        why = "no memory for the desktop's resolver";
+        return {};
+    }
+    int error = 0;
+    const std::unique_ptr<AvahiClient, decltype(&avahi_client_free)> client(
+        avahi_client_new(avahi_simple_poll_get(poll.get()), AvahiClientFlags(0), ClientChanged, &r, &error),
+        avahi_client_free);
+    if (!client) {
+        why = std::string("the desktop's resolver: ") + avahi_strerror(error);
+        return {};
+    }
+    // Freed with the client.
+    if (!avahi_service_resolver_new(client.get(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, name.c_str(), regtype.c_str(),
+                                    domain.c_str(), AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), Resolved, &r)) {
+        why = std::string("the desktop's resolver: ") + avahi_strerror(avahi_client_errno(client.get()));
+        return {};
+    }
+    const auto end = Clock::now() + talk.patience;
+    while (!r.done && !talk.Abandoned() && Clock::now() < end)
+        if (avahi_simple_poll_iterate(poll.get(), kResolvePollMs) != 0) {
+            if (!r.done) r.failure = "the desktop's resolver stopped";
+            break;
+        }
+    if (r.found.empty())
+        why = !r.failure.empty() ? r.failure
+              : talk.Abandoned() ? "given up"
+                                 : "not found within " + std::to_string(talk.patience.count()) + " ms";
+    return r.found;
 }
 
 }  // namespace
+
+std::chrono::milliseconds PrepareBound() { return milliseconds(gPrepareBoundMs.load()); }
+
+void SetPrepareBound(milliseconds bound) { gPrepareBoundMs = std::max<long long>(bound.count(), 1); }
 
 bool ServerMakesLocalQueues()
 {
@@ -66,14 +199,12 @@ std::string PrepareLocalQueue(Link& link, cups_dest_t& dest, const std::string& 
     // has no such printer now.
     std::string address = device;
     if (address.find("._tcp") != std::string::npos) {
-        char resolved[1024] = "";
-        Resolving r{&talk, Clock::now() + talk.patience};
-        if (!_httpResolveURI(device, resolved, sizeof resolved, 0, KeepResolving, &r) || !*resolved) {
-            if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
-            throw PrintFailure(K::PrinterNotReady, name, "printer \"" + name + "\" found on the network: its address " + device +
-                                                        " was not found within " + std::to_string(talk.patience.count()) + " ms");
-        }
-        address = resolved;
+        std::string why;
+        address = ResolveAnnounced(device, talk, why);
+        if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
+        if (address.empty())
+            throw PrintFailure(K::PrinterNotReady, name, "printer \"" + name + "\" found on the network: its address " +
+                                                        device + " was not found (" + why + ")");
         talk.Sign();
     }
 

@@ -111,7 +111,7 @@ Dest FindPrinter(Link& link, const PrintRequest& r)
 std::string PrepareQueue(Link& link, cups_dest_t* dest, const Step& step)
 {
     if (const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options)) return uri;
-    return PrepareLocalQueue(link, *dest, step.printer);
+    return PrepareLocalQueue(link, *dest, step.printer, PrepareBound());
 }
 
 // ---- The request ----

@@ -5,6 +5,7 @@ pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-de
       libsqlite3-dev libssl-dev qt6-base-dev qt6-svg-dev qt6-translations-l10n
       fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
       libcups2-dev   # jobs go to the print server through its own library, which tells a refusal
+      libavahi-client-dev  # the address of a printer announced on the network, found under a wait the program can stop
       cups-daemon cups-client  # tests start a print server of their own
       cups cups-filters ghostscript cups-ipp-utils  # with real printer descriptions; ipptool and gs read back what a queue printed
       poppler-utils  # pdftotext: tests read text positions back from written PDFs

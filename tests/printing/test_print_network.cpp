@@ -22,6 +22,7 @@
 // prints about ten, mostly the set-up's search and the look at each job;
 // the server on another computer about four; the printer slow to wake
 // about ten, nine of them its sleep.
+#include "printing/local_queue.h"
 #include "printing/pdf_file.h"
 #include "printing/printer_setup_dialog.h"
 #include "printing/printers.h"
@@ -428,8 +429,9 @@ TEST_F(NetworkPrinters, WithoutThePrintServerThePdfFileIsChosenNotTheAnnouncedPr
 }
 
 // Chosen in the set-up, the announced printer prints: the server makes its
-// queue for it, as for lp -d, and the job reaches the printer. The server
-// removes such a queue when idle; the next print makes it again.
+// queue for it at the printer's address, as for lp -d, and the job reaches
+// the printer. The server removes such a queue when idle; the next print
+// makes it again.
 TEST_F(NetworkPrinters, TheAnnouncedPrinterPrintsThroughAQueueTheServerMakesAgainAfterItIsRemoved)
 {
     if (!gNetwork->AnnounceReason().empty()) GTEST_SKIP() << gNetwork->AnnounceReason();
@@ -445,6 +447,12 @@ TEST_F(NetworkPrinters, TheAnnouncedPrinterPrintsThroughAQueueTheServerMakesAgai
         const int before = gNetwork->NewestJob().id;
         PrintTold(*dlg);
         EXPECT_TRUE(ServerHasQueue(kAnnouncedName)) << "no queue was made for the announced printer";
+        // The server is given the printer's address, not its announced name:
+        // on this computer, at the port and path it announced (with or
+        // without encryption, as the library found it).
+        const std::string device = gServer->QueueAttribute(kAnnouncedName, "device-uri");
+        const std::string address = "://localhost:" + std::to_string(gNetwork->port) + "/ipp/print";
+        EXPECT_TRUE(device == "ipp" + address || device == "ipps" + address) << device;
         EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return gNetwork->NewestJob().id > before; }))
             << "the job never reached the printer";
         ASSERT_EQ(std::system((std::string("lpadmin -x ") + kAnnouncedName).c_str()), 0);
@@ -612,6 +620,77 @@ TEST_F(NetworkPrinters, APrinterSlowToWakeIsMadeReadyUnderTheProgramsOwnWait)
     EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return gNetwork->NewestJob().id > before; }))
         << "the job never reached the printer";
     std::system((std::string("lpadmin -x ") + kAnnouncedName).c_str());
+}
+
+// Waits as a user would, but presses 中止 where the wait outlasts the
+// backstop: a wait that would never end by itself fails the test instead
+// of hanging it.
+class BackstopUi final : public ui::testing::ForwardingUi {
+public:
+    BackstopUi(ui::testing::ScriptedUi& script, std::chrono::seconds backstop) : ForwardingUi(script), backstop_(backstop) {}
+    ui::WaitEnd wait(const ui::WaitRequest& request) override
+    {
+        const auto end = std::chrono::steady_clock::now() + backstop_;
+        while (!request.finished()) {
+            if (std::chrono::steady_clock::now() > end) {
+                gaveUp = true;
+                return ui::WaitEnd::Cancelled;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(request.intervalMs));
+        }
+        return ui::WaitEnd::Finished;
+    }
+    bool gaveUp = false;
+
+private:
+    const std::chrono::seconds backstop_;
+};
+
+// A printer found on the network that never answers while the server makes
+// its queue (the server keeps the queue stopped for a minute at least): the
+// program's wait for the queue ends at its bound, shortened here, and the
+// user is told that the printer is not ready, by its name. The backstop is
+// long past the shortened bound even on a busy machine, and short of the
+// bound a print has by default.
+TEST_F(NetworkPrinters, AnAnnouncedPrinterThatNeverGetsReadyIsToldAtTheBound)
+{
+    if (!gNetwork->AnnounceReason().empty()) GTEST_SKIP() << gNetwork->AnnounceReason();
+    std::system((std::string("lpadmin -x ") + kAnnouncedName + " 2>/dev/null").c_str());
+    ASSERT_FALSE(ServerHasQueue(kAnnouncedName));
+    const auto bound = std::chrono::seconds(3);
+    printing::SetPrepareBound(bound);
+    printing::SetPatience(std::chrono::seconds(2));
+    BackstopUi backstop(script, std::chrono::seconds(30));
+    ui::SetCurrent(&backstop);
+    struct Back {
+        ui::UserInterface& script;
+        ~Back()
+        {
+            ui::SetCurrent(&script);
+            printing::SetPrepareBound(printing::kPrepareBound);
+            printing::SetPatience(std::chrono::seconds(10));
+            gNetwork->Sleep(false);
+            // The server finishes its queue once the printer answers; then
+            // it is removed, as the server would remove it when idle.
+            Within(std::chrono::seconds(30), [] { return gServer->QueueAttribute(kAnnouncedName, "printer-state") != "stopped"; });
+            std::system((std::string("lpadmin -x ") + kAnnouncedName + " 2>/dev/null").c_str());
+        }
+    } back{script};
+    auto dlg = Dialog();
+    printing::gSavedDeviceName = kAnnouncedName;
+    script.messages.clear();
+    script.notices.clear();
+    gNetwork->Sleep(true);
+    const auto start = std::chrono::steady_clock::now();
+    reporttest::PrintFromDialog(*dlg);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(backstop.gaveUp) << "the wait for the printer's queue did not end at its bound";
+    EXPECT_GE(took, bound) << "given up before the bound";
+    EXPECT_TRUE(script.notices.empty());
+    ASSERT_EQ(script.messages.size(), 1u);
+    const std::string expected =
+        model::FailureText(model::Failure(model::FailureKind::PrinterNotReady, "", model::FailureValues::Printer(kAnnouncedName)));
+    EXPECT_NE(script.messages[0].text.find(expected), std::string::npos) << script.messages[0].text;
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+# Fails naming every name of the print server's library that a built file
+# uses but the library keeps to itself (its names starting with _cups, _http
+# or _ipp): they are not part of its interface and go with its next version.
+# Run as: cmake -DNM=<nm> -P public_names.cmake -- <file>...
+set(FILES)
+set(after_dashes FALSE)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+    if(after_dashes)
+        list(APPEND FILES "${CMAKE_ARGV${i}}")
+    elseif(CMAKE_ARGV${i} STREQUAL "--")
+        set(after_dashes TRUE)
+    endif()
+endforeach()
+if(NOT FILES)
+    message(FATAL_ERROR "no file to look at")
+endif()
+set(private)
+foreach(file IN LISTS FILES)
+    execute_process(COMMAND "${NM}" -D --undefined-only "${file}"
+        RESULT_VARIABLE status OUTPUT_VARIABLE listed ERROR_VARIABLE why)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${NM} could not list what ${file} uses: ${why}")
+    endif()
+    # Lines such as "                 U _httpResolveURI".
+    string(REGEX MATCHALL "U (_cups|_http|_ipp)[A-Za-z0-9_]*" used "${listed}")
+    foreach(name IN LISTS used)
+        string(SUBSTRING "${name}" 2 -1 name)
+        list(APPEND private "${file}: ${name}")
+    endforeach()
+endforeach()
+if(private)
+    list(JOIN private "\n  " lines)
+    message(FATAL_ERROR "names the print server's library keeps to itself are used:\n  ${lines}")
+endif()
+list(JOIN FILES ", " files)
+message(STATUS "only the library's public names are used by ${files}")
