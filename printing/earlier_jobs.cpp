@@ -146,6 +146,20 @@ std::string StateWords(const JobStatus& status)
     return text;
 }
 
+namespace {
+
+// A job the server was not asked about, with why.
+EarlierJob NotAsked(const RecordedJob& u, const std::exception& why)
+{
+    EarlierJob e;
+    e.sent = u;
+    e.accepted = u.jobId > 0;
+    e.failure = model::FailureText(why);
+    return e;
+}
+
+}  // namespace
+
 std::vector<EarlierJob> LookAtEarlierJobs()
 {
     const std::vector<RecordedJob> jobs = RecordedJobs();
@@ -164,11 +178,7 @@ std::vector<EarlierJob> LookAtEarlierJobs()
                     // 中止 and a silent server end the whole look.
                     if (talk.StoppedBy() != Stop::None) throw;
                     model::LogFailure(f);
-                    EarlierJob e;
-                    e.sent = u;
-                    e.accepted = u.jobId > 0;
-                    e.failure = model::FailureText(f);
-                    looked.push_back(e);
+                    looked.push_back(NotAsked(u, f));
                 }
             }
             return looked;
@@ -178,13 +188,7 @@ std::vector<EarlierJob> LookAtEarlierJobs()
         if (kind == model::FailureKind::PrintCancelled || kind == model::FailureKind::PrintInterrupted) throw;
         model::LogFailure(e);
         out.clear();
-        for (const RecordedJob& u : jobs) {
-            EarlierJob notAsked;
-            notAsked.sent = u;
-            notAsked.accepted = u.jobId > 0;
-            notAsked.failure = model::FailureText(e);
-            out.push_back(notAsked);
-        }
+        for (const RecordedJob& u : jobs) out.push_back(NotAsked(u, e));
         return out;
     }
     for (const EarlierJob& e : out) {
