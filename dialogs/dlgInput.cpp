@@ -173,14 +173,14 @@ void dlgInput::Form_Load()
         const double state = dlgkit::KeptTwips(s, kStateKey, 0);
         const double width = dlgkit::KeptTwips(s, kWidthKey, 6285);
         const double height = dlgkit::KeptTwips(s, kHeightKey, 5000);
-        // The kept frame; one kept on a larger screen fits the one the
-        // dialog opens on.
+        // The kept frame, the normal window's, with its state over it; one
+        // kept on a larger screen fits the one the dialog opens on.
+        const Qt::WindowStates shownState = state == 1   ? Qt::WindowMinimized
+                                            : state == 2 ? Qt::WindowMaximized
+                                                         : Qt::WindowNoState;
         dlgkit::PlaceFrame(*this, QRect(dlgkit::PxX(*this, left), dlgkit::PxY(*this, top), dlgkit::PxX(*this, width),
-                                        dlgkit::PxY(*this, height)));
-        if (state == 1)
-            setWindowState(Qt::WindowMinimized);
-        else if (state == 2)
-            setWindowState(Qt::WindowMaximized);
+                                        dlgkit::PxY(*this, height)),
+                           shownState);
     }
     Form_Resize();
 
@@ -401,7 +401,8 @@ void dlgInput::Form_Unload()
         unloaded_ = true;
         QSettings s = AppSettings();
         s.beginGroup(QString::fromLatin1(kSettingsGroup));
-        const QRect f = dlgkit::FrameGeometry(*this);
+        // As the user left it: a place only fitted to this screen is not the user's.
+        const QRect f = dlgkit::FrameToKeep(*this);
         const double tx = vbqt::TwipsPerPixelX(*this);
         const double ty = vbqt::TwipsPerPixelY(*this);
         dlgkit::KeepTwips(s, kLeftKey, f.x(), tx);

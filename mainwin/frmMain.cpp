@@ -300,24 +300,27 @@ void frmMain::Form_Load()
         return v && std::fabs(*v) <= 1e6 ? static_cast<double>(static_cast<float>(*v)) : fallback;
     };
     double left = 0, top = 0, width = 0, height = 0;
+    bool maximised = false;
     WithSettings([&](QSettings& s) {
         s.beginGroup(QString::fromLatin1(kSettingsGroup));
         left = geometryValue(s, "MainLeft", 1005);
         top = geometryValue(s, "MainTop", 495);
         width = geometryValue(s, "MainWidth", 13710);
         height = geometryValue(s, "MainHeight", 10185);
+        maximised = NumberSetting(s, "MainWindowState") == kMaximisedState;
         gAutoRefresh = BooleanSetting(s, "RefleshFlag").value_or(true);
         if (gFileDir.empty()) gFileDir = TextSetting(s, "DataPath").value_or(programFolder);
         gImportDir = TextSetting(s, "ImportDataPath").value_or(programFolder);
         s.endGroup();
     });
     // The kept frame, at the fixed width and the least height the screen it
-    // opens on allows; a place kept on a larger screen fits this one.
+    // opens on allows; a place kept on a larger screen fits this one. The
+    // frame is the normal window's: a maximised one is maximised over it.
     QRect frame(PxX(left), PxY(top), PxX(width), PxY(height));
     const QSize least = LeastFrame(dlgkit::ScreenArea(frame));
     frame.setWidth(least.width());
     frame.setHeight(std::max(frame.height(), least.height()));
-    dlgkit::PlaceFrame(*this, frame);
+    dlgkit::PlaceFrame(*this, frame, maximised ? Qt::WindowMaximized : Qt::WindowNoState);
     // A change of size raises the resize rules, shown or not.
     Form_Resize();
     drawing::gNTFlag = true;
@@ -431,12 +434,18 @@ void frmMain::Form_Unload(bool& Cancel)
 
     if (!isMinimized()) {
         const auto flag = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+        // The normal window's frame as the user left it (a place only fitted
+        // to this screen is not the user's), and whether it is maximised.
+        const QRect frame = dlgkit::FrameToKeep(*this);
+        const auto twips = [](int px, double perPixel) { return QString::number(std::lround(px * perPixel)); };
+        const bool maximised = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
         WithSettings([&](QSettings& s) {
             s.beginGroup(QString::fromLatin1(kSettingsGroup));
-            s.setValue(QStringLiteral("MainLeft"), QString::number(Left()));
-            s.setValue(QStringLiteral("MainTop"), QString::number(Top()));
-            s.setValue(QStringLiteral("MainWidth"), QString::number(Width()));
-            s.setValue(QStringLiteral("MainHeight"), QString::number(Height()));
+            s.setValue(QStringLiteral("MainLeft"), twips(frame.x(), TwipsPerPixelX()));
+            s.setValue(QStringLiteral("MainTop"), twips(frame.y(), TwipsPerPixelY()));
+            s.setValue(QStringLiteral("MainWidth"), twips(frame.width(), TwipsPerPixelX()));
+            s.setValue(QStringLiteral("MainHeight"), twips(frame.height(), TwipsPerPixelY()));
+            s.setValue(QStringLiteral("MainWindowState"), QString::number(maximised ? kMaximisedState : 0));
             s.setValue(QStringLiteral("NTFlag"), flag(drawing::gNTFlag));
             s.setValue(QStringLiteral("RefleshFlag"), flag(gAutoRefresh));
             s.setValue(QStringLiteral("DataPath"), QString::fromStdString(gFileDir));

@@ -76,6 +76,9 @@ public:
     static constexpr int kFixedWidth = 12840;
     static constexpr int kMinHeight = 10905;
     static constexpr int kGridHeight = 3285;  // the stress table's, as designed
+    // "MainWindowState" of a maximised window (else 0), as the other windows
+    // keep their states.
+    static constexpr int kMaximisedState = 2;
 
     // The settings store the load reads and the close writes; none given: the
     // user's ("Vendra", "SRC_Okv"). The caller keeps ownership.

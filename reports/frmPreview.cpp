@@ -216,10 +216,11 @@ void frmPreview::ApplySavedPlace()
     // state goes on top of it once the window shows, so that restoring the
     // window gives the kept size back. A place kept on a larger screen fits
     // the one the window opens on.
-    setWindowState(Qt::WindowNoState);
-    dlgkit::PlaceFrame(*this, QRect(PxX(*this, left), PxY(*this, top), PxX(*this, width), PxY(*this, height)));
-    keptState_ = state;
-    placePending_ = true;
+    const Qt::WindowStates shownState = state == kMinimized   ? Qt::WindowMinimized
+                                        : state == kMaximized ? Qt::WindowMaximized
+                                                              : Qt::WindowNoState;
+    dlgkit::PlaceFrame(*this, QRect(PxX(*this, left), PxY(*this, top), PxX(*this, width), PxY(*this, height)),
+                       shownState);
     // A window not shown yet gets its resize event only when it shows.
     Form_Resize();
 }
@@ -229,34 +230,19 @@ void frmPreview::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // The keys turn the pages at once.
     VSPrinter1->setFocus();
-    if (!placePending_) return;
-    placePending_ = false;
-    // Once the showing is done and the normal place stands with its frame.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (keptState_ == kMinimized) setWindowState(Qt::WindowMinimized);
-            if (keptState_ == kMaximized) setWindowState(Qt::WindowMaximized);
-        },
-        Qt::QueuedConnection);
 }
 
 void frmPreview::Form_Unload()
 {
     loaded_ = false;
     StopMaking();
-    QRect frame = dlgkit::FrameGeometry(*this);
+    // The normal window's frame as the user left it, so that the next
+    // opening restores to it; a place only fitted to this screen is not the
+    // user's.
+    const QRect frame = dlgkit::FrameToKeep(*this);
     int state = kNormal;
     if (isMinimized()) state = kMinimized;
-    if (isMaximized() || isFullScreen()) {
-        state = kMaximized;
-        // The normal window's place, so that the next opening restores to it.
-        const QRect normal = normalGeometry();
-        if (normal.isValid()) {
-            const QPoint offset = geometry().topLeft() - frame.topLeft();
-            frame = QRect(normal.topLeft() - offset, normal.size() + (frame.size() - size()));
-        }
-    }
+    if (isMaximized() || isFullScreen()) state = kMaximized;
     QSettings s = model::AppSettings();
     s.beginGroup(QString::fromLatin1(model::kSettingsGroup));
     s.setValue(QStringLiteral("PrViewLeft"), QString::number(TwX(*this, frame.x())));

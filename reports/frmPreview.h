@@ -87,9 +87,6 @@ private:
     int printMode_ = 0;
     bool loaded_ = false;
     bool whole_ = true;  // the owner drew its whole document
-    // The kept window state, applied when it shows.
-    int keptState_ = 0;
-    bool placePending_ = false;
     std::string emptyText_ = printing::kNothingToPrintText;
     vbqt::PrintControl document_;
     // The owner's document while it is made.

@@ -215,6 +215,19 @@ namespace {
 // manager frames the next ones alike.
 QMargins gLearntMargins;
 
+// What a window placed by PlaceFrame or PlaceFrameAt holds of its placing:
+// the frame it was given, the frame the program put it at (fitted to its
+// screen, then made good once shown), and the frame margins it had when it
+// last settled in its normal state (a maximised frame may have others).
+constexpr const char* kGivenFrame = "dlgkitGivenFrame";
+constexpr const char* kPlacedFrame = "dlgkitPlacedFrame";
+constexpr const char* kNormalMargins = "dlgkitNormalMargins";
+
+void NotePlaced(QWidget& w, const QRect& frame)
+{
+    if (w.property(kGivenFrame).isValid()) w.setProperty(kPlacedFrame, frame);
+}
+
 bool Framed(const QWidget& w)
 {
     if (!w.isWindow() || (w.windowFlags() & Qt::FramelessWindowHint)) return false;
@@ -291,6 +304,8 @@ public:
         Watch();
     }
     void Replace(const Placement& placement) { placement_ = placement; }
+    // The state the window takes once its normal frame stands.
+    void SetState(Qt::WindowStates state) { state_ = state; }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -324,7 +339,17 @@ private:
         if (native_) native_->removeEventFilter(this);
         deleteLater();
         const QMargins m = FrameMargins(window_);
-        if (SizedByPlatform(window_)) return;
+        if (!SizedByPlatform(window_)) {
+            window_.setProperty(kNormalMargins, QVariant::fromValue(m));
+            MadeGood(m);
+        }
+        // After the frame: the window manager restores the window to it.
+        if (state_ && !(window_.windowState() & state_)) window_.setWindowState(state_);
+    }
+    // Puts the normal window where it was meant to be, now that its frame's
+    // margins `m` are known.
+    void MadeGood(const QMargins& m)
+    {
         QRect frame = window_.frameGeometry();
         const QRect now = frame;
         const QMargins& taken = placement_.margins;
@@ -338,23 +363,36 @@ private:
         }
         const QRect target = FitToScreen(frame);
         if (target != now) Apply(window_, target, m, placement_.sized);
+        // Where the window still stood as the program put it, this is where
+        // the program put it; one the user moved or resized in between stays
+        // the user's.
+        const QVariant placed = window_.property(kPlacedFrame);
+        if (placed.isValid() && frame.topLeft() == placed.toRect().topLeft() &&
+            (!placement_.sized || frame.size() == placed.toRect().size()))
+            NotePlaced(window_, target);
     }
 
     Placement placement_;
+    Qt::WindowStates state_ = Qt::WindowNoState;
     QWidget& window_;
     QPointer<QWindow> native_;
     bool queued_ = false;
 };
 
-void Pend(QWidget& window, const Placement& placement)
+// `state`: the window's state once placed, where it is given.
+void Pend(QWidget& window, const Placement& placement, std::optional<Qt::WindowStates> state = std::nullopt)
 {
-    if (Shown(window)) return;
+    if (Shown(window)) {
+        if (state && *state && !(window.windowState() & *state)) window.setWindowState(*state);
+        return;
+    }
     auto* p = window.findChild<PlaceWhenShown*>(QString::fromLatin1(PlaceWhenShown::kName),
                                                 Qt::FindDirectChildrenOnly);
     if (p)
         p->Replace(placement);
     else
-        new PlaceWhenShown(window, placement);
+        p = new PlaceWhenShown(window, placement);
+    if (state) p->SetState(*state);
 }
 
 // The margins taken for a window not shown yet, before any has shown with
@@ -399,15 +437,47 @@ QRect FrameGeometry(const QWidget& window)
     return window.geometry().marginsAdded(m);
 }
 
-void PlaceFrame(QWidget& window, const QRect& frame)
+void PlaceFrame(QWidget& window, const QRect& frame, Qt::WindowStates state)
 {
-    Pend(window, Apply(window, FitToScreen(frame), FrameMargins(window), true));
+    // Placed in its normal state: a maximised one would not take the frame.
+    if (SizedByPlatform(window)) window.setWindowState(Qt::WindowNoState);
+    const QRect fitted = FitToScreen(frame);
+    window.setProperty(kGivenFrame, frame);
+    window.setProperty(kPlacedFrame, fitted);
+    Pend(window, Apply(window, fitted, FrameMargins(window), true), state);
 }
 
 void PlaceFrameAt(QWidget& window, const QPoint& topLeft)
 {
     const QRect frame(topLeft, FrameGeometry(window).size());
-    Pend(window, Apply(window, FitToScreen(frame), FrameMargins(window), false));
+    const QRect fitted = FitToScreen(frame);
+    window.setProperty(kGivenFrame, frame);
+    window.setProperty(kPlacedFrame, fitted);
+    Pend(window, Apply(window, fitted, FrameMargins(window), false));
+}
+
+QRect NormalFrame(const QWidget& window)
+{
+    const QRect frame = FrameGeometry(window);
+    const QRect normal = window.normalGeometry();
+    if (!SizedByPlatform(window) || !normal.isValid()) return frame;
+    // The margins of the normal frame: a window manager may frame a
+    // maximised window without its borders.
+    const QVariant kept = window.property(kNormalMargins);
+    return normal.marginsAdded(kept.isValid() ? kept.value<QMargins>() : FrameMargins(window));
+}
+
+QRect FrameToKeep(const QWidget& window)
+{
+    const QRect now = NormalFrame(window);
+    QRect keep = FitToScreen(now);
+    const QVariant given = window.property(kGivenFrame);
+    const QVariant placed = window.property(kPlacedFrame);
+    if (!given.isValid() || !placed.isValid()) return keep;
+    // Left where the program put it: as it was given.
+    if (now.topLeft() == placed.toRect().topLeft()) keep.moveTopLeft(given.toRect().topLeft());
+    if (now.size() == placed.toRect().size()) keep.setSize(given.toRect().size());
+    return keep;
 }
 
 void KeepOnScreen(QWidget& window)
@@ -418,7 +488,10 @@ void KeepOnScreen(QWidget& window)
         const QRect frame = FrameGeometry(window);
         const QRect fitted = FitToScreen(frame);
         // A window left where the platform puts it stays so where it fits.
-        if (fitted != frame) placement = Apply(window, fitted, m, false);
+        if (fitted != frame) {
+            placement = Apply(window, fitted, m, false);
+            NotePlaced(window, fitted);
+        }
     }
     Pend(window, placement);
 }
@@ -554,7 +627,7 @@ void SavePlace(const QWidget& dialog, const char* leftKey, const char* topKey)
 {
     QSettings s = model::AppSettings();
     s.beginGroup(QString::fromLatin1(model::kSettingsGroup));
-    const QRect frame = FrameGeometry(dialog);
+    const QRect frame = FrameToKeep(dialog);
     KeepTwips(s, leftKey, frame.x(), vbqt::TwipsPerPixelX(dialog));
     KeepTwips(s, topKey, frame.y(), vbqt::TwipsPerPixelY(dialog));
 }

@@ -102,11 +102,24 @@ QRect FrameGeometry(const QWidget& window);
 // its inside gets the frame's size less the frame margins. The frame is
 // known only once the window has shown, so the place and the size are made
 // good then, as the window manager has framed it. A window that cannot
-// shrink enough keeps its top left corner on the screen.
-void PlaceFrame(QWidget& window, const QRect& frame);
+// shrink enough keeps its top left corner on the screen. A `state`
+// (maximised, minimised) goes on once that frame stands, so that restoring
+// the window gives it back.
+void PlaceFrame(QWidget& window, const QRect& frame, Qt::WindowStates state = Qt::WindowNoState);
 // The same for a window that keeps its size where the screen allows: its
 // frame's top left corner at `topLeft`.
 void PlaceFrameAt(QWidget& window, const QPoint& topLeft);
+
+// The frame of the window in its normal state: for one maximised or
+// minimised, the frame it goes back to.
+QRect NormalFrame(const QWidget& window);
+// The frame to keep for the window when it closes. Of a window placed by
+// PlaceFrame or PlaceFrameAt, the place and the size stay as they were given
+// there where the user did not change them: one the program only fitted to a
+// smaller screen is not the user's. What the user changed is taken from the
+// normal frame, fitted to its screen, so that no size larger than the screen
+// is kept.
+QRect FrameToKeep(const QWidget& window);
 
 // Fits the window's frame to its screen now, and again once it has shown
 // with its frame (where the platform put it then).
@@ -122,7 +135,7 @@ void GiveWayToScreen(QWidget& dialog);
 
 // Moves the dialog's frame to the position kept under the two keys (twips
 // as number text), or to the defaults, fitted to its screen (PlaceFrameAt);
-// saves its frame's position there.
+// saves its frame's position there (FrameToKeep).
 void RestorePlace(QWidget& dialog, const char* leftKey, const char* topKey, double defaultLeft, double defaultTop);
 void SavePlace(const QWidget& dialog, const char* leftKey, const char* topKey);
 

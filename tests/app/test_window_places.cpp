@@ -314,6 +314,27 @@ protected:
         s.beginGroup(QString::fromLatin1(model::kSettingsGroup));
         for (const auto& [k, v] : values) s.setValue(k, QString::number(v));
     }
+    // A window's frame as a session left it (twips, 15 a pixel), under the
+    // keys <prefix>Left, Top, Width and Height.
+    void KeepFrame(const QString& prefix, const QRect& r) const
+    {
+        KeepSettings({{prefix + QStringLiteral("Left"), r.x() * 15},
+                      {prefix + QStringLiteral("Top"), r.y() * 15},
+                      {prefix + QStringLiteral("Width"), r.width() * 15},
+                      {prefix + QStringLiteral("Height"), r.height() * 15}});
+    }
+    // The frame kept under those keys, in pixels; nothing where one is missing.
+    std::optional<QRect> KeptFrame(const QString& prefix) const
+    {
+        int v[4] = {};
+        const char* parts[] = {"Left", "Top", "Width", "Height"};
+        for (int i = 0; i < 4; ++i) {
+            const auto kept = Kept((prefix + QString::fromLatin1(parts[i])).toLatin1().constData());
+            if (!kept) return std::nullopt;
+            v[i] = kept->toInt() / 15;
+        }
+        return QRect(v[0], v[1], v[2], v[3]);
+    }
     std::optional<QString> Kept(const char* key) const
     {
         const QSettings s(QString::fromStdString(SettingsFile().string()), QSettings::IniFormat);
@@ -381,28 +402,75 @@ protected:
     fs::path home;
 };
 
-// The mouse, as a user works it on the screen `screen`.
-bool Drag(int screen, QPoint from, QPoint to)
+// xdotool on the screen `screen`, within 10 seconds.
+bool Xdo(int screen, const QStringList& args)
 {
-    const QString display = Desktop::Get().display(screen);
-    const auto xdo = [&](const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("xdotool"), args);
-        return p.waitForFinished(10'000) && p.exitCode() == 0;
-    };
-    const auto at = [](QPoint p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
-    bool ok = xdo(QStringList{"mousemove", "--sync"} + at(from));
-    ok = ok && xdo({"mousedown", "1"});
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), Desktop::Get().display(screen));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xdotool"), args);
+    const bool ok = p.waitForFinished(10'000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return ok;
+}
+
+// The pointer moved to `p` on the screen `screen` (a screen of its own on
+// the X server: only a move that names it takes the pointer there).
+bool MoveMouse(int screen, QPoint p)
+{
+    return Xdo(screen, {"mousemove", "--sync", "--screen", QString::number(screen), QString::number(p.x()),
+                        QString::number(p.y())});
+}
+
+// The mouse, as a user works it on the screen `screen`: a drag with the
+// left button, or with the right one while Alt is held (the window
+// manager's resize from the nearest edge).
+bool Drag(int screen, QPoint from, QPoint to, bool altRight = false)
+{
+    const QString button = altRight ? QStringLiteral("3") : QStringLiteral("1");
+    bool ok = MoveMouse(screen, from) && (!altRight || Xdo(screen, {"keydown", "alt"}));
+    ok = ok && Xdo(screen, {"mousedown", button});
     // In steps, as a hand moves, so that the window manager follows.
     for (int i = 1; ok && i <= 5; ++i) {
         QThread::msleep(50);
-        ok = xdo(QStringList{"mousemove", "--sync"} + at(from + (to - from) * i / 5));
+        ok = MoveMouse(screen, from + (to - from) * i / 5);
     }
     QThread::msleep(50);
-    return xdo({"mouseup", "1"}) && ok;
+    ok = Xdo(screen, {"mouseup", button}) && ok;
+    return (!altRight || Xdo(screen, {"keyup", "alt"})) && ok;
+}
+
+// A double click on the window's title bar, which toggles maximising.
+bool DoubleClickTitle(int screen, const Shown& w)
+{
+    const QPoint title(w.frame.center().x(), (w.frame.top() + w.inside.top()) / 2);
+    return MoveMouse(screen, title) &&
+           Xdo(screen, {"click", "--repeat", "2", "--delay", "80", "1"});
+}
+
+// Whether the window manager has the window maximised both ways
+// (_NET_WM_STATE); nothing when it cannot be read.
+std::optional<bool> Maximised(const QString& display, const QString& id)
+{
+    const auto out = Tool(QStringLiteral("xprop"), {"-display", display, "-id", id, "_NET_WM_STATE"});
+    if (!out) return std::nullopt;
+    return out->contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+           out->contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
+// Polls until `holds`, within `ms`.
+bool Until(const std::function<bool()>& holds, int ms = 20'000)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!holds()) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(100);
+    }
+    return true;
 }
 
 // Started eight times without a move, the main window and the dialogs that
@@ -448,6 +516,147 @@ TEST_F(WindowPlaces, EveryStartComesBackToTheSamePixelsAndAMovedWindowToWhereItW
     EXPECT_EQ(again[0].frame, left);
     EXPECT_EQ(Kept("MainTop"), QString::number((left.top()) * 15));
     EXPECT_EQ(Kept("MainHeight"), QString::number(left.height() * 15));
+}
+
+// Where a session on the desktop left the main window and the print preview.
+const QRect kMainOnDesktop(399, 100, 856, 925);
+const QRect kPreviewOnDesktop(600, 40, 1202, 1025);
+
+// A run on the laptop fits both windows to its screen. Left as they were
+// there, neither fitted frame is kept and both come back on the desktop where
+// they were. Of a window the user moves or resizes there, what the user
+// changed is kept: the main window's new place with its size, the preview's
+// new size with its place.
+TEST_F(WindowPlaces, ARunOnASmallScreenKeepsOnlyWhatTheUserChanged)
+{
+    KeepFrame(QStringLiteral("Main"), kMainOnDesktop);
+    KeepFrame(QStringLiteral("PrView"), kPreviewOnDesktop);
+    std::vector<Shown> shown = Run(kLaptopScreen, QStringLiteral("main,preview"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].frame, QRect(399, 0, 856, 768));
+    EXPECT_EQ(shown[1].frame, QRect(164, 0, 1202, 768));
+    EXPECT_EQ(KeptFrame(QStringLiteral("Main")), kMainOnDesktop);
+    EXPECT_EQ(KeptFrame(QStringLiteral("PrView")), kPreviewOnDesktop);
+
+    shown = Run(kDesktopScreen, QStringLiteral("main,preview"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].frame, kMainOnDesktop);
+    EXPECT_EQ(shown[1].frame, kPreviewOnDesktop);
+
+    const QString laptop = Desktop::Get().display(kLaptopScreen);
+    QRect moved, shortened;
+    Run(kLaptopScreen, QStringLiteral("main,preview"), [&](Shown& w) {
+        if (w.name == u"main") {
+            const QPoint title(w.frame.center().x(), (w.frame.top() + w.inside.top()) / 2);
+            ASSERT_TRUE(Drag(kLaptopScreen, title, title - QPoint(150, 0)));
+            ASSERT_TRUE(ReadStill(laptop, w));
+            moved = w.frame;
+        } else {
+            const QPoint edge(w.frame.center().x(), (w.inside.bottom() + w.frame.bottom()) / 2 + 1);
+            ASSERT_TRUE(Drag(kLaptopScreen, edge, edge - QPoint(0, 68)));
+            ASSERT_TRUE(ReadStill(laptop, w));
+            shortened = w.frame;
+        }
+    });
+    ASSERT_EQ(moved, QRect(249, 0, 856, 768)) << "the drag did not move the main window";
+    ASSERT_EQ(shortened, QRect(164, 0, 1202, 700)) << "the drag did not make the preview shorter";
+    EXPECT_EQ(KeptFrame(QStringLiteral("Main")), QRect(moved.topLeft(), kMainOnDesktop.size()));
+    EXPECT_EQ(KeptFrame(QStringLiteral("PrView")), QRect(kPreviewOnDesktop.topLeft(), shortened.size()));
+}
+
+// Maximised by a double click on its title bar, the main window (and the
+// print preview alike) keeps its normal frame and the state, and comes back
+// maximised start after start; a double click there gives the earlier normal
+// frame back, which the next start keeps.
+TEST_F(WindowPlaces, AMaximisedWindowComesBackMaximisedOverItsNormalFrame)
+{
+    const struct {
+        const char* window;  // driver.cpp's name
+        const char* prefix;  // of its place keys
+        const char* stateKey;
+        QRect normal;
+    } cases[] = {
+        {"main", "Main", "MainWindowState", kMainOnDesktop},
+        {"preview", "PrView", "PrViewWindowState", kPreviewOnDesktop},
+    };
+    const QString display = Desktop::Get().display(kDesktopScreen);
+    const QRect area = Desktop::Get().workArea(kDesktopScreen).value_or(QRect());
+    const auto maximised = [&](const Shown& w) { return Maximised(display, w.id).value_or(false); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString window = QString::fromLatin1(c.window);
+        const QString prefix = QString::fromLatin1(c.prefix);
+        KeepFrame(prefix, c.normal);
+        std::vector<Shown> shown = Run(kDesktopScreen, window, [&](Shown& w) {
+            ASSERT_EQ(w.frame, c.normal);
+            ASSERT_TRUE(DoubleClickTitle(kDesktopScreen, w));
+            ASSERT_TRUE(Until([&] { return maximised(w); })) << "the window manager did not maximise the window";
+            ASSERT_TRUE(ReadStill(display, w));
+        });
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(Kept(c.stateKey), QStringLiteral("2"));
+        EXPECT_EQ(KeptFrame(prefix), c.normal);
+
+        QRect normal;
+        for (int start = 2; start <= 4; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            shown = Run(kDesktopScreen, window, [&](Shown& w) {
+                EXPECT_TRUE(Until([&] { return maximised(w); })) << "not maximised";
+                ASSERT_TRUE(ReadStill(display, w));
+                EXPECT_EQ(w.frame, area);
+                if (start < 4) return;
+                ASSERT_TRUE(DoubleClickTitle(kDesktopScreen, w));
+                EXPECT_TRUE(Until([&] { return !maximised(w); })) << "the window manager did not restore the window";
+                ASSERT_TRUE(ReadStill(display, w));
+                normal = w.frame;
+            });
+            ASSERT_EQ(shown.size(), 1u);
+        }
+        EXPECT_EQ(normal, c.normal);
+        EXPECT_EQ(Kept(c.stateKey), QStringLiteral("0"));
+        shown = Run(kDesktopScreen, window, [&](Shown& w) { EXPECT_FALSE(maximised(w)); });
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].frame, c.normal);
+    }
+}
+
+// Sizes kept larger than the screen (left by a fault) open within it, start
+// after start, on the desktop and on the laptop. A window the user makes
+// taller than the screen (moved down, then its top edge dragged up past the
+// screen's) is kept as large as the screen's available area.
+TEST_F(WindowPlaces, NoWindowIsKeptOrOpenedLargerThanItsScreen)
+{
+    for (const int screen : {kDesktopScreen, kLaptopScreen}) {
+        SCOPED_TRACE("screen " + std::to_string(screen));
+        KeepFrame(QStringLiteral("Main"), {0, 0, 1713, 2184});
+        KeepFrame(QStringLiteral("PrView"), {-100, -50, 3000, 2500});
+        const QRect area = Desktop::Get().workArea(screen).value_or(QRect());
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            const std::vector<Shown> shown = Run(screen, QStringLiteral("main,preview"));
+            ASSERT_EQ(shown.size(), 2u);
+            for (const Shown& w : shown)
+                EXPECT_TRUE(area.contains(w.frame)) << w.name.toStdString() << ": frame " << ::testing::PrintToString(w.frame);
+        }
+    }
+
+    const QString laptop = Desktop::Get().display(kLaptopScreen);
+    const QRect area = Desktop::Get().workArea(kLaptopScreen).value_or(QRect());
+    QRect made;
+    Run(kLaptopScreen, QStringLiteral("preview"), [&](Shown& w) {
+        const QPoint title(w.frame.center().x(), (w.frame.top() + w.inside.top()) / 2);
+        ASSERT_TRUE(Drag(kLaptopScreen, title, title + QPoint(0, 100)));
+        ASSERT_TRUE(ReadStill(laptop, w));
+        const QPoint nearTop(w.frame.center().x(), w.frame.top() + 40);
+        ASSERT_TRUE(Drag(kLaptopScreen, nearTop, nearTop - QPoint(0, 150), true));
+        ASSERT_TRUE(ReadStill(laptop, w));
+        made = w.frame;
+    });
+    ASSERT_GT(made.height(), area.height()) << "the drags did not make the preview taller than the screen";
+    const auto kept = KeptFrame(QStringLiteral("PrView"));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(area.contains(*kept)) << "kept " << ::testing::PrintToString(*kept);
+    EXPECT_EQ(kept->size(), QSize(made.width(), area.height()));
 }
 
 // The small screens, bare and with a desktop panel along the bottom.

@@ -553,7 +553,8 @@ TEST_F(StressInput, FirstOpeningPlaceAndTheFiveKeysWrittenOnEveryClosing)
 
 // Opened on a screen smaller than the one its place and size were kept on,
 // the dialog is moved and shrunk into it, its buttons on the screen; one that
-// fits opens exactly as kept. Closing keeps what it opened as.
+// fits opens exactly as kept. Closed without a move, it leaves the kept place
+// and size as they were: the fitted ones are not the user's.
 TEST_F(StressInput, KeptPlaceAndSizeFitTheScreenItOpensOn)
 {
     const int lap = testscreens::kLaptop.left();
@@ -584,10 +585,10 @@ TEST_F(StressInput, KeptPlaceAndSizeFitTheScreenItOpensOn)
         for (QWidget* b : {static_cast<QWidget*>(in->cmdOK), static_cast<QWidget*>(in->cmdCancel)})
             EXPECT_TRUE(testscreens::kLaptop.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
         in->cmdCancel->click();
-        EXPECT_EQ(setting("dlgInputLeft"), twips(c.shown.x()));
-        EXPECT_EQ(setting("dlgInputTop"), twips(c.shown.y()));
-        EXPECT_EQ(setting("dlgInputWidth"), twips(c.shown.width()));
-        EXPECT_EQ(setting("dlgInputHeight"), twips(c.shown.height()));
+        EXPECT_EQ(setting("dlgInputLeft"), twips(c.kept.x()));
+        EXPECT_EQ(setting("dlgInputTop"), twips(c.kept.y()));
+        EXPECT_EQ(setting("dlgInputWidth"), twips(c.kept.width()));
+        EXPECT_EQ(setting("dlgInputHeight"), twips(c.kept.height()));
     }
 }
 

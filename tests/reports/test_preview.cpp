@@ -457,7 +457,8 @@ TEST_F(Preview, KeptStateComesBackOverTheNormalPlace)
 // Opened on a screen smaller than the one its place and size were kept on,
 // the preview is moved and shrunk into it, the print and end buttons on the
 // screen, and a maximised one restores to that fitted place; one that fits
-// opens exactly as kept. Closing keeps what it opened as.
+// opens exactly as kept. Closed without a move, it leaves the kept place and
+// size as they were: the fitted ones are not the user's.
 TEST_F(Preview, KeptPlaceFitsTheScreenItOpensOn)
 {
     const int lap = testscreens::kLaptop.left();
@@ -486,10 +487,11 @@ TEST_F(Preview, KeptPlaceFitsTheScreenItOpensOn)
                 EXPECT_TRUE(testscreens::kLaptop.contains(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
         }
         dlg->cmdEnd->click();
-        EXPECT_EQ(*Kept("PrViewLeft"), c.shown.x() * 15);
-        EXPECT_EQ(*Kept("PrViewTop"), c.shown.y() * 15);
-        EXPECT_EQ(*Kept("PrViewWidth"), c.shown.width() * 15);
-        EXPECT_EQ(*Kept("PrViewHeight"), c.shown.height() * 15);
+        EXPECT_EQ(*Kept("PrViewLeft"), c.kept.x() * 15);
+        EXPECT_EQ(*Kept("PrViewTop"), c.kept.y() * 15);
+        EXPECT_EQ(*Kept("PrViewWindowState"), c.state);
+        EXPECT_EQ(*Kept("PrViewWidth"), c.kept.width() * 15);
+        EXPECT_EQ(*Kept("PrViewHeight"), c.kept.height() * 15);
         dlg.reset();
     }
     ExpectNoMessage();

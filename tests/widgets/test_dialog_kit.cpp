@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <functional>
+
 namespace {
 
 class KeptTwipsTest : public ::testing::Test {
@@ -144,6 +146,76 @@ TEST(ScreenFit, RestoredDialogsFitTheirScreenWithTheirFrame)
         EXPECT_EQ(d.size(), c.size);
         EXPECT_EQ(d.screen()->geometry(), c.screen);
     }
+}
+
+// Closing keeps what the user made of a window's frame. A window the program
+// only fitted to the laptop (kept on a desktop) keeps the frame it was given;
+// of one the user moves or resizes, that place or that size (fitted to the
+// screen, never larger); a maximised one its normal frame. The same holds for
+// one that opens maximised over its frame, which it gets back when restored.
+TEST(ScreenFit, AWindowKeepsWhatTheUserChangedOfItsFrame)
+{
+    const int lap = testscreens::kLaptop.left();
+    const QRect given(lap + 300, 100, 800, 1150);  // a desktop's height
+    const QRect fitted(lap + 300, 0, 800, 768);
+    struct Case {
+        const char* what;
+        Qt::WindowStates opens;
+        std::function<void(QWidget&)> user;
+        QRect kept;
+    } cases[] = {
+        {"left as placed", {}, [](QWidget&) {}, given},
+        {"moved", {}, [](QWidget& w) { w.move(w.pos() - QPoint(40, 0)); }, {lap + 260, 0, 800, 1150}},
+        {"resized", {}, [](QWidget& w) { w.resize(w.width() + 30, w.height() - 100); }, {lap + 300, 100, 830, 668}},
+        {"made taller than the screen", {}, [](QWidget& w) { w.resize(w.width(), w.height() + 200); },
+         {lap + 300, 100, 800, 768}},
+        {"maximised", {}, [](QWidget& w) { w.setWindowState(Qt::WindowMaximized); }, given},
+        {"moved, then maximised", {},
+         [](QWidget& w) {
+             w.move(w.pos() - QPoint(40, 0));
+             QApplication::processEvents();
+             w.setWindowState(Qt::WindowMaximized);
+         },
+         {lap + 260, 0, 800, 1150}},
+        {"opens maximised", Qt::WindowMaximized, [](QWidget&) {}, given},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog d;
+        dlgkit::PlaceFrame(d, given, c.opens);
+        d.show();
+        QApplication::processEvents();
+        EXPECT_EQ(d.isMaximized(), c.opens == Qt::WindowMaximized);
+        EXPECT_EQ(dlgkit::NormalFrame(d), fitted);
+        c.user(d);
+        QApplication::processEvents();
+        EXPECT_EQ(dlgkit::FrameToKeep(d), c.kept);
+        if (c.opens) {
+            d.showNormal();
+            QApplication::processEvents();
+            EXPECT_EQ(d.frameGeometry(), fitted);
+        }
+    }
+
+    // A dialog placed by its corner keeps its given place unless moved; one
+    // the program never placed keeps its frame, fitted to its screen.
+    QDialog at;
+    at.setFixedSize(300, 200);
+    dlgkit::PlaceFrameAt(at, {lap + 1200, 700});
+    at.show();
+    QApplication::processEvents();
+    EXPECT_NE(at.frameGeometry().topLeft(), QPoint(lap + 1200, 700));
+    EXPECT_EQ(dlgkit::FrameToKeep(at).topLeft(), QPoint(lap + 1200, 700));
+    at.move(lap + 100, 50);
+    QApplication::processEvents();
+    EXPECT_EQ(dlgkit::FrameToKeep(at).topLeft(), QPoint(lap + 100, 50));
+
+    QDialog unplaced;
+    unplaced.show();
+    unplaced.setGeometry(lap + 100, 100, 600, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(dlgkit::FrameToKeep(unplaced), dlgkit::FitToScreen(unplaced.frameGeometry()));
+    EXPECT_TRUE(testscreens::kLaptop.contains(dlgkit::FrameToKeep(unplaced)));
 }
 
 // A dialog taller than the netbook gives way there: what lies above its
