@@ -337,6 +337,9 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, const std::string& 
         SettleJob(job.jobUuid);
         throw RefusalOf(step, answer.get());
     }
+    // Given up meanwhile: the user was told it may have arrived, and the
+    // record as it stands is the next print's, which may have settled it.
+    if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
     JobOutcome o;
     o.printer = name;
     o.record = sending.Get();
