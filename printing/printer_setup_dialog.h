@@ -62,6 +62,11 @@ public:
     bool ServerAnswered() const { return !serverSearching_; }
     // The shown printer's settings are being asked for.
     bool Loading() const;
+    // Asks the printers' states again now, unless an ask is under way; the
+    // dialog does so every kStateRefresh while it is open.
+    void Refresh();
+    // The states are being asked again.
+    bool Refreshing() const { return refreshTalk_ != nullptr; }
 
     // How often the printers' states are asked again while it is open.
     static constexpr std::chrono::seconds kStateRefresh{3};
@@ -96,7 +101,6 @@ private:
     void ServerFailed(const std::string& text);
     void NetworkFound(Destination d);
     void NetworkDone();
-    void Refresh();
     void Refreshed(DestinationList list);
     void RefreshFailed(const std::string& text);
     DestinationList Listed() const;
