@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
 #include <cups/cups.h>
