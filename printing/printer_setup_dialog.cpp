@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -305,6 +306,8 @@ void PrinterSetupDialog::ServerListed(DestinationList list)
     serverSearching_ = false;
     serverFailure_.clear();
     server_ = std::move(list.printers);
+    serverDefault_ = ServerDefaultOf(server_);
+    wholeList_ = false;
     defaultName_ = list.defaultName;
     defaultNotForUser_ = list.defaultNotForUser;
     Rebuild();
@@ -336,13 +339,21 @@ void PrinterSetupDialog::Refresh()
     if (serverSearching_ || refreshTalk_) return;
     refreshTalk_ = std::make_shared<Conversation>(Patience());
     std::weak_ptr<Mail> weak = mail_;
-    StartWorker(refreshTalk_, [weak](Conversation& c) {
+    // The states alone while the list holds the server's queues: a few of
+    // their attributes, not all a printer offers.
+    StartWorker(refreshTalk_, [weak, whole = wholeList_](Conversation& c) {
         // One patience for the whole list, as at the opening.
         c.SetDeadline(Clock::now() + c.patience);
         try {
             Link link(c);
-            DestinationList list = ListServerDestinations(link);
-            if (auto m = weak.lock()) m->Post([list = std::move(list)](PrinterSetupDialog& d) mutable { d.Refreshed(std::move(list)); });
+            if (whole) {
+                DestinationList list = ListServerDestinations(link);
+                if (auto m = weak.lock()) m->Post([list = std::move(list)](PrinterSetupDialog& d) mutable { d.Refreshed(std::move(list)); });
+            } else {
+                std::vector<QueueState> states = ListQueueStates(link);
+                if (auto m = weak.lock())
+                    m->Post([states = std::move(states)](PrinterSetupDialog& d) mutable { d.StatesRead(std::move(states)); });
+            }
         } catch (const std::exception& e) {
             if (model::KindOf(e) == model::FailureKind::PrintCancelled) return;  // the window closed
             const std::string text = ListFailureText(e, model::FailureText(e));
@@ -355,10 +366,12 @@ void PrinterSetupDialog::Refreshed(DestinationList list)
 {
     refreshTalk_.reset();
     serverFailure_.clear();
+    wholeList_ = false;
     const bool same = list.defaultName == defaultName_ && list.printers.size() == server_.size() &&
                       std::equal(list.printers.begin(), list.printers.end(), server_.begin(),
                                  [](const Destination& a, const Destination& b) { return a.name == b.name; });
     server_ = std::move(list.printers);
+    serverDefault_ = ServerDefaultOf(server_);
     defaultName_ = list.defaultName;
     defaultNotForUser_ = list.defaultNotForUser;
     if (!same) {
@@ -368,16 +381,67 @@ void PrinterSetupDialog::Refreshed(DestinationList list)
     }
     // The same printers: their states change in place, the user's place in
     // the list stays.
+    ShowStates();
+    SaySearch();
+}
+
+void PrinterSetupDialog::StatesRead(std::vector<QueueState> states)
+{
+    refreshTalk_.reset();
+    QHash<QString, const QueueState*> byQueue;
+    byQueue.reserve(static_cast<qsizetype>(states.size()));
+    std::string serverDefault;
+    for (const QueueState& s : states) {
+        byQueue.insert(PrinterKey(s.queue), &s);
+        if (s.serverDefault) serverDefault = s.queue;
+    }
+    // A queue that came or went, or another default of the server's: the
+    // whole list again, now.
+    std::size_t queues = 0;
+    bool same = SamePrinterName(serverDefault, serverDefault_);
+    for (const Destination& d : server_) {
+        if (d.discovered) continue;  // the network's, no queue of the server's yet
+        if (d.instance.empty()) ++queues;
+        same = same && byQueue.contains(PrinterKey(d.queue));
+    }
+    if (!same || queues != states.size()) {
+        wholeList_ = true;
+        Refresh();
+        return;
+    }
+    bool changed = false;
+    for (Destination& d : server_) {
+        if (d.discovered) continue;
+        const QueueState& s = *byQueue.value(PrinterKey(d.queue));
+        if (d.state == s.state && d.accepting == s.accepting && d.stateMessage == s.message && d.stateReasons == s.reasons)
+            continue;
+        d.state = s.state;
+        d.accepting = s.accepting;
+        d.stateMessage = s.message;
+        d.stateReasons = s.reasons;
+        changed = true;
+    }
+    if (!changed && serverFailure_.empty()) return;
+    serverFailure_.clear();
+    if (changed) ShowStates();
+    SaySearch();
+}
+
+// Each row's state as the server's printers now have it.
+void PrinterSetupDialog::ShowStates()
+{
+    QHash<QString, const Destination*> byName;
+    byName.reserve(static_cast<qsizetype>(server_.size()));
+    for (const Destination& d : server_) byName.insert(PrinterKey(d.name), &d);
     for (int i = 0; i < printers->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = printers->topLevelItem(i);
-        const std::string name = item->data(0, Qt::UserRole).toString().toStdString();
-        if (IsPdfFile(name)) continue;
-        if (const Destination* d = Find(name)) item->setText(1, StateText(*d));
+        // The PDF file and the network's printers keep what they say.
+        if (const Destination* d = byName.value(PrinterKey(item->data(0, Qt::UserRole).toString())))
+            item->setText(1, StateText(*d));
     }
     printers->resizeColumnToContents(1);
     if (const Destination* d = Find(shown_)) status->setText(StateText(*d));
     backend_.Listed(Listed());
-    SaySearch();
 }
 
 void PrinterSetupDialog::RefreshFailed(const std::string& text)

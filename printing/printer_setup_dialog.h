@@ -102,6 +102,8 @@ private:
     void NetworkFound(Destination d);
     void NetworkDone();
     void Refreshed(DestinationList list);
+    void StatesRead(std::vector<QueueState> states);
+    void ShowStates();
     void RefreshFailed(const std::string& text);
     DestinationList Listed() const;
     void Rebuild();
@@ -137,6 +139,10 @@ private:
     std::shared_ptr<Mail> mail_;
     std::unique_ptr<DestinationSearch> search_;
     std::shared_ptr<Conversation> refreshTalk_;  // the states asked again; null between asks
+    // The next refresh asks the whole list: the one shown is not the
+    // server's (none came yet), or its queues or default changed.
+    bool wholeList_ = true;
+    std::string serverDefault_;  // the server's own default as the list gave it
 };
 
 }  // namespace printing

@@ -36,6 +36,12 @@ struct Step {
 // answer is the caller's to read (RefusalOf).
 Ipp Ask(Link& link, ipp_t* request, const std::string& resource, const Step& step, std::string say);
 
+// As Ask, for a request that needs no password and whose answer may be
+// long: the answer is read in blocks, where the library reads one longer
+// than its buffer a field at a time, a system call each. A server that asks
+// a password for it gets none.
+Ipp AskInBlocks(Link& link, ipp_t* request, const std::string& resource, const Step& step, std::string say);
+
 bool Succeeded(ipp_status_t status);
 
 // ---- What an answer says ----

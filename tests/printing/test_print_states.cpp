@@ -1,8 +1,9 @@
 // What the printer is doing, told in the user's words from the server's own
 // state reasons: a printer out of paper (its backend says so, as a backend
-// does), after a print and in the set-up's list; a queue stopped while the
-// set-up is open; a queue that refuses jobs, by name and reason; the user's
-// own default that this user may not use; no print server at all.
+// does), after a print and in the set-up's list; a queue stopped, added or
+// deleted while the set-up is open; a queue that refuses jobs, by name and
+// reason; the user's own default that this user may not use; no print
+// server at all.
 #include "printing/pdf_file.h"
 #include "printing/print_command.h"
 #include "printing/printers.h"
@@ -35,6 +36,8 @@ constexpr const char* kBusy = "kv-busy";
 constexpr const char* kStopping = "kv-stopping";
 constexpr const char* kRefusing = "kv-refusing";
 constexpr const char* kOther = "kv-other";
+// Added and deleted while the set-up is open.
+constexpr const char* kAdded = "kv-added";
 
 // The server's programs with one backend of the test's own: a printer that
 // reports the state reason its device URI names (kvpaper:/media-empty-error),
@@ -107,6 +110,7 @@ protected:
         for (const char* q : {kPaper, kOffline, kToner, kBusy}) Command(std::string("cancel -a ") + q);
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
+        Command(std::string("lpadmin -x ") + kAdded);
         PrintingProgram::TearDown();
     }
 
@@ -196,6 +200,39 @@ TEST_F(PrinterStates, AQueueStoppedWhileTheSetupIsOpenShowsItsNewStateWithinSeco
             << StateOf(d, kStopping).toStdString();
         EXPECT_EQ(d.ShownPrinter(), kStopping);
     });
+}
+
+// A queue added while the set-up is open is listed within a few seconds,
+// made the server's default it is marked so, and deleted it goes; the
+// user's choice in the list stays meanwhile.
+TEST_F(PrinterStates, AQueueAddedOrDeletedWhileTheSetupIsOpenComesAndGoesWithinSeconds)
+{
+    // The server's default as it was, given back at the end.
+    const std::string was = printtest::Run("lpstat -d 2>/dev/null");
+    const auto colon = was.find(": ");
+    const std::string before = was.find("no system default") == std::string::npos && colon != std::string::npos
+                                   ? was.substr(colon + 2, was.find_first_of("\r\n", colon) - colon - 2)
+                                   : std::string();
+    const auto dlg = reporttest::DialogOnFirstColumn(3);
+    reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) {
+        printtest::ChoosePrinter(d, kStopping);
+        const auto bound = printing::PrinterSetupDialog::kStateRefresh + std::chrono::seconds(3);
+        const auto marked = [&d] {
+            const QTreeWidgetItem* item = printtest::PrinterItem(d, kAdded);
+            return item && Contains(item->text(0), "（既定のプリンタ）");
+        };
+        ASSERT_EQ(Command(std::string("lpadmin -p ") + kAdded + " -E -v file:///dev/null"), 0);
+        EXPECT_TRUE(printtest::WaitFor([&d] { return printtest::PrinterItem(d, kAdded) != nullptr; }, bound))
+            << kAdded << " was never listed";
+        EXPECT_FALSE(marked());
+        ASSERT_EQ(Command(std::string("lpadmin -d ") + kAdded), 0);
+        EXPECT_TRUE(printtest::WaitFor(marked, bound)) << kAdded << " was never marked the default";
+        ASSERT_EQ(Command(std::string("lpadmin -x ") + kAdded), 0);
+        EXPECT_TRUE(printtest::WaitFor([&d] { return printtest::PrinterItem(d, kAdded) == nullptr; }, bound))
+            << kAdded << " is listed still";
+        EXPECT_EQ(d.ShownPrinter(), kStopping);
+    });
+    if (!before.empty()) Command("lpadmin -d " + before);
 }
 
 // A queue that refuses jobs: the print is told with the queue's name and
