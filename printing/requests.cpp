@@ -166,6 +166,7 @@ model::Failure PrintFailure(model::FailureKind kind, const std::string& printer,
     switch (kind) {
     case K::PrintForbidden: v.user = cupsUser(); [[fallthrough]];
     case K::PrinterGone:
+    case K::PrintNotAccepted:
     case K::PrinterNotReady:
     case K::PrinterNeedsLocalServer:
     case K::PrintAuthFailed:

@@ -2,8 +2,8 @@
 // state reasons: a printer out of paper (its backend says so, as a backend
 // does), after a print and in the set-up's list; a queue stopped, added or
 // deleted while the set-up is open; a queue that refuses jobs, by name and
-// reason; the user's own default that this user may not use; no print
-// server at all.
+// reason, the default one too; the user's own default that this user may
+// not use; no print server at all.
 #include "printing/pdf_file.h"
 #include "printing/print_command.h"
 #include "printing/printers.h"
@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -236,18 +237,33 @@ TEST_F(PrinterStates, AQueueAddedOrDeletedWhileTheSetupIsOpenComesAndGoesWithinS
 }
 
 // A queue that refuses jobs: the print is told with the queue's name and
-// the reason it was given, as the list shows it; nothing is printed.
+// the reason it was given, as the list shows it, whether the queue was
+// chosen in the set-up or is the default printer a print goes to with
+// nothing chosen; nothing is printed.
 TEST_F(PrinterStates, AQueueThatRefusesJobsIsToldWithItsNameAndReason)
 {
     ASSERT_EQ(Command(std::string("cupsreject -r 修理中 ") + kRefusing), 0);
-    const int before = gServer->NewestJob(kRefusing);
-    PrintList(kRefusing);
-    EXPECT_EQ(gServer->NewestJob(kRefusing), before);
-    EXPECT_TRUE(script.notices.empty()) << Told();
-    ASSERT_EQ(script.messages.size(), 1u) << Told();
-    EXPECT_EQ(script.messages[0].text, std::string("印刷できませんでした。\rプリンタ「") + kRefusing +
-                                           "」は今は印刷を受け付けていません（修理中）。別のプリンタを選ぶか、"
-                                           "プリンタを管理している人に問い合わせてください。");
+    const struct {
+        const char* name;
+        const char* chosen;  // in the set-up; empty: nothing
+    } cases[] = {
+        {"chosen", kRefusing},
+        {"the default printer, nothing chosen", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The user's own default, for this case only.
+        std::optional<printtest::UserOptions> options;
+        if (!*c.chosen) options.emplace(gServer->Dir(), std::string("Default ") + kRefusing + "\n");
+        const int before = gServer->NewestJob(kRefusing);
+        PrintList(c.chosen);
+        EXPECT_EQ(gServer->NewestJob(kRefusing), before);
+        EXPECT_TRUE(script.notices.empty()) << Told();
+        ASSERT_EQ(script.messages.size(), 1u) << Told();
+        EXPECT_EQ(script.messages[0].text, std::string("印刷できませんでした。\rプリンタ「") + kRefusing +
+                                               "」は今は印刷を受け付けていません（修理中）。別のプリンタを選ぶか、"
+                                               "プリンタを管理している人に問い合わせてください。");
+    }
     const auto dlg = reporttest::DialogOnFirstColumn(3);
     reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) {
         EXPECT_EQ(StateOf(d, kRefusing), QStringLiteral("待機中：修理中（ジョブを受け付けていません）"));
