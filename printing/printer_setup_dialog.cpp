@@ -319,9 +319,10 @@ void PrinterSetupDialog::ServerFailed(const std::string& text)
     serverSearching_ = false;
     serverFailure_ = text;
     // Without the server nothing prints, not even a printer announced on
-    // the network: the PDF file can save the pages. A printer the user set
-    // up or chose stays chosen.
-    if (!userChose_ && (openOn_.empty() || !(IsPdfFile(openOn_) || Find(openOn_)))) {
+    // the network: where nothing was set up, the PDF file can save the
+    // pages. A printer the user set up or chose stays chosen, listed or not
+    // (決定 keeps it).
+    if (!userChose_ && openOn_.empty()) {
         openDone_ = true;
         for (int i = 0; i < printers->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = printers->topLevelItem(i);
@@ -563,7 +564,8 @@ void PrinterSetupDialog::ShowChosen()
     if (!item) {
         shown_.clear();
         Show(nullptr);
-        cmdOK->setEnabled(false);
+        // The printer set up, not (yet) listed, stays with 決定.
+        cmdOK->setEnabled(!openOn_.empty());
         return;
     }
     const std::string name = item->data(0, Qt::UserRole).toString().toStdString();
@@ -811,7 +813,12 @@ PrinterSetup PrinterSetupDialog::Result() const
     r.dmOrientation = 1;
     const Destination* d = Find(shown_);
     const PrinterDetails* p = DetailsOf(shown_);
-    if (!d || !p) return r;
+    if (!d || !p) {
+        // Its settings not read (the server did not answer): nothing of them
+        // was changed here, and what was chosen for it before stays.
+        if (SamePrinterName(shown_, openOn_)) r.jobOptions = openChosen_;
+        return r;
+    }
     r.driverName = d->makeAndModel;
     r.dmFields |= DM_COPIES | DM_COLLATE;
     r.dmCopies = static_cast<int16_t>(copies->value());

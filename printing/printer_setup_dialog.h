@@ -49,7 +49,8 @@ public:
                        const Options& chosen, QWidget* owner = nullptr);
     ~PrinterSetupDialog() override;
 
-    // What the dialog shows, as the platform's dialog answers it.
+    // What the dialog shows, as the platform's dialog answers it; no device
+    // name while no printer is shown (the one set up stays).
     PrinterSetup Result() const;
     // The job options that differ from what the shown printer's jobs get
     // when nothing is chosen.

@@ -14,6 +14,7 @@
 #include "platform/qt/print_control.h"
 #include "platform/qt/qt_user_interface.h"
 #include "printing/conversation.h"
+#include "printing/pdf_file.h"
 #include "printing/print_command.h"
 #include "printing/printer_setup_dialog.h"
 #include "printing/printers.h"
@@ -1147,6 +1148,57 @@ TEST_F(PrintFaults, TheSetupOnASilentServerOpensAtOnceSaysSoAndClosesAtOnce)
     EXPECT_LT(closed - pressed, 500ms);
     EXPECT_TRUE(script.messages.empty()) << script.messages.front().text;
     EXPECT_EQ(printing::gSavedDeviceName, kQueue);
+}
+
+// A set-up that gave up on a silent server keeps the user's printer: 決定
+// with nothing picked leaves it chosen, with what was chosen for it,
+// whether a set-up listed it before or none did; the PDF file picked is
+// chosen.
+TEST_F(PrintFaults, ASetupThatGaveUpKeepsTheUsersPrinter)
+{
+    const std::string pdf = printing::kPdfFileName;
+    const struct {
+        const char* name;
+        bool listedBefore;  // by a set-up while the server answered
+        bool pickPdf;
+        std::string shown;   // once the set-up gave up
+        std::string chosen;  // after 決定
+    } cases[] = {
+        {"never listed", false, false, "", kQueue},
+        {"listed before", true, false, kQueue, kQueue},
+        {"the PDF file picked", false, true, pdf, pdf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printing::SetPrinterBackend(nullptr);
+        printing::gSavedDeviceName = kQueue;
+        if (c.listedBefore) {
+            printtest::WithSetup([] { printing::ShowPrinterSetup(nullptr); },
+                                 [](printing::PrinterSetupDialog& d) { QTest::mouseClick(d.cmdOK, Qt::LeftButton); });
+            ASSERT_EQ(printing::gSavedDeviceName, kQueue);
+            // Chosen for it earlier: four pages on a sheet.
+            printing::CurrentPrinterBackend().setJobOptions({{"number-up", "4"}});
+        }
+        script.messages.clear();
+        proxy_->Set(PrintProxy::Silent());
+        std::string shown;
+        bool canConfirm = false;
+        printtest::WithSetup([] { printing::ShowPrinterSetup(nullptr); }, [&](printing::PrinterSetupDialog& d) {
+            if (c.pickPdf) printtest::ChoosePrinter(d, pdf);
+            shown = d.ShownPrinter();
+            canConfirm = d.cmdOK->isEnabled();
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        Release();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(canConfirm);
+        EXPECT_EQ(printing::gSavedDeviceName, c.chosen);
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front().text;
+        if (c.listedBefore) {
+            const auto& backend = dynamic_cast<printing::CupsPrinterBackend&>(printing::CurrentPrinterBackend());
+            EXPECT_EQ(printing::OptionValue(backend.ChosenOptions(), "number-up"), "4");
+        }
+    }
 }
 
 // The print dialog opens at once, its preview shows the pages, and only its
