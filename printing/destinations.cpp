@@ -246,8 +246,18 @@ DestinationList ListServerDestinations(Link& link)
     cupsFreeDests(n, dests);
     // No printers is an answer of its own; anything else that gave none is
     // the link's or the server's failure.
-    if (n == 0 && (talk.StoppedBy() != Stop::None || (!Succeeded(last) && last != IPP_STATUS_ERROR_NOT_FOUND)))
-        throw NoAnswerFailure(Step{"listing the printers", ""}, link.get(), talk);
+    if (n == 0 && (talk.StoppedBy() != Stop::None || (!Succeeded(last) && last != IPP_STATUS_ERROR_NOT_FOUND))) {
+        const Step step{"listing the printers", ""};
+        // The server answered, refusing the list (not a password it wants:
+        // that is the link's to tell).
+        if (talk.StoppedBy() == Stop::None && httpGetStatus(link.get()) == HTTP_STATUS_OK &&
+            last >= IPP_STATUS_ERROR_BAD_REQUEST && last < IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED &&
+            last != IPP_STATUS_ERROR_NOT_AUTHENTICATED) {
+            const char* said = cupsLastErrorString();
+            throw RefusalOf(step, last, said ? said : ippErrorString(last));
+        }
+        throw NoAnswerFailure(step, link.get(), talk);
+    }
     talk.Sign();
     if (list.defaultName.empty()) {
         // The default a print goes to (the user's own before the server's)

@@ -43,11 +43,37 @@ bool Lists(const std::vector<std::string>& list, const char* value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// What the list says of a list the server did not give: `told` unless the
-// server wants a password for it, which the list's workers never ask.
-std::string ListFailureText(const std::exception& e, std::string told)
+// What the set-up says of one of its own asks that failed: what it asked
+// for (`asked`: the printer list, a printer's settings) and why, never in
+// the words of a print, which it is not.
+std::string AskFailureText(const std::exception& e, const std::string& asked)
 {
-    if (model::KindOf(e) != model::FailureKind::PrintPasswordNeeded) return told;
+    using K = model::FailureKind;
+    const auto* f = dynamic_cast<const model::Failure*>(&e);
+    const std::string user = f && !f->values().user.empty() ? "ユーザー「" + f->values().user + "」" : "このユーザー";
+    switch (model::KindOf(e)) {
+    case K::PrintNotAccepted:
+    case K::PrintRefused:
+    case K::PrintTooLarge:
+        return "プリントサーバーが" + asked +
+               "の問い合わせを受け付けませんでした。プリントサーバーの状態を確かめるか、プリントサーバーを管理している人に"
+               "問い合わせてください。";
+    case K::PrintServerLost:
+        return asked + "を問い合わせている間に、プリントサーバーとの接続が切れました。プリントサーバーの状態を確かめてください。";
+    case K::PrintForbidden:
+        return "プリントサーバーは" + user + "に" + asked +
+               "を読むことを許可していません。プリントサーバーを管理している人に問い合わせてください。";
+    case K::PrintAuthFailed:
+        return asked + "を読むための認証に失敗しました（ユーザー名かパスワードが違います）。パスワードは印刷のときに尋ねます。";
+    default: return asked + "を読めませんでした。" + model::FailureText(e);
+    }
+}
+
+// What the list says of a list the server did not give; a password the
+// server wants for it is asked at printing: the list's workers ask none.
+std::string ListFailureText(const std::exception& e)
+{
+    if (model::KindOf(e) != model::FailureKind::PrintPasswordNeeded) return AskFailureText(e, "プリンタの一覧");
     return "プリントサーバーがユーザー名とパスワードを求めているため、プリンタの一覧はパスワードなしでは読めません。"
            "パスワードは印刷のときに尋ねます。";
 }
@@ -239,7 +265,8 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
         try {
             std::rethrow_exception(e);
         } catch (const std::exception& f) {
-            text = ListFailureText(f, model::TellFailure(f));
+            model::LogFailure(f);
+            text = ListFailureText(f);
         }
         if (auto m = weak.lock()) m->Post([text](PrinterSetupDialog& d) { d.ServerFailed(text); });
     };
@@ -255,7 +282,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     QTimer::singleShot(Patience() + std::chrono::milliseconds(250), this, [this] {
         if (!serverSearching_) return;
         model::LogFailure(std::runtime_error("print server, listing the printers: no list within the patience"));
-        ServerFailed(model::FailureText(model::FailureKind::PrintServerSilent));
+        ServerFailed(ListFailureText(model::Failure(model::FailureKind::PrintServerSilent, "no list within the patience")));
     });
     // A queue stopped, out of paper or back while the window is open shows
     // so within a few seconds.
@@ -357,8 +384,9 @@ void PrinterSetupDialog::Refresh()
             }
         } catch (const std::exception& e) {
             if (model::KindOf(e) == model::FailureKind::PrintCancelled) return;  // the window closed
-            const std::string text = ListFailureText(e, model::FailureText(e));
-            if (auto m = weak.lock()) m->Post([text](PrinterSetupDialog& d) { d.RefreshFailed(text); });
+            const std::string text = ListFailureText(e);
+            if (auto m = weak.lock())
+                m->Post([text, technical = std::string(e.what())](PrinterSetupDialog& d) { d.RefreshFailed(text, technical); });
         }
     });
 }
@@ -445,11 +473,11 @@ void PrinterSetupDialog::ShowStates()
     backend_.Listed(Listed());
 }
 
-void PrinterSetupDialog::RefreshFailed(const std::string& text)
+void PrinterSetupDialog::RefreshFailed(const std::string& text, const std::string& technical)
 {
     refreshTalk_.reset();
     // Told once; the states shown are those the server last gave.
-    if (serverFailure_ != text) model::LogFailure(std::runtime_error("print server, asking the printers' states again: " + text));
+    if (serverFailure_ != text) model::LogFailure(std::runtime_error(technical));
     serverFailure_ = text;
     SaySearch();
 }
@@ -644,7 +672,8 @@ void PrinterSetupDialog::Show(const Destination* d)
             const std::string text =
                 noPassword ? "プリンタ「" + printer.name +
                                  "」の設定を読むには、ユーザー名とパスワードが要ります。パスワードは印刷のときに尋ねます。"
-                           : model::TellFailure(e);
+                           : AskFailureText(e, "プリンタ「" + printer.name + "」の設定");
+            if (!noPassword) model::LogFailure(e);
             if (auto m = weak.lock())
                 m->Post([name = printer.name, text](PrinterSetupDialog& dlg) { dlg.DetailsFailed(name, text); });
         }

@@ -105,7 +105,7 @@ private:
     void Refreshed(DestinationList list);
     void StatesRead(std::vector<QueueState> states);
     void ShowStates();
-    void RefreshFailed(const std::string& text);
+    void RefreshFailed(const std::string& text, const std::string& technical);
     DestinationList Listed() const;
     void Rebuild();
     void SaySearch();

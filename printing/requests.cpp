@@ -123,8 +123,10 @@ Ipp AskInBlocks(Link& link, ipp_t* request, const std::string& resource, const S
     if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
     talk.Say(std::move(say));
     http_t* http = link.get();
+    // As the library reads an answer: its status and fields first, whatever
+    // the sending saw of them.
     http_status_t status = cupsSendRequest(http, request, resource.c_str(), ippLength(request));
-    if (status == HTTP_STATUS_CONTINUE) {
+    if (status != HTTP_STATUS_ERROR) {
         do
             status = httpUpdate(http);
         while (status == HTTP_STATUS_CONTINUE);
@@ -184,9 +186,14 @@ model::Failure PrintFailure(model::FailureKind kind, const std::string& printer,
 
 model::Failure RefusalOf(const Step& step, ipp_t* answer)
 {
-    const std::string technical = "print server, " + step.what + ": " + StatusText(answer);
+    return RefusalOf(step, ippGetStatusCode(answer), StatusText(answer));
+}
+
+model::Failure RefusalOf(const Step& step, ipp_status_t status, const std::string& said)
+{
+    const std::string technical = "print server, " + step.what + ": " + said;
     const K kind = [&] {
-        switch (ippGetStatusCode(answer)) {
+        switch (status) {
         case IPP_STATUS_ERROR_NOT_FOUND: return K::PrinterGone;
         case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return K::PrintNotAccepted;
         case IPP_STATUS_ERROR_FORBIDDEN:

@@ -1201,6 +1201,53 @@ TEST_F(PrintFaults, ASetupThatGaveUpKeepsTheUsersPrinter)
     }
 }
 
+// A printer list the server refuses or cuts off is told as the list the
+// set-up asked for, never as a print, which it was not: as the set-up
+// opens, and as it asks the printers' states again while open.
+TEST_F(PrintFaults, AListTheServerRefusesIsToldAsTheListNotAsAPrint)
+{
+    const std::string refused =
+        "プリントサーバーがプリンタの一覧の問い合わせを受け付けませんでした。プリントサーバーの状態を確かめるか、"
+        "プリントサーバーを管理している人に問い合わせてください。";
+    const struct {
+        const char* name;
+        PrintProxy::Fault fault;
+        std::string told;
+    } cases[] = {
+        {"a bad request", PrintProxy::At(A::Refuse, IPP_OP_CUPS_GET_PRINTERS, 0, IPP_STATUS_ERROR_BAD_REQUEST), refused},
+        {"the server failing", PrintProxy::At(A::Refuse, IPP_OP_CUPS_GET_PRINTERS, 0, IPP_STATUS_ERROR_INTERNAL), refused},
+        {"not allowed", PrintProxy::At(A::Refuse, IPP_OP_CUPS_GET_PRINTERS, 0, IPP_STATUS_ERROR_FORBIDDEN),
+         std::string("プリントサーバーはユーザー「") + cupsUser() +
+             "」にプリンタの一覧を読むことを許可していません。プリントサーバーを管理している人に問い合わせてください。"},
+        {"the link dropped", PrintProxy::At(A::DropAnswer, IPP_OP_CUPS_GET_PRINTERS),
+         "プリンタの一覧を問い合わせている間に、プリントサーバーとの接続が切れました。プリントサーバーの状態を確かめてください。"},
+    };
+    for (const auto& c : cases) {
+        for (const bool opening : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (opening ? ", as the set-up opens" : ", asked again"));
+            PrintProxy::Fault fault = c.fault;
+            fault.every = true;
+            script.messages.clear();
+            if (opening) proxy_->Set(fault);
+            QString said;
+            printtest::WithSetup([] { printing::ShowPrinterSetup(nullptr); }, [&](printing::PrinterSetupDialog& d) {
+                if (!opening) {
+                    proxy_->Set(fault);
+                    const auto bound = printing::PrinterSetupDialog::kStateRefresh + kListBound;
+                    // A list not read says so, and that the PDF file can save the pages.
+                    EXPECT_TRUE(printtest::WaitFor(
+                        [&d] { return d.searchStatus->text().contains(QStringLiteral("PDF ファイルには保存できます")); },
+                        bound));
+                }
+                said = d.searchStatus->text();
+            });
+            Release();
+            EXPECT_EQ(said.split(u'\n').front().toStdString(), c.told) << said.toStdString();
+            EXPECT_TRUE(script.messages.empty()) << script.messages.front().text;
+        }
+    }
+}
+
 // The print dialog opens at once, its preview shows the pages, and only its
 // print asks the server, told within its bound.
 TEST_F(PrintFaults, ASilentServerHoldsNoWindowAndOnlyThePrintIsTold)
