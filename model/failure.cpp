@@ -104,7 +104,8 @@ std::string KindText(FailureKind kind, const FailureValues& v)
     case K::CheckFailed: return "今の仕様と応力では計算できません。柱・柱脚の仕様や応力を見直してください。";
     case K::PrintFailed: return "プリンタが応答しません。プリンタの状態と接続を確かめてください。";
     case K::PrintNotAccepted:
-        return "プリンタが今は印刷を受け付けていません。別のプリンタを選ぶか、プリンタを管理している人に問い合わせてください。";
+        return "プリンタ" + (v.printer.empty() ? std::string("が") : PrinterOf(v) + "は") +
+               "今は印刷を受け付けていません。別のプリンタを選ぶか、プリンタを管理している人に問い合わせてください。";
     case K::PrintRefused:
         return "プリントサーバーがこの印刷を受け付けませんでした。プリンタの設定を確かめるか、プリンタを管理している人に問い合わせてください。";
     case K::PrintServerSilent:

@@ -47,7 +47,7 @@ enum class FailureKind {
     // The check and the printer.
     CheckFailed,
     PrintFailed,
-    PrintNotAccepted,  // the print server took no job: the queue refuses jobs now
+    PrintNotAccepted,  // the print server took no job: the queue `printer` refuses jobs now
     PrintRefused,       // the print server answered the job with another refusal
     PrintServerSilent,  // the print server gave no answer in time
     PrintServerLost,    // the link to the print server broke

@@ -6,6 +6,7 @@
 #include "printing/state_reasons.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 
@@ -46,79 +47,99 @@ Destination FromDest(const cups_dest_t& d)
     return out;
 }
 
-const char* const kStateAttributes[] = {"printer-name", "printer-state-message", "requesting-user-name-allowed",
-                                        "requesting-user-name-denied"};
+// The reason the list gives a queue the user may not print on.
+constexpr const char* kNotAllowed = "kv-user-not-allowed";
 
-// The server's own words for why `queue` is in its state; empty when it
-// gave none.
-std::string StateMessageOf(Link& link, const std::string& queue)
+// Whether the user is left out by a queue's lists of users. Groups (@name)
+// are the server's to judge; a list of names is plain.
+bool LeftOut(const std::vector<std::string>& allowed, const std::vector<std::string>& denied, const std::string& user)
 {
-    ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, "");
-    static const char* const wanted[] = {"printer-name", "printer-state-message"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    Ipp answer = Ask(link, request, "/", Step{"reading the state of \"" + queue + "\"", queue},
-                     "プリンタ「" + queue + "」の状態を問い合わせています…");
-    std::string name, message;
-    for (ipp_attribute_t* a = ippFirstAttribute(answer.get()); a; a = ippNextAttribute(answer.get())) {
-        const char* attr = ippGetName(a);
-        if (!attr) {
-            if (SamePrinterName(name, queue)) return message;
-            name.clear();
-            message.clear();
-        } else if (std::strcmp(attr, "printer-name") == 0) {
-            name = FirstValue(a);
-        } else if (std::strcmp(attr, "printer-state-message") == 0) {
-            message = FirstValue(a);
-        }
-    }
-    return SamePrinterName(name, queue) ? message : std::string();
+    const auto has = [&](const std::vector<std::string>& list) {
+        return std::any_of(list.begin(), list.end(), [&](const std::string& u) { return SamePrinterName(u, user); });
+    };
+    const bool groups = std::any_of(allowed.begin(), allowed.end(), [](const std::string& u) { return !u.empty() && u[0] == '@'; });
+    return (!allowed.empty() && !groups && !has(allowed)) || has(denied);
 }
 
-// The server's own words for each queue's state, and who may not use it.
-void AddStateWords(Link& link, std::vector<Destination>& printers)
+// The queues of a CUPS-Get-Printers answer, with what it gave of each.
+std::vector<QueueState> QueuesOf(ipp_t* answer)
 {
-    ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, "");
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(kStateAttributes)), nullptr, kStateAttributes);
-    Ipp answer = Ask(link, request, "/", Step{"reading the printers' states", ""}, "プリンタの状態を問い合わせています…");
-    if (!Succeeded(ippGetStatusCode(answer.get()))) return;
     const std::string user = cupsUser();
-    // The queue of each entry (instances share it), as the server compares names.
-    std::vector<QString> queues;
-    queues.reserve(printers.size());
-    for (const Destination& d : printers) queues.push_back(QString::fromStdString(d.queue));
-    std::string name, message;
+    std::vector<QueueState> out;
+    QueueState q;
     std::vector<std::string> allowed, denied;
     const auto flush = [&] {
-        const auto has = [&](const std::vector<std::string>& list) {
-            return std::any_of(list.begin(), list.end(), [&](const std::string& u) { return SamePrinterName(u, user); });
-        };
-        // Groups (@name) are the server's to judge; a list of names is plain.
-        const bool groups = std::any_of(allowed.begin(), allowed.end(), [](const std::string& u) { return !u.empty() && u[0] == '@'; });
-        const bool notAllowed = (!allowed.empty() && !groups && !has(allowed)) || has(denied);
-        const QString queue = QString::fromStdString(name);
-        for (std::size_t i = 0; i < printers.size(); ++i) {
-            if (queues[i].compare(queue, Qt::CaseInsensitive) != 0) continue;
-            printers[i].stateMessage = message;
-            if (notAllowed) printers[i].stateReasons.push_back("kv-user-not-allowed");
+        if (!q.queue.empty()) {
+            if (LeftOut(allowed, denied, user)) q.reasons.push_back(kNotAllowed);
+            out.push_back(std::move(q));
         }
-        name.clear();
-        message.clear();
+        q = QueueState{};
         allowed.clear();
         denied.clear();
     };
-    for (ipp_attribute_t* a = ippFirstAttribute(answer.get()); a; a = ippNextAttribute(answer.get())) {
+    for (ipp_attribute_t* a = ippFirstAttribute(answer); a; a = ippNextAttribute(answer)) {
         const char* attr = ippGetName(a);
         if (!attr) {
             flush();
             continue;
         }
-        if (std::strcmp(attr, "printer-name") == 0) name = FirstValue(a);
-        else if (std::strcmp(attr, "printer-state-message") == 0) message = FirstValue(a);
+        if (ippGetGroupTag(a) != IPP_TAG_PRINTER) continue;
+        if (std::strcmp(attr, "printer-name") == 0) q.queue = FirstValue(a);
+        else if (std::strcmp(attr, "printer-state") == 0) q.state = ippGetInteger(a, 0);
+        else if (std::strcmp(attr, "printer-state-message") == 0) q.message = FirstValue(a);
+        else if (std::strcmp(attr, "printer-is-accepting-jobs") == 0) q.accepting = ippGetBoolean(a, 0) != 0;
+        else if (std::strcmp(attr, "printer-type") == 0) q.serverDefault = (ippGetInteger(a, 0) & CUPS_PRINTER_DEFAULT) != 0;
         else if (std::strcmp(attr, "requesting-user-name-allowed") == 0) allowed = AttributeValues(a);
         else if (std::strcmp(attr, "requesting-user-name-denied") == 0) denied = AttributeValues(a);
+        else if (std::strcmp(attr, "printer-state-reasons") == 0)
+            for (std::string& r : AttributeValues(a))
+                if (r != "none") q.reasons.push_back(std::move(r));
     }
     flush();
+    return out;
+}
+
+// Every queue of the server with the attributes named.
+template <std::size_t N>
+Ipp AskQueues(Link& link, const char* const (&attributes)[N], const Step& step, std::string say)
+{
+    ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, "");
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(N), nullptr,
+                  attributes);
+    return Ask(link, request, "/", step, std::move(say));
+}
+
+// The server's own words for why `queue` is in its state; empty when it
+// gave none.
+std::string StateMessageOf(Link& link, const std::string& queue)
+{
+    static const char* const wanted[] = {"printer-name", "printer-state-message"};
+    Ipp answer = AskQueues(link, wanted, Step{"reading the state of \"" + queue + "\"", queue},
+                           "プリンタ「" + queue + "」の状態を問い合わせています…");
+    for (const QueueState& q : QueuesOf(answer.get()))
+        if (SamePrinterName(q.queue, queue)) return q.message;
+    return {};
+}
+
+// The server's own words for each queue's state, and who may not use it.
+void AddStateWords(Link& link, std::vector<Destination>& printers)
+{
+    static const char* const wanted[] = {"printer-name", "printer-state-message", "requesting-user-name-allowed",
+                                         "requesting-user-name-denied"};
+    Ipp answer = AskQueues(link, wanted, Step{"reading the printers' states", ""}, "プリンタの状態を問い合わせています…");
+    if (!Succeeded(ippGetStatusCode(answer.get()))) return;
+    const std::vector<QueueState> queues = QueuesOf(answer.get());
+    QHash<QString, const QueueState*> byQueue;
+    byQueue.reserve(static_cast<qsizetype>(queues.size()));
+    for (const QueueState& q : queues) byQueue.insert(PrinterKey(q.queue), &q);
+    // Instances have their queue's.
+    for (Destination& d : printers) {
+        const QueueState* q = byQueue.value(PrinterKey(d.queue));
+        if (!q) continue;
+        d.stateMessage = q->message;
+        if (std::find(q->reasons.begin(), q->reasons.end(), kNotAllowed) != q->reasons.end())
+            d.stateReasons.push_back(kNotAllowed);
+    }
 }
 
 }  // namespace
@@ -153,6 +174,10 @@ bool SamePrinterName(const std::string& a, const std::string& b)
 {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
+
+QString PrinterKey(const QString& name) { return name.toCaseFolded(); }
+
+QString PrinterKey(const std::string& name) { return PrinterKey(QString::fromStdString(name)); }
 
 std::pair<std::string, std::string> SplitPrinterName(const std::string& name)
 {
@@ -221,8 +246,18 @@ DestinationList ListServerDestinations(Link& link)
     cupsFreeDests(n, dests);
     // No printers is an answer of its own; anything else that gave none is
     // the link's or the server's failure.
-    if (n == 0 && (talk.StoppedBy() != Stop::None || (!Succeeded(last) && last != IPP_STATUS_ERROR_NOT_FOUND)))
-        throw NoAnswerFailure(Step{"listing the printers", ""}, link.get(), talk);
+    if (n == 0 && (talk.StoppedBy() != Stop::None || (!Succeeded(last) && last != IPP_STATUS_ERROR_NOT_FOUND))) {
+        const Step step{"listing the printers", ""};
+        // The server answered, refusing the list (not a password it wants:
+        // that is the link's to tell).
+        if (talk.StoppedBy() == Stop::None && httpGetStatus(link.get()) == HTTP_STATUS_OK &&
+            last >= IPP_STATUS_ERROR_BAD_REQUEST && last < IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED &&
+            last != IPP_STATUS_ERROR_NOT_AUTHENTICATED) {
+            const char* said = cupsLastErrorString();
+            throw RefusalOf(step, last, said ? said : ippErrorString(last));
+        }
+        throw NoAnswerFailure(step, link.get(), talk);
+    }
     talk.Sign();
     if (list.defaultName.empty()) {
         // The default a print goes to (the user's own before the server's)
@@ -239,6 +274,41 @@ DestinationList ListServerDestinations(Link& link)
     if (!list.printers.empty()) AddStateWords(link, list.printers);
     std::sort(list.printers.begin(), list.printers.end(), ReadsBefore);
     return list;
+}
+
+std::vector<QueueState> ListQueueStates(Link& link)
+{
+    static const char* const wanted[] = {"printer-name",
+                                         "printer-state",
+                                         "printer-state-reasons",
+                                         "printer-state-message",
+                                         "printer-is-accepting-jobs",
+                                         "printer-type",
+                                         "requesting-user-name-allowed",
+                                         "requesting-user-name-denied"};
+    const Step step{"reading the printers' states", ""};
+    ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, "");
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)),
+                  nullptr, wanted);
+    // The queues the library lists for this user, and no other.
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requested-user-name", nullptr, cupsUser());
+    // Some 300 queues answer in tens of kilobytes.
+    Ipp answer = AskInBlocks(link, request, "/", step, "プリンタの状態を問い合わせています…");
+    const ipp_status_t status = ippGetStatusCode(answer.get());
+    // No queue at all is an answer of its own.
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) return {};
+    if (!Succeeded(status)) throw RefusalOf(step, answer.get());
+    return QueuesOf(answer.get());
+}
+
+std::string ServerDefaultOf(const std::vector<Destination>& printers)
+{
+    for (const Destination& d : printers) {
+        const std::string type = d.Option("printer-type");
+        if (d.instance.empty() && !type.empty() && (std::strtoul(type.c_str(), nullptr, 0) & CUPS_PRINTER_DEFAULT) != 0)
+            return d.queue;
+    }
+    return {};
 }
 
 std::string RejectionReason(const std::string& printer)

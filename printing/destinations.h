@@ -7,6 +7,8 @@
 
 #include "printing/conversation.h"
 
+#include <QString>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -52,6 +54,10 @@ struct Destination {
 
 // Printer names as the print server compares them: letter case ignored.
 bool SamePrinterName(const std::string& a, const std::string& b);
+// A printer's name as a key that is the same for the names SamePrinterName
+// holds the same, for a map of printers.
+QString PrinterKey(const QString& name);
+QString PrinterKey(const std::string& name);
 // "queue/instance" in its two parts.
 std::pair<std::string, std::string> SplitPrinterName(const std::string& name);
 // A printer the library found, by its name as lp -d takes it, and its
@@ -80,6 +86,24 @@ struct DestinationList {
 // printer, on the conversation's link (one request, and the states' words
 // in a second).
 DestinationList ListServerDestinations(Link& link);
+
+// What the set-up's rows show of a queue (or class) of the server now.
+struct QueueState {
+    std::string queue;
+    int state = 3;
+    std::string message;
+    // As Destination::stateReasons has them.
+    std::vector<std::string> reasons;
+    bool accepting = true;
+    bool serverDefault = false;  // the server's own default printer
+};
+// The state of every queue on the server, on the conversation's link: one
+// request that asks only what the rows show, none of what a printer offers
+// or the user's instances.
+std::vector<QueueState> ListQueueStates(Link& link);
+// The queue the server has as its own default, among printers as
+// ListServerDestinations gave them; empty where none is.
+std::string ServerDefaultOf(const std::vector<Destination>& printers);
 
 // Why a printer refuses jobs now, in the server's words (as cupsreject -r
 // gave them); asked on a conversation of its own with the wait window,

@@ -309,9 +309,17 @@ std::optional<PrinterSetup> CupsPrinterBackend::ShowSetupDialog(const PrinterSet
                                                                 QWidget* owner)
 {
     (void)flags;  // the set-up form is the only one the program opens
-    PrinterSetupDialog dialog(*this, impl_->list, setup, impl_->chosen, owner);
+    PrinterSetup on = setup;
+    // The printer the prints go to, where the server has not listed it to
+    // this backend: the set-up opens on it all the same.
+    if (on.deviceName.empty()) on.deviceName = gSavedDeviceName;
+    PrinterSetupDialog dialog(*this, impl_->list, on, impl_->chosen, owner);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.Result();
+    PrinterSetup chosen = dialog.Result();
+    // 決定 with no printer shown (the server gave no list, and nothing was
+    // picked): the printer stays as it was.
+    if (chosen.deviceName.empty()) return std::nullopt;
+    return chosen;
 }
 
 void CupsPrinterBackend::PrintDocument(const vbqt::PrintControl& document)

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -42,11 +43,37 @@ bool Lists(const std::vector<std::string>& list, const char* value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// What the list says of a list the server did not give: `told` unless the
-// server wants a password for it, which the list's workers never ask.
-std::string ListFailureText(const std::exception& e, std::string told)
+// What the set-up says of one of its own asks that failed: what it asked
+// for (`asked`: the printer list, a printer's settings) and why, never in
+// the words of a print, which it is not.
+std::string AskFailureText(const std::exception& e, const std::string& asked)
 {
-    if (model::KindOf(e) != model::FailureKind::PrintPasswordNeeded) return told;
+    using K = model::FailureKind;
+    const auto* f = dynamic_cast<const model::Failure*>(&e);
+    const std::string user = f && !f->values().user.empty() ? "ユーザー「" + f->values().user + "」" : "このユーザー";
+    switch (model::KindOf(e)) {
+    case K::PrintNotAccepted:
+    case K::PrintRefused:
+    case K::PrintTooLarge:
+        return "プリントサーバーが" + asked +
+               "の問い合わせを受け付けませんでした。プリントサーバーの状態を確かめるか、プリントサーバーを管理している人に"
+               "問い合わせてください。";
+    case K::PrintServerLost:
+        return asked + "を問い合わせている間に、プリントサーバーとの接続が切れました。プリントサーバーの状態を確かめてください。";
+    case K::PrintForbidden:
+        return "プリントサーバーは" + user + "に" + asked +
+               "を読むことを許可していません。プリントサーバーを管理している人に問い合わせてください。";
+    case K::PrintAuthFailed:
+        return asked + "を読むための認証に失敗しました（ユーザー名かパスワードが違います）。パスワードは印刷のときに尋ねます。";
+    default: return asked + "を読めませんでした。" + model::FailureText(e);
+    }
+}
+
+// What the list says of a list the server did not give; a password the
+// server wants for it is asked at printing: the list's workers ask none.
+std::string ListFailureText(const std::exception& e)
+{
+    if (model::KindOf(e) != model::FailureKind::PrintPasswordNeeded) return AskFailureText(e, "プリンタの一覧");
     return "プリントサーバーがユーザー名とパスワードを求めているため、プリンタの一覧はパスワードなしでは読めません。"
            "パスワードは印刷のときに尋ねます。";
 }
@@ -238,7 +265,8 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
         try {
             std::rethrow_exception(e);
         } catch (const std::exception& f) {
-            text = ListFailureText(f, model::TellFailure(f));
+            model::LogFailure(f);
+            text = ListFailureText(f);
         }
         if (auto m = weak.lock()) m->Post([text](PrinterSetupDialog& d) { d.ServerFailed(text); });
     };
@@ -254,7 +282,7 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     QTimer::singleShot(Patience() + std::chrono::milliseconds(250), this, [this] {
         if (!serverSearching_) return;
         model::LogFailure(std::runtime_error("print server, listing the printers: no list within the patience"));
-        ServerFailed(model::FailureText(model::FailureKind::PrintServerSilent));
+        ServerFailed(ListFailureText(model::Failure(model::FailureKind::PrintServerSilent, "no list within the patience")));
     });
     // A queue stopped, out of paper or back while the window is open shows
     // so within a few seconds.
@@ -305,6 +333,8 @@ void PrinterSetupDialog::ServerListed(DestinationList list)
     serverSearching_ = false;
     serverFailure_.clear();
     server_ = std::move(list.printers);
+    serverDefault_ = ServerDefaultOf(server_);
+    wholeList_ = false;
     defaultName_ = list.defaultName;
     defaultNotForUser_ = list.defaultNotForUser;
     Rebuild();
@@ -316,9 +346,10 @@ void PrinterSetupDialog::ServerFailed(const std::string& text)
     serverSearching_ = false;
     serverFailure_ = text;
     // Without the server nothing prints, not even a printer announced on
-    // the network: the PDF file can save the pages. A printer the user set
-    // up or chose stays chosen.
-    if (!userChose_ && (openOn_.empty() || !(IsPdfFile(openOn_) || Find(openOn_)))) {
+    // the network: where nothing was set up, the PDF file can save the
+    // pages. A printer the user set up or chose stays chosen, listed or not
+    // (決定 keeps it).
+    if (!userChose_ && openOn_.empty()) {
         openDone_ = true;
         for (int i = 0; i < printers->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = printers->topLevelItem(i);
@@ -336,17 +367,26 @@ void PrinterSetupDialog::Refresh()
     if (serverSearching_ || refreshTalk_) return;
     refreshTalk_ = std::make_shared<Conversation>(Patience());
     std::weak_ptr<Mail> weak = mail_;
-    StartWorker(refreshTalk_, [weak](Conversation& c) {
+    // The states alone while the list holds the server's queues: a few of
+    // their attributes, not all a printer offers.
+    StartWorker(refreshTalk_, [weak, whole = wholeList_](Conversation& c) {
         // One patience for the whole list, as at the opening.
         c.SetDeadline(Clock::now() + c.patience);
         try {
             Link link(c);
-            DestinationList list = ListServerDestinations(link);
-            if (auto m = weak.lock()) m->Post([list = std::move(list)](PrinterSetupDialog& d) mutable { d.Refreshed(std::move(list)); });
+            if (whole) {
+                DestinationList list = ListServerDestinations(link);
+                if (auto m = weak.lock()) m->Post([list = std::move(list)](PrinterSetupDialog& d) mutable { d.Refreshed(std::move(list)); });
+            } else {
+                std::vector<QueueState> states = ListQueueStates(link);
+                if (auto m = weak.lock())
+                    m->Post([states = std::move(states)](PrinterSetupDialog& d) mutable { d.StatesRead(std::move(states)); });
+            }
         } catch (const std::exception& e) {
             if (model::KindOf(e) == model::FailureKind::PrintCancelled) return;  // the window closed
-            const std::string text = ListFailureText(e, model::FailureText(e));
-            if (auto m = weak.lock()) m->Post([text](PrinterSetupDialog& d) { d.RefreshFailed(text); });
+            const std::string text = ListFailureText(e);
+            if (auto m = weak.lock())
+                m->Post([text, technical = std::string(e.what())](PrinterSetupDialog& d) { d.RefreshFailed(text, technical); });
         }
     });
 }
@@ -355,10 +395,12 @@ void PrinterSetupDialog::Refreshed(DestinationList list)
 {
     refreshTalk_.reset();
     serverFailure_.clear();
+    wholeList_ = false;
     const bool same = list.defaultName == defaultName_ && list.printers.size() == server_.size() &&
                       std::equal(list.printers.begin(), list.printers.end(), server_.begin(),
                                  [](const Destination& a, const Destination& b) { return a.name == b.name; });
     server_ = std::move(list.printers);
+    serverDefault_ = ServerDefaultOf(server_);
     defaultName_ = list.defaultName;
     defaultNotForUser_ = list.defaultNotForUser;
     if (!same) {
@@ -368,23 +410,74 @@ void PrinterSetupDialog::Refreshed(DestinationList list)
     }
     // The same printers: their states change in place, the user's place in
     // the list stays.
+    ShowStates();
+    SaySearch();
+}
+
+void PrinterSetupDialog::StatesRead(std::vector<QueueState> states)
+{
+    refreshTalk_.reset();
+    QHash<QString, const QueueState*> byQueue;
+    byQueue.reserve(static_cast<qsizetype>(states.size()));
+    std::string serverDefault;
+    for (const QueueState& s : states) {
+        byQueue.insert(PrinterKey(s.queue), &s);
+        if (s.serverDefault) serverDefault = s.queue;
+    }
+    // A queue that came or went, or another default of the server's: the
+    // whole list again, now.
+    std::size_t queues = 0;
+    bool same = SamePrinterName(serverDefault, serverDefault_);
+    for (const Destination& d : server_) {
+        if (d.discovered) continue;  // the network's, no queue of the server's yet
+        if (d.instance.empty()) ++queues;
+        same = same && byQueue.contains(PrinterKey(d.queue));
+    }
+    if (!same || queues != states.size()) {
+        wholeList_ = true;
+        Refresh();
+        return;
+    }
+    bool changed = false;
+    for (Destination& d : server_) {
+        if (d.discovered) continue;
+        const QueueState& s = *byQueue.value(PrinterKey(d.queue));
+        if (d.state == s.state && d.accepting == s.accepting && d.stateMessage == s.message && d.stateReasons == s.reasons)
+            continue;
+        d.state = s.state;
+        d.accepting = s.accepting;
+        d.stateMessage = s.message;
+        d.stateReasons = s.reasons;
+        changed = true;
+    }
+    if (!changed && serverFailure_.empty()) return;
+    serverFailure_.clear();
+    if (changed) ShowStates();
+    SaySearch();
+}
+
+// Each row's state as the server's printers now have it.
+void PrinterSetupDialog::ShowStates()
+{
+    QHash<QString, const Destination*> byName;
+    byName.reserve(static_cast<qsizetype>(server_.size()));
+    for (const Destination& d : server_) byName.insert(PrinterKey(d.name), &d);
     for (int i = 0; i < printers->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = printers->topLevelItem(i);
-        const std::string name = item->data(0, Qt::UserRole).toString().toStdString();
-        if (IsPdfFile(name)) continue;
-        if (const Destination* d = Find(name)) item->setText(1, StateText(*d));
+        // The PDF file and the network's printers keep what they say.
+        if (const Destination* d = byName.value(PrinterKey(item->data(0, Qt::UserRole).toString())))
+            item->setText(1, StateText(*d));
     }
     printers->resizeColumnToContents(1);
     if (const Destination* d = Find(shown_)) status->setText(StateText(*d));
     backend_.Listed(Listed());
-    SaySearch();
 }
 
-void PrinterSetupDialog::RefreshFailed(const std::string& text)
+void PrinterSetupDialog::RefreshFailed(const std::string& text, const std::string& technical)
 {
     refreshTalk_.reset();
     // Told once; the states shown are those the server last gave.
-    if (serverFailure_ != text) model::LogFailure(std::runtime_error("print server, asking the printers' states again: " + text));
+    if (serverFailure_ != text) model::LogFailure(std::runtime_error(technical));
     serverFailure_ = text;
     SaySearch();
 }
@@ -499,7 +592,8 @@ void PrinterSetupDialog::ShowChosen()
     if (!item) {
         shown_.clear();
         Show(nullptr);
-        cmdOK->setEnabled(false);
+        // The printer set up, not (yet) listed, stays with 決定.
+        cmdOK->setEnabled(!openOn_.empty());
         return;
     }
     const std::string name = item->data(0, Qt::UserRole).toString().toStdString();
@@ -578,7 +672,8 @@ void PrinterSetupDialog::Show(const Destination* d)
             const std::string text =
                 noPassword ? "プリンタ「" + printer.name +
                                  "」の設定を読むには、ユーザー名とパスワードが要ります。パスワードは印刷のときに尋ねます。"
-                           : model::TellFailure(e);
+                           : AskFailureText(e, "プリンタ「" + printer.name + "」の設定");
+            if (!noPassword) model::LogFailure(e);
             if (auto m = weak.lock())
                 m->Post([name = printer.name, text](PrinterSetupDialog& dlg) { dlg.DetailsFailed(name, text); });
         }
@@ -747,7 +842,12 @@ PrinterSetup PrinterSetupDialog::Result() const
     r.dmOrientation = 1;
     const Destination* d = Find(shown_);
     const PrinterDetails* p = DetailsOf(shown_);
-    if (!d || !p) return r;
+    if (!d || !p) {
+        // Its settings not read (the server did not answer): nothing of them
+        // was changed here, and what was chosen for it before stays.
+        if (SamePrinterName(shown_, openOn_)) r.jobOptions = openChosen_;
+        return r;
+    }
     r.driverName = d->makeAndModel;
     r.dmFields |= DM_COPIES | DM_COLLATE;
     r.dmCopies = static_cast<int16_t>(copies->value());

@@ -49,7 +49,8 @@ public:
                        const Options& chosen, QWidget* owner = nullptr);
     ~PrinterSetupDialog() override;
 
-    // What the dialog shows, as the platform's dialog answers it.
+    // What the dialog shows, as the platform's dialog answers it; no device
+    // name while no printer is shown (the one set up stays).
     PrinterSetup Result() const;
     // The job options that differ from what the shown printer's jobs get
     // when nothing is chosen.
@@ -62,6 +63,11 @@ public:
     bool ServerAnswered() const { return !serverSearching_; }
     // The shown printer's settings are being asked for.
     bool Loading() const;
+    // Asks the printers' states again now, unless an ask is under way; the
+    // dialog does so every kStateRefresh while it is open.
+    void Refresh();
+    // The states are being asked again.
+    bool Refreshing() const { return refreshTalk_ != nullptr; }
 
     // How often the printers' states are asked again while it is open.
     static constexpr std::chrono::seconds kStateRefresh{3};
@@ -96,9 +102,10 @@ private:
     void ServerFailed(const std::string& text);
     void NetworkFound(Destination d);
     void NetworkDone();
-    void Refresh();
     void Refreshed(DestinationList list);
-    void RefreshFailed(const std::string& text);
+    void StatesRead(std::vector<QueueState> states);
+    void ShowStates();
+    void RefreshFailed(const std::string& text, const std::string& technical);
     DestinationList Listed() const;
     void Rebuild();
     void SaySearch();
@@ -133,6 +140,10 @@ private:
     std::shared_ptr<Mail> mail_;
     std::unique_ptr<DestinationSearch> search_;
     std::shared_ptr<Conversation> refreshTalk_;  // the states asked again; null between asks
+    // The next refresh asks the whole list: the one shown is not the
+    // server's (none came yet), or its queues or default changed.
+    bool wholeList_ = true;
+    std::string serverDefault_;  // the server's own default as the list gave it
 };
 
 }  // namespace printing

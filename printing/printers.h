@@ -124,8 +124,8 @@ public:
     virtual void setJobOptions(const Options& options) { (void)options; }
 
     // The platform's print-setup dialog, modal to owner, opened on `setup`;
-    // the user's choice, or nullopt when the user cancels. It leaves the
-    // current printer as it is.
+    // the user's choice, or nullopt when the user cancels or confirms a
+    // printer that stays as it was. It leaves the current printer as it is.
     virtual std::optional<PrinterSetup> ShowSetupDialog(const PrinterSetup& setup, uint32_t flags,
                                                         QWidget* owner) = 0;
 

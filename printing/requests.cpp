@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -115,12 +116,59 @@ Ipp Ask(Link& link, ipp_t* request, const std::string& resource, const Step& ste
     return Ipp(answer);
 }
 
+Ipp AskInBlocks(Link& link, ipp_t* request, const std::string& resource, const Step& step, std::string say)
+{
+    const Ipp sent(request);
+    Conversation& talk = link.talk();
+    if (talk.Abandoned()) throw FailureOfStop(talk, step.what);
+    talk.Say(std::move(say));
+    http_t* http = link.get();
+    // As the library reads an answer: its status and fields first, whatever
+    // the sending saw of them.
+    http_status_t status = cupsSendRequest(http, request, resource.c_str(), ippLength(request));
+    if (status != HTTP_STATUS_ERROR) {
+        do
+            status = httpUpdate(http);
+        while (status == HTTP_STATUS_CONTINUE);
+    }
+    if (status != HTTP_STATUS_OK) {
+        httpFlush(http);
+        throw NoAnswerFailure(step, http, talk);
+    }
+    std::string body;
+    char block[32768];
+    ssize_t n = 0;
+    while ((n = httpRead2(http, block, sizeof block)) > 0) body.append(block, static_cast<std::size_t>(n));
+    if (n < 0 || httpGetRemaining(http) > 0) throw NoAnswerFailure(step, http, talk);
+    struct Reader {
+        const std::string& bytes;
+        std::size_t at = 0;
+    } reader{body};
+    Ipp answer(ippNew());
+    const ipp_state_t state = ippReadIO(
+        &reader,
+        [](void* from, ipp_uchar_t* buffer, size_t wanted) -> ssize_t {
+            auto& r = *static_cast<Reader*>(from);
+            const std::size_t take = std::min(wanted, r.bytes.size() - r.at);
+            std::memcpy(buffer, r.bytes.data() + r.at, take);
+            r.at += take;
+            return static_cast<ssize_t>(take);
+        },
+        1, nullptr, answer.get());
+    if (state != IPP_STATE_DATA)
+        throw model::Failure(K::PrintServerLost, "print server, " + step.what + ": an answer of " +
+                                                     std::to_string(body.size()) + " bytes that is no IPP message whole");
+    talk.Sign();
+    return answer;
+}
+
 model::Failure PrintFailure(model::FailureKind kind, const std::string& printer, const std::string& technical)
 {
     model::FailureValues v;
     switch (kind) {
     case K::PrintForbidden: v.user = cupsUser(); [[fallthrough]];
     case K::PrinterGone:
+    case K::PrintNotAccepted:
     case K::PrinterNotReady:
     case K::PrinterNeedsLocalServer:
     case K::PrintAuthFailed:
@@ -138,9 +186,14 @@ model::Failure PrintFailure(model::FailureKind kind, const std::string& printer,
 
 model::Failure RefusalOf(const Step& step, ipp_t* answer)
 {
-    const std::string technical = "print server, " + step.what + ": " + StatusText(answer);
+    return RefusalOf(step, ippGetStatusCode(answer), StatusText(answer));
+}
+
+model::Failure RefusalOf(const Step& step, ipp_status_t status, const std::string& said)
+{
+    const std::string technical = "print server, " + step.what + ": " + said;
     const K kind = [&] {
-        switch (ippGetStatusCode(answer)) {
+        switch (status) {
         case IPP_STATUS_ERROR_NOT_FOUND: return K::PrinterGone;
         case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return K::PrintNotAccepted;
         case IPP_STATUS_ERROR_FORBIDDEN:
@@ -177,10 +230,13 @@ model::Failure NoAnswerFailure(const Step& step, http_t* http, Conversation& tal
     const int err = httpError(http);
     const int status = httpGetStatus(http);
     const ipp_status_t last = cupsLastError();
+    // The library's texts may be none: a thread that got no answer yet has
+    // no last error.
+    const auto text = [](const char* s) { return std::string(s ? s : "none"); };
     const std::string technical = "print server, " + step.what + ": " +
                                   (err ? SystemText(err) : "HTTP " + std::to_string(status) + " " +
-                                                               httpStatus(static_cast<http_status_t>(status))) +
-                                  " (" + cupsLastErrorString() + ")";
+                                                               text(httpStatus(static_cast<http_status_t>(status)))) +
+                                  " (" + text(cupsLastErrorString()) + ")";
     // Only an answer the user gave can have been wrong. 中止 at the first
     // question: the user knows. Nobody asked (a worker that asks nothing,
     // nobody to ask): a password is needed.

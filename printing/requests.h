@@ -36,6 +36,12 @@ struct Step {
 // answer is the caller's to read (RefusalOf).
 Ipp Ask(Link& link, ipp_t* request, const std::string& resource, const Step& step, std::string say);
 
+// As Ask, for a request that needs no password and whose answer may be
+// long: the answer is read in blocks, where the library reads one longer
+// than its buffer a field at a time, a system call each. A server that asks
+// a password for it gets none.
+Ipp AskInBlocks(Link& link, ipp_t* request, const std::string& resource, const Step& step, std::string say);
+
 bool Succeeded(ipp_status_t status);
 
 // ---- What an answer says ----
@@ -61,6 +67,8 @@ bool HasValue(ipp_t* answer, const char* name, const char* keyword);
 model::Failure PrintFailure(model::FailureKind kind, const std::string& printer, const std::string& technical);
 // An answer that refuses, by its IPP status.
 model::Failure RefusalOf(const Step& step, ipp_t* answer);
+// The same by the status itself, and what the server said with it.
+model::Failure RefusalOf(const Step& step, ipp_status_t status, const std::string& said);
 // A request that got no answer, by what stopped the worker, the HTTP status
 // of the link, the library's last error and the system's.
 model::Failure NoAnswerFailure(const Step& step, http_t* http, Conversation& talk);

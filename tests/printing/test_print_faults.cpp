@@ -15,6 +15,7 @@
 #include "platform/qt/qt_user_interface.h"
 #include "printing/conversation.h"
 #include "printing/job_follower.h"
+#include "printing/pdf_file.h"
 #include "printing/print_command.h"
 #include "printing/printer_setup_dialog.h"
 #include "printing/printers.h"
@@ -1183,6 +1184,104 @@ TEST_F(PrintFaults, TheSetupOnASilentServerOpensAtOnceSaysSoAndClosesAtOnce)
     EXPECT_LT(closed - pressed, 500ms);
     EXPECT_TRUE(script.messages.empty()) << script.messages.front().text;
     EXPECT_EQ(printing::gSavedDeviceName, kQueue);
+}
+
+// A set-up that gave up on a silent server keeps the user's printer: 決定
+// with nothing picked leaves it chosen, with what was chosen for it,
+// whether a set-up listed it before or none did; the PDF file picked is
+// chosen.
+TEST_F(PrintFaults, ASetupThatGaveUpKeepsTheUsersPrinter)
+{
+    const std::string pdf = printing::kPdfFileName;
+    const struct {
+        const char* name;
+        bool listedBefore;  // by a set-up while the server answered
+        bool pickPdf;
+        std::string shown;   // once the set-up gave up
+        std::string chosen;  // after 決定
+    } cases[] = {
+        {"never listed", false, false, "", kQueue},
+        {"listed before", true, false, kQueue, kQueue},
+        {"the PDF file picked", false, true, pdf, pdf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        printing::SetPrinterBackend(nullptr);
+        printing::gSavedDeviceName = kQueue;
+        if (c.listedBefore) {
+            printtest::WithSetup([] { printing::ShowPrinterSetup(nullptr); },
+                                 [](printing::PrinterSetupDialog& d) { QTest::mouseClick(d.cmdOK, Qt::LeftButton); });
+            ASSERT_EQ(printing::gSavedDeviceName, kQueue);
+            // Chosen for it earlier: four pages on a sheet.
+            printing::CurrentPrinterBackend().setJobOptions({{"number-up", "4"}});
+        }
+        script.messages.clear();
+        proxy_->Set(PrintProxy::Silent());
+        std::string shown;
+        bool canConfirm = false;
+        printtest::WithSetup([] { printing::ShowPrinterSetup(nullptr); }, [&](printing::PrinterSetupDialog& d) {
+            if (c.pickPdf) printtest::ChoosePrinter(d, pdf);
+            shown = d.ShownPrinter();
+            canConfirm = d.cmdOK->isEnabled();
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        Release();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(canConfirm);
+        EXPECT_EQ(printing::gSavedDeviceName, c.chosen);
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front().text;
+        if (c.listedBefore) {
+            const auto& backend = dynamic_cast<printing::CupsPrinterBackend&>(printing::CurrentPrinterBackend());
+            EXPECT_EQ(printing::OptionValue(backend.ChosenOptions(), "number-up"), "4");
+        }
+    }
+}
+
+// A printer list the server refuses or cuts off is told as the list the
+// set-up asked for, never as a print, which it was not: as the set-up
+// opens, and as it asks the printers' states again while open.
+TEST_F(PrintFaults, AListTheServerRefusesIsToldAsTheListNotAsAPrint)
+{
+    const std::string refused =
+        "プリントサーバーがプリンタの一覧の問い合わせを受け付けませんでした。プリントサーバーの状態を確かめるか、"
+        "プリントサーバーを管理している人に問い合わせてください。";
+    const struct {
+        const char* name;
+        PrintProxy::Fault fault;
+        std::string told;
+    } cases[] = {
+        {"a bad request", PrintProxy::At(A::Refuse, IPP_OP_CUPS_GET_PRINTERS, 0, IPP_STATUS_ERROR_BAD_REQUEST), refused},
+        {"the server failing", PrintProxy::At(A::Refuse, IPP_OP_CUPS_GET_PRINTERS, 0, IPP_STATUS_ERROR_INTERNAL), refused},
+        {"not allowed", PrintProxy::At(A::Refuse, IPP_OP_CUPS_GET_PRINTERS, 0, IPP_STATUS_ERROR_FORBIDDEN),
+         std::string("プリントサーバーはユーザー「") + cupsUser() +
+             "」にプリンタの一覧を読むことを許可していません。プリントサーバーを管理している人に問い合わせてください。"},
+        {"the link dropped", PrintProxy::At(A::DropAnswer, IPP_OP_CUPS_GET_PRINTERS),
+         "プリンタの一覧を問い合わせている間に、プリントサーバーとの接続が切れました。プリントサーバーの状態を確かめてください。"},
+    };
+    for (const auto& c : cases) {
+        for (const bool opening : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (opening ? ", as the set-up opens" : ", asked again"));
+            PrintProxy::Fault fault = c.fault;
+            fault.every = true;
+            script.messages.clear();
+            if (opening) proxy_->Set(fault);
+            QString said;
+            printtest::WithSetup([] { printing::ShowPrinterSetup(nullptr); }, [&](printing::PrinterSetupDialog& d) {
+                if (!opening) {
+                    proxy_->Set(fault);
+                    const auto bound = printing::PrinterSetupDialog::kStateRefresh + kListBound;
+                    // A list not read says so, and that the PDF file can save the pages.
+                    EXPECT_TRUE(printtest::WaitFor(
+                        [&d] { return d.searchStatus->text().contains(QStringLiteral("PDF ファイルには保存できます")); },
+                        bound));
+                }
+                said = d.searchStatus->text();
+            });
+            Release();
+            EXPECT_EQ(said.split(u'\n').front().toStdString(), c.told) << said.toStdString();
+            EXPECT_TRUE(script.messages.empty()) << script.messages.front().text;
+        }
+    }
 }
 
 // The print dialog opens at once, its preview shows the pages, and only its

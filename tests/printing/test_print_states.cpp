@@ -1,8 +1,9 @@
 // What the printer is doing, told in the user's words from the server's own
 // state reasons: a printer out of paper (its backend says so, as a backend
-// does), after a print and in the set-up's list; a queue stopped while the
-// set-up is open; a queue that refuses jobs, by name and reason; the user's
-// own default that this user may not use; no print server at all.
+// does), after a print and in the set-up's list; a queue stopped, added or
+// deleted while the set-up is open; a queue that refuses jobs, by name and
+// reason, the default one too; the user's own default that this user may
+// not use; no print server at all.
 #include "platform/qt/qt_user_interface.h"
 #include "printing/pdf_file.h"
 #include "printing/print_command.h"
@@ -29,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -47,6 +49,8 @@ constexpr const char* kPaperWarning = "kv-paper-warning";
 constexpr const char* kInk = "kv-ink";
 constexpr const char* kDoor = "kv-door";
 constexpr const char* kLater = "kv-later";
+// Added and deleted while the set-up is open.
+constexpr const char* kAdded = "kv-added";
 
 // The server's programs with one backend of the test's own: a printer that
 // reports the state reason its device URI names (kvpaper:/media-empty-error),
@@ -138,6 +142,7 @@ protected:
         fs::remove(gBackend->SaidTwiceFile(), ec);
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
+        Command(std::string("lpadmin -x ") + kAdded);
         PrintingProgram::TearDown();
     }
 
@@ -346,19 +351,67 @@ TEST_F(PrinterStates, AQueueStoppedWhileTheSetupIsOpenShowsItsNewStateWithinSeco
     });
 }
 
+// A queue added while the set-up is open is listed within a few seconds,
+// made the server's default it is marked so, and deleted it goes; the
+// user's choice in the list stays meanwhile.
+TEST_F(PrinterStates, AQueueAddedOrDeletedWhileTheSetupIsOpenComesAndGoesWithinSeconds)
+{
+    // The server's default as it was, given back at the end.
+    const std::string was = printtest::Run("lpstat -d 2>/dev/null");
+    const auto colon = was.find(": ");
+    const std::string before = was.find("no system default") == std::string::npos && colon != std::string::npos
+                                   ? was.substr(colon + 2, was.find_first_of("\r\n", colon) - colon - 2)
+                                   : std::string();
+    const auto dlg = reporttest::DialogOnFirstColumn(3);
+    reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) {
+        printtest::ChoosePrinter(d, kStopping);
+        const auto bound = printing::PrinterSetupDialog::kStateRefresh + std::chrono::seconds(3);
+        const auto marked = [&d] {
+            const QTreeWidgetItem* item = printtest::PrinterItem(d, kAdded);
+            return item && Contains(item->text(0), "（既定のプリンタ）");
+        };
+        ASSERT_EQ(Command(std::string("lpadmin -p ") + kAdded + " -E -v file:///dev/null"), 0);
+        EXPECT_TRUE(printtest::WaitFor([&d] { return printtest::PrinterItem(d, kAdded) != nullptr; }, bound))
+            << kAdded << " was never listed";
+        EXPECT_FALSE(marked());
+        ASSERT_EQ(Command(std::string("lpadmin -d ") + kAdded), 0);
+        EXPECT_TRUE(printtest::WaitFor(marked, bound)) << kAdded << " was never marked the default";
+        ASSERT_EQ(Command(std::string("lpadmin -x ") + kAdded), 0);
+        EXPECT_TRUE(printtest::WaitFor([&d] { return printtest::PrinterItem(d, kAdded) == nullptr; }, bound))
+            << kAdded << " is listed still";
+        EXPECT_EQ(d.ShownPrinter(), kStopping);
+    });
+    if (!before.empty()) Command("lpadmin -d " + before);
+}
+
 // A queue that refuses jobs: the print is told with the queue's name and
-// the reason it was given, as the list shows it; nothing is printed.
+// the reason it was given, as the list shows it, whether the queue was
+// chosen in the set-up or is the default printer a print goes to with
+// nothing chosen; nothing is printed.
 TEST_F(PrinterStates, AQueueThatRefusesJobsIsToldWithItsNameAndReason)
 {
     ASSERT_EQ(Command(std::string("cupsreject -r 修理中 ") + kRefusing), 0);
-    const int before = gServer->NewestJob(kRefusing);
-    PrintList(kRefusing);
-    EXPECT_EQ(gServer->NewestJob(kRefusing), before);
-    EXPECT_TRUE(script.notices.empty()) << Told();
-    ASSERT_EQ(script.messages.size(), 1u) << Told();
-    EXPECT_EQ(script.messages[0].text, std::string("印刷できませんでした。\rプリンタ「") + kRefusing +
-                                           "」は今は印刷を受け付けていません（修理中）。別のプリンタを選ぶか、"
-                                           "プリンタを管理している人に問い合わせてください。");
+    const struct {
+        const char* name;
+        const char* chosen;  // in the set-up; empty: nothing
+    } cases[] = {
+        {"chosen", kRefusing},
+        {"the default printer, nothing chosen", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The user's own default, for this case only.
+        std::optional<printtest::UserOptions> options;
+        if (!*c.chosen) options.emplace(gServer->Dir(), std::string("Default ") + kRefusing + "\n");
+        const int before = gServer->NewestJob(kRefusing);
+        PrintList(c.chosen);
+        EXPECT_EQ(gServer->NewestJob(kRefusing), before);
+        EXPECT_TRUE(script.notices.empty()) << Told();
+        ASSERT_EQ(script.messages.size(), 1u) << Told();
+        EXPECT_EQ(script.messages[0].text, std::string("印刷できませんでした。\rプリンタ「") + kRefusing +
+                                               "」は今は印刷を受け付けていません（修理中）。別のプリンタを選ぶか、"
+                                               "プリンタを管理している人に問い合わせてください。");
+    }
     const auto dlg = reporttest::DialogOnFirstColumn(3);
     reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) {
         EXPECT_EQ(StateOf(d, kRefusing), QStringLiteral("待機中：修理中（ジョブを受け付けていません）"));
