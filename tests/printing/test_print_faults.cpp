@@ -21,6 +21,8 @@
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
 #include "reports/shear_page.h"
+#include "tests/platform/qt/event_loops.h"
+#include "tests/printing/kept_process.h"
 #include "tests/printing/print_checks.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/print_proxy.h"
@@ -226,6 +228,11 @@ protected:
         printing::SetPatience(kPatience);
         kept_ = reports::ShearPicture();
         InstallReportPages();
+        // Made before anything here can fail: the TearDown releases it. A
+        // socket of each test's own: a worker an earlier test left waiting
+        // out its patience, should it link again, reaches none of this one.
+        proxy_ = std::make_unique<PrintProxy>(gServer->Dir() / ("proxy-" + std::to_string(++proxies_) + ".sock"),
+                                              gServer->Socket());
         // The server's default printer, which no setting of the user's
         // names: the library asks the server for it.
         static const bool ready =
@@ -242,7 +249,6 @@ protected:
         if (const char* t = std::getenv("TMPDIR")) keptTmp_ = t;
         ::setenv("TMPDIR", tmp_.c_str(), 1);
 
-        proxy_ = std::make_unique<PrintProxy>(gServer->Dir() / "proxy.sock", gServer->Socket());
         ASSERT_TRUE(proxy_->Running());
         UseServer(proxy_->Path());
         printing::gSavedDeviceName = kQueue;
@@ -274,6 +280,7 @@ protected:
         reports::SetShearPictureSource(kept_);
         ui::SetCurrent(&script);
         ReportProgram::TearDown();
+        process_.PutBack();
     }
     static void UseServer(const fs::path& socket) { ::setenv("CUPS_SERVER", socket.c_str(), 1); }
     // The fault over: what the proxy held reaches neither side.
@@ -396,10 +403,12 @@ protected:
     std::set<int> beforeStopped_;
 
 private:
+    printtest::KeptProcess process_;
     reports::ShearPictureSource kept_;
     std::optional<std::string> keptTmp_;
     std::optional<std::string> keptHome_;
     static inline int runs_ = 0;
+    static inline int proxies_ = 0;
     static inline vbqt::PrintControl* small_ = nullptr;
     static inline vbqt::PrintControl* big_ = nullptr;
 };
