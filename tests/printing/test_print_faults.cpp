@@ -841,12 +841,14 @@ TEST_F(PrintFaults, StopBeforeTheLastByteLeavesNothingAndAfterItTellsTheJobMayHa
             press.stop();
             pressed = Clock::now();
             QTest::mouseClick(w->findChild<QPushButton*>("cmdAbort"), Qt::LeftButton);
-            // Before the last byte: the server takes what comes again at
-            // once, before the print's next look at the wait.
-            if (c.when == When::BeforeTheLastByte) proxy_->Set({});
         });
         press.start(50);
         const Outcome out = Print(c.when == When::BeforeTheLastByte ? Big() : Small());
+        // Before the last byte: the server takes what comes again once the
+        // print has given up, while its worker may still be sending. (Not
+        // in the click itself: the print gives up when its wait has ended,
+        // and a server that takes the rest before that has the whole job.)
+        if (c.when == When::BeforeTheLastByte) proxy_->Set({});
         ASSERT_NE(pressed, Clock::time_point{}) << "no wait to stop: " << out.told.size() << " told, " << out.notices.size()
                                                 << " notices, " << proxy_->Met() << " met; " << out.err;
         const auto stopped = Clock::now() - pressed;
@@ -914,7 +916,9 @@ TEST_F(PrintFaults, AnEndSignalDuringAPrintEndsItsWaitAtOnce)
         // The event loops run again for what follows.
         testqt::RunEventLoopsAgain();
         ASSERT_NE(asked, Clock::time_point{}) << "the print never waited on the held request: " << out.told.size()
-                                              << " told, " << proxy_->Met() << " met; " << out.err;
+                                              << " told, " << out.questions.size() << " asked, " << out.notices.size()
+                                              << " notices, " << proxy_->Met() << " met; "
+                                              << (out.questions.empty() ? out.err : out.questions[0]);
         ASSERT_EQ(out.told.size(), 1u);
         EXPECT_EQ(out.told[0], after ? Text(K::PrintMayHaveArrived) : kNotPrinted + Text(K::PrintInterrupted));
         EXPECT_LT(ended, kAtOnce) << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count() << " ms";
