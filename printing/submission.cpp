@@ -268,6 +268,10 @@ ipp_t* SendOnce(const Outgoing& o, UncertainJob job, Sending& sending)
     }
     // A refusal the server sent before it closed is no arrival.
     if (talk.StoppedBy() == Stop::None && status >= HTTP_STATUS_BAD_REQUEST) throw NoAnswerFailure(o.step, http, talk);
+    // Given up meanwhile: the waiting side told the user and noted the job,
+    // which a print since may have looked for and settled; noted here again
+    // it would be asked about twice.
+    if (talk.Abandoned()) throw FailureOfStop(talk, o.step.what);
     throw MayHaveArrived(job, "print server, " + o.step.what + ": no answer after the whole document (" +
                                   cupsLastErrorString() + ")");
 }

@@ -883,6 +883,49 @@ TEST_F(PrintFaults, StopBeforeTheLastByteLeavesNothingAndAfterItTellsTheJobMayHa
     }
 }
 
+// 中止 after the last byte: the job is noted once, and the next print of the
+// report asks about it once. The given-up print's worker, still waiting on
+// the server's answer all the while, ends afterwards and notes nothing
+// again: the print after asks nothing.
+TEST_F(PrintFaults, AJobGivenUpAfterItsLastByteIsAskedAboutOnce)
+{
+    LiveWaitUi live(script);
+    ui::SetCurrent(&live);
+    printing::SetPatience(kLongPatience);
+    const std::string report = "計算書 中止";
+    proxy_->Set(At(A::HoldAnswer, IPP_OP_PRINT_JOB));
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != "waitWindow" || proxy_->HeldAt() == Clock::time_point{}) return;
+        auto* status = w->findChild<QLabel*>("waitStatus");
+        if (!status || status->text().indexOf(QStringLiteral("すべて送りました")) < 0) return;
+        press.stop();
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdAbort"), Qt::LeftButton);
+    });
+    press.start(50);
+    const Outcome first = Print(Small(), report);
+    press.stop();
+    ASSERT_EQ(first.told, std::vector<std::string>{Text(K::PrintMayHaveArrived)}) << first.err;
+    ASSERT_EQ(ArrivedJobs().size(), 1u);
+
+    // The answer stays held: the first print's worker still waits on it.
+    script.answers = {ui::Answer::No};
+    const Outcome next = PrintAsUsual(Small(), report);
+    ASSERT_EQ(next.questions.size(), 1u) << next.err;
+    EXPECT_EQ(printing::UncertainJobs(), 0u);
+
+    // Its link dropped, the worker ends.
+    proxy_->DropHeld();
+    for (const auto end = Clock::now() + 2s; printing::UncertainJobs() == 0 && Clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(printing::UncertainJobs(), 0u) << "the given-up print's worker noted its job again";
+    Mark();
+    const Outcome third = PrintAsUsual(Small(), report);
+    EXPECT_TRUE(third.questions.empty()) << third.questions.front();
+    ExpectPrintedOnceWhole(PdfSize(Small()));
+}
+
 // An end signal ends every event loop, the print's wait as well: the print
 // gives up at once and says why, whatever the server does. The end comes
 // once the server holds the request (or its answer), and the print ends
