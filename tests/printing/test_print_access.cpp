@@ -398,8 +398,8 @@ protected:
     }
     void TearDown() override
     {
-        // A test that stopped the queue and failed leaves it taking jobs.
         PutBackProcess();
+        // A test that stopped the queue and failed leaves it taking jobs.
         if (!kChild && gServer->Reason().empty()) std::system((std::string("cupsenable ") + kStopped).c_str());
         PrintingProgram::TearDown();
     }
