@@ -285,6 +285,9 @@ ipp_t* SendOnce(const Outgoing& o, RecordedJob job, Sending& sending)
         SettleJob(job.jobUuid);
         throw NoAnswerFailure(o.step, http, talk);
     }
+    // Given up meanwhile: the waiting side told the user; the record as it
+    // stands is the next print's.
+    if (talk.Abandoned()) throw FailureOfStop(talk, o.step.what);
     throw MayHaveArrived(job, "print server, " + o.step.what + ": no answer after the whole document (" +
                                   cupsLastErrorString() + ")");
 }

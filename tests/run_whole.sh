@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs test executables each as one whole process, four at a time, and fails
-# naming every one that fails, with its failed tests and the end of its output.
+# naming every one that fails, with its failed tests, what they said and the
+# end of its output.
 # Arguments: "NAME=value NAME=value|/path/to/executable", one per executable.
 log=$(mktemp -d "${TMPDIR:-/tmp}/kv whole runs.XXXXXX") || exit 1
 trap 'rm -rf "$log"' EXIT
@@ -26,6 +27,12 @@ for f in "$log"/*.failed; do
     echo
     echo "==== $name, run whole, failed:"
     grep -E '^\[  FAILED  \] [^ ]+\.[^ ]+ \(' "$log/$name.log"
+    # Each failed test's own words (its first 60 lines), which the end of
+    # the output no longer holds when later tests ran.
+    echo "---- what the failed tests said:"
+    awk '/^\[ RUN      \] /{test = $4; said = ""; n = 0}
+         {if (n++ < 60) said = said $0 "\n"}
+         /^\[  FAILED  \] [^ ]+\.[^ ]+ \(/{if ($4 == test) printf "%s", said; test = ""}' "$log/$name.log"
     echo "---- end of its output:"
     tail -n 40 "$log/$name.log"
 done

@@ -4,6 +4,7 @@
 // Return, Escape in turn), and the print dialog then takes the next 印刷.
 // The detail of each goes to standard error, once.
 #include "tests/app/program_run.h"
+#include "tests/platform/kept_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,12 @@ protected:
     void TearDown() override
     {
         run.reset();
-        ::unsetenv("CUPS_SERVER");
-        ::unsetenv("KV_COUNT");
+        environment.PutBack();
         std::error_code ec;
         fs::remove_all(home, ec);
     }
 
+    testenv::KeptEnvironment environment;
     fs::path home;
     fs::path server;
     std::unique_ptr<ProgramRun> run;

@@ -8,6 +8,7 @@
 // byte; a job whose whole request reached the server is whole and left to
 // print; the program cancels nothing.
 #include "tests/app/program_run.h"
+#include "tests/platform/kept_environment.h"
 #include "tests/printing/print_checks.h"
 #include "tests/printing/print_proxy.h"
 #include "tests/printing/private_print_server.h"
@@ -61,6 +62,7 @@ protected:
     }
     void TearDown() override
     {
+        environment.PutBack();
         if (!proxy) return;
         proxy.reset();
         std::error_code ec;
@@ -76,6 +78,7 @@ protected:
         return out;
     }
 
+    testenv::KeptEnvironment environment;
     fs::path home;
     std::unique_ptr<PrintProxy> proxy;
 };

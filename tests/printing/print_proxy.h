@@ -126,6 +126,7 @@ public:
             fault_ = std::move(fault);
             seen_ = 0;
             met_ = 0;
+            heldAt_ = {};
             if (fault_.action == Action::None)
                 for (Pair& p : pairs_) p.held = false;
         }
@@ -188,6 +189,13 @@ public:
     {
         std::lock_guard lock(m_);
         return met_;
+    }
+    // When the fault first held a request or its answer since it was set:
+    // the moment the server fell silent. The epoch while none is held.
+    Clock::time_point HeldAt() const
+    {
+        std::lock_guard lock(m_);
+        return heldAt_;
     }
     bool WaitMet(std::chrono::milliseconds limit)
     {
@@ -285,6 +293,14 @@ private:
         ippDelete(answer);
         return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(body.size()) +
                "\r\n\r\n" + body;
+    }
+
+    // The fault holds the link here. Under m_.
+    void Hold(Pair& p)
+    {
+        p.held = true;
+        if (heldAt_ == Clock::time_point{}) heldAt_ = Clock::now();
+        changed_.notify_all();
     }
 
     // A request's operation is known: does the fault take it? Under m_.
@@ -386,7 +402,7 @@ private:
                 // The rest waits until the link goes on.
                 p.body += take;
                 p.stash.assign(data + take, n - take);
-                p.held = true;
+                Hold(p);
                 return true;
             }
             if (action == Action::FailAnswer) p.rewrite = true;
@@ -404,7 +420,7 @@ private:
             if (p.body >= p.length) {
                 p.inBody = false;
                 if (action == Action::DropAnswer) return false;
-                if (action == Action::HoldAnswer) p.held = true;
+                if (action == Action::HoldAnswer) Hold(p);
             }
             if (notify) {
                 lock.unlock();
@@ -599,6 +615,7 @@ private:
     Fault fault_;
     int seen_ = 0;
     int met_ = 0;
+    Clock::time_point heldAt_{};
     int links_ = 0;
     int dropAsked_ = 0;
     int dropDone_ = 0;

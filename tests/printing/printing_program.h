@@ -8,6 +8,7 @@
 #include "printing/printers.h"
 #include "reports/install_print.h"
 #include "reports/shear_page.h"
+#include "tests/printing/kept_process.h"
 #include "tests/printing/print_commands.h"
 #include "tests/reports/report_fixture.h"
 
@@ -45,7 +46,11 @@ protected:
         printing::gSavedDeviceName.clear();
         reports::SetShearPictureSource(kept_);
         ReportProgram::TearDown();
+        PutBackProcess();
     }
+    // The environment, the patience and the event loops as they were before
+    // the test; a derived TearDown that talks to the server calls it first.
+    void PutBackProcess() const { process_.PutBack(); }
 
     // Prints the one-page list of column 1 from the print dialog on `queue`.
     void PrintList(const char* queue)
@@ -68,6 +73,7 @@ protected:
 private:
     reports::ShearPictureSource kept_;
     bool started_ = false;
+    KeptProcess process_;
 };
 
 // The user's own printer options for one test, as lpoptions writes them, in

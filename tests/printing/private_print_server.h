@@ -232,13 +232,29 @@ private:
         return true;
     }
 
+    // Asked to stop, and asked again every half second while it has not: a
+    // signal that comes between the server's look at it and its sleep in its
+    // wait for links (a busy machine makes that moment long) is seen by the
+    // next one only. Killed when it is still there after half a minute.
     void Stop()
     {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = 0;
+        if (pid_ <= 0) return;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        auto ask = std::chrono::steady_clock::now();
+        while (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now > end) {
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, nullptr, 0);
+                break;
+            }
+            if (now >= ask) {
+                ::kill(pid_, SIGTERM);
+                ask = now + std::chrono::milliseconds(500);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        pid_ = 0;
     }
 
     std::string Start()

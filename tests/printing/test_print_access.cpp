@@ -396,6 +396,13 @@ protected:
         // as a user answers it.
         script.passwordsTo = &window_;
     }
+    void TearDown() override
+    {
+        PutBackProcess();
+        // A test that stopped the queue and failed leaves it taking jobs.
+        if (!kChild && gServer->Reason().empty()) std::system((std::string("cupsenable ") + kStopped).c_str());
+        PrintingProgram::TearDown();
+    }
 
 
 
@@ -644,7 +651,6 @@ TEST_F(PrintAccess, AnAcceptedJobThatWaitsIsToldWithTheServersReasonAndStays)
         }
         EXPECT_TRUE(found) << "the job is gone from the server";
     }
-    std::system((std::string("cupsenable ") + kStopped).c_str());
 }
 
 // The set-up on the queue that asks for a password: choosing it asks in the

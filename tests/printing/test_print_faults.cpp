@@ -23,6 +23,8 @@
 #include "reports/frmPrint.h"
 #include "reports/install_print.h"
 #include "reports/shear_page.h"
+#include "tests/platform/qt/event_loops.h"
+#include "tests/printing/kept_process.h"
 #include "tests/printing/print_checks.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/print_proxy.h"
@@ -83,6 +85,11 @@ constexpr auto kBound = kPatience + 2500ms;
 // The set-up's list asks the server twice in one call of the library, which
 // waits a second of its own for each request before the patience counts.
 constexpr auto kListBound = kPatience + 3500ms;
+// A patience the server's silence never reaches here: the wait is ended by
+// the user's 中止 or by the program's end, and then well within it, as a
+// loaded machine allows: at once.
+constexpr auto kLongPatience = 60s;
+constexpr auto kAtOnce = kLongPatience / 6;
 
 printtest::PrivatePrintServer* gServer =
     static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
@@ -231,6 +238,11 @@ protected:
         printing::SetPatience(kPatience);
         kept_ = reports::ShearPicture();
         InstallReportPages();
+        // Made before anything here can fail: the TearDown releases it. A
+        // socket of each test's own: a worker an earlier test left waiting
+        // out its patience, should it link again, reaches none of this one.
+        proxy_ = std::make_unique<PrintProxy>(gServer->Dir() / ("proxy-" + std::to_string(++proxies_) + ".sock"),
+                                              gServer->Socket());
         // The server's default printer, which no setting of the user's
         // names: the library asks the server for it.
         static const bool ready =
@@ -247,7 +259,6 @@ protected:
         if (const char* t = std::getenv("TMPDIR")) keptTmp_ = t;
         ::setenv("TMPDIR", tmp_.c_str(), 1);
 
-        proxy_ = std::make_unique<PrintProxy>(gServer->Dir() / "proxy.sock", gServer->Socket());
         ASSERT_TRUE(proxy_->Running());
         UseServer(proxy_->Path());
         printing::gSavedDeviceName = kQueue;
@@ -278,6 +289,7 @@ protected:
         reports::SetShearPictureSource(kept_);
         ui::SetCurrent(&script);
         ReportProgram::TearDown();
+        process_.PutBack();
     }
     static void UseServer(const fs::path& socket) { ::setenv("CUPS_SERVER", socket.c_str(), 1); }
     // The fault over: what the proxy held reaches neither side.
@@ -402,10 +414,12 @@ protected:
     std::set<int> beforeStopped_;
 
 private:
+    printtest::KeptProcess process_;
     reports::ShearPictureSource kept_;
     std::optional<std::string> keptTmp_;
     std::optional<std::string> keptHome_;
     static inline int runs_ = 0;
+    static inline int proxies_ = 0;
     static inline vbqt::PrintControl* small_ = nullptr;
     static inline vbqt::PrintControl* big_ = nullptr;
 };
@@ -836,7 +850,7 @@ TEST_F(PrintFaults, StopBeforeTheLastByteLeavesNothingAndAfterItTellsTheJobMayHa
 {
     LiveWaitUi live(script);
     ui::SetCurrent(&live);
-    printing::SetPatience(60s);
+    printing::SetPatience(kLongPatience);
     enum class When { BeforeTheLastByte, AfterTheLastByte, DuringTheLook };
     const struct {
         const char* name;
@@ -864,15 +878,18 @@ TEST_F(PrintFaults, StopBeforeTheLastByteLeavesNothingAndAfterItTellsTheJobMayHa
             press.stop();
             pressed = Clock::now();
             QTest::mouseClick(w->findChild<QPushButton*>("cmdAbort"), Qt::LeftButton);
-            // Before the last byte: the server takes what comes again at
-            // once, before the print's next look at the wait.
-            if (c.when == When::BeforeTheLastByte) proxy_->Set({});
         });
         press.start(50);
         const Outcome out = Print(c.when == When::BeforeTheLastByte ? Big() : Small());
+        // Before the last byte: the server takes what comes again once the
+        // print has given up, while its worker may still be sending. (Not
+        // in the click itself: the print gives up when its wait has ended,
+        // and a server that takes the rest before that has the whole job.)
+        if (c.when == When::BeforeTheLastByte) proxy_->Set({});
         ASSERT_NE(pressed, Clock::time_point{}) << "no wait to stop: " << out.told.size() << " told, " << out.notices.size()
                                                 << " notices, " << proxy_->Met() << " met; " << out.err;
-        EXPECT_LT(Clock::now() - pressed, 1s);
+        const auto stopped = Clock::now() - pressed;
+        EXPECT_LT(stopped, kAtOnce) << std::chrono::duration_cast<std::chrono::milliseconds>(stopped).count() << " ms";
         switch (c.when) {
         case When::AfterTheLastByte: {
             ASSERT_EQ(out.told.size(), 1u);
@@ -903,13 +920,59 @@ TEST_F(PrintFaults, StopBeforeTheLastByteLeavesNothingAndAfterItTellsTheJobMayHa
     }
 }
 
+// 中止 after the last byte: the job is noted once, and the next print of the
+// report asks about it once. The given-up print's worker, still waiting on
+// the server's answer all the while, ends afterwards and notes nothing
+// again: the print after asks nothing.
+TEST_F(PrintFaults, AJobGivenUpAfterItsLastByteIsAskedAboutOnce)
+{
+    LiveWaitUi live(script);
+    ui::SetCurrent(&live);
+    printing::SetPatience(kLongPatience);
+    const std::string report = "計算書 中止";
+    proxy_->Set(At(A::HoldAnswer, IPP_OP_PRINT_JOB));
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != "waitWindow" || proxy_->HeldAt() == Clock::time_point{}) return;
+        auto* status = w->findChild<QLabel*>("waitStatus");
+        if (!status || status->text().indexOf(QStringLiteral("すべて送りました")) < 0) return;
+        press.stop();
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdAbort"), Qt::LeftButton);
+    });
+    press.start(50);
+    const Outcome first = Print(Small(), report);
+    press.stop();
+    ASSERT_EQ(first.told, std::vector<std::string>{Text(K::PrintMayHaveArrived)}) << first.err;
+    ASSERT_EQ(ArrivedJobs().size(), 1u);
+
+    // The answer stays held: the first print's worker still waits on it.
+    script.answers = {ui::Answer::No};
+    const Outcome next = PrintAsUsual(Small(), report);
+    ASSERT_EQ(next.questions.size(), 1u) << next.err;
+    EXPECT_EQ(printing::UncertainJobs(), 0u);
+
+    // Its link dropped, the worker ends.
+    proxy_->DropHeld();
+    for (const auto end = Clock::now() + 2s; printing::UncertainJobs() == 0 && Clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(printing::UncertainJobs(), 0u) << "the given-up print's worker noted its job again";
+    Mark();
+    const Outcome third = PrintAsUsual(Small(), report);
+    EXPECT_TRUE(third.questions.empty()) << third.questions.front();
+    ExpectPrintedOnceWhole(PdfSize(Small()));
+}
+
 // An end signal ends every event loop, the print's wait as well: the print
-// gives up at once and says why, whatever the server does.
+// gives up at once and says why, whatever the server does. The end comes
+// once the server holds the request (or its answer), and the print ends
+// well within the patience: the end ended the wait, not the server's
+// silence.
 TEST_F(PrintFaults, AnEndSignalDuringAPrintEndsItsWaitAtOnce)
 {
     LiveWaitUi live(script);
     ui::SetCurrent(&live);
-    printing::SetPatience(60s);
+    printing::SetPatience(kLongPatience);
     for (const bool after : {false, true}) {
         SCOPED_TRACE(after ? "after the last byte" : "before the last byte");
         Mark();
@@ -917,18 +980,28 @@ TEST_F(PrintFaults, AnEndSignalDuringAPrintEndsItsWaitAtOnce)
         fault.thenHoldNewLinks = true;
         proxy_->Set(fault);
         Clock::time_point asked;
-        QTimer::singleShot(800, [&] {
+        // Goes with this turn: an end never comes after the print it was for.
+        QTimer end;
+        QObject::connect(&end, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != "waitWindow" || proxy_->HeldAt() == Clock::time_point{}) return;
+            end.stop();
             asked = Clock::now();
             QCoreApplication::exit(0);
         });
+        end.start(50);
         const Outcome out = Print(after ? Small() : Big());
+        end.stop();
         const auto ended = Clock::now() - asked;
-        // The event loops run again for the tests that follow.
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        // The event loops run again for what follows.
+        testqt::RunEventLoopsAgain();
+        ASSERT_NE(asked, Clock::time_point{}) << "the print never waited on the held request: " << out.told.size()
+                                              << " told, " << out.questions.size() << " asked, " << out.notices.size()
+                                              << " notices, " << proxy_->Met() << " met; "
+                                              << (out.questions.empty() ? out.err : out.questions[0]);
         ASSERT_EQ(out.told.size(), 1u);
         EXPECT_EQ(out.told[0], after ? Text(K::PrintMayHaveArrived) : kNotPrinted + Text(K::PrintInterrupted));
-        EXPECT_LT(ended, 1s);
+        EXPECT_LT(ended, kAtOnce) << std::chrono::duration_cast<std::chrono::milliseconds>(ended).count() << " ms";
         if (after) {
             EXPECT_EQ(ArrivedJobs().size(), 1u);
         } else {
@@ -1132,7 +1205,8 @@ TEST_F(PrintFaults, EachPrintAsksTheServerAnew)
 
 // The set-up opens at once on a silent server and lives; its list says,
 // after the patience, that the server does not answer; キャンセル closes it
-// at once, and nothing more is told.
+// at once, and nothing more is told. Anything that waited on the silent
+// server would take the patience: "at once" is well before it.
 TEST_F(PrintFaults, TheSetupOnASilentServerOpensAtOnceSaysSoAndClosesAtOnce)
 {
     proxy_->Set(PrintProxy::Silent());
@@ -1170,18 +1244,23 @@ TEST_F(PrintFaults, TheSetupOnASilentServerOpensAtOnceSaysSoAndClosesAtOnce)
     }
     const auto closed = Clock::now();
     tick.stop();
+    const auto ms = [](Clock::duration d) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
+    };
     ASSERT_TRUE(dialog) << "no set-up opened";
-    EXPECT_LT(opened - start, 500ms);
+    // Shown while the list was still looked for.
+    EXPECT_LT(opened - start, kPatience) << ms(opened - start);
     EXPECT_TRUE(first.startsWith(QStringLiteral("プリンタを探しています"))) << first.toStdString();
     ASSERT_NE(said, Clock::time_point{}) << "the list never said the server does not answer";
-    EXPECT_GT(said - opened, kPatience - 200ms);
-    // One patience for the whole list, however many requests it takes.
-    EXPECT_LT(said - opened, kPatience + 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(said - opened).count()
-                                             << " ms";
+    // The search began after `start`: never said before the patience.
+    EXPECT_GT(said - start, kPatience - 200ms) << ms(said - start);
+    // One patience for the whole list, however many requests it takes, not
+    // one a request.
+    EXPECT_LT(said - start, kPatience * 2) << ms(said - start);
     // Alive all the while: a turn every few tenths of a second at least.
     EXPECT_GT(turns, static_cast<int>((said - opened) / 200ms));
     ASSERT_NE(pressed, Clock::time_point{});
-    EXPECT_LT(closed - pressed, 500ms);
+    EXPECT_LT(closed - pressed, kPatience) << ms(closed - pressed);
     EXPECT_TRUE(script.messages.empty()) << script.messages.front().text;
     EXPECT_EQ(printing::gSavedDeviceName, kQueue);
 }

@@ -322,6 +322,14 @@ protected:
         if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
         StartPrinting();
     }
+    void TearDown() override
+    {
+        PutBackProcess();
+        // The queue the server made for the announced printer goes with the
+        // test, also where the test failed before removing it.
+        if (!IsSkipped()) std::system((std::string("lpadmin -x ") + kAnnouncedName + " 2>/dev/null").c_str());
+        PrintingProgram::TearDown();
+    }
 
     static std::unique_ptr<frmPrint> Dialog() { return reporttest::DialogOnFirstColumn(3); }
 
@@ -416,7 +424,6 @@ TEST_F(NetworkPrinters, TheSetupListsTheAnnouncedPrinterAsLpstatDoes)
 TEST_F(NetworkPrinters, WithoutThePrintServerThePdfFileIsChosenNotTheAnnouncedPrinter)
 {
     if (!gNetwork->AnnounceReason().empty()) GTEST_SKIP() << gNetwork->AnnounceReason();
-    const std::string server = gServer->Socket().string();
     ::setenv("CUPS_SERVER", (gServer->Dir() / "no-server.sock").c_str(), 1);
     auto dlg = Dialog();
     Setup(*dlg, [](printing::PrinterSetupDialog& d) {
@@ -425,7 +432,6 @@ TEST_F(NetworkPrinters, WithoutThePrintServerThePdfFileIsChosenNotTheAnnouncedPr
         EXPECT_EQ(d.printers->currentItem()->data(0, Qt::UserRole).toString().toStdString(), printing::kPdfFileName);
         EXPECT_EQ(d.ShownPrinter(), printing::kPdfFileName);
     });
-    ::setenv("CUPS_SERVER", server.c_str(), 1);
 }
 
 // Chosen in the set-up, the announced printer prints: the server makes its

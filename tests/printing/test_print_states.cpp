@@ -135,6 +135,7 @@ protected:
     void TearDown() override
     {
         if (!gServer->Reason().empty() || !gBackend->Made()) return;
+        PutBackProcess();
         for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kStopping})
             Command(std::string("cancel -a ") + q);
         std::error_code ec;
@@ -439,7 +440,6 @@ TEST_F(PrinterStates, TheUsersOwnDefaultThatTheUserMayNotUseIsSaid)
             EXPECT_FALSE(Contains(d.printers->topLevelItem(i)->text(0), "（既定のプリンタ）"))
                 << d.printers->topLevelItem(i)->text(0).toStdString();
     });
-    ::unsetenv("CUPS_USER");
 }
 
 // With the print server out of reach the set-up says so and, where nothing
@@ -452,7 +452,6 @@ TEST_F(PrinterStates, WithoutThePrintServerThePdfFileIsChosen)
         reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog&) {});
     }
     printing::gSavedDeviceName.clear();
-    const std::string server = gServer->Socket().string();
     ::setenv("CUPS_SERVER", (gServer->Dir() / "no-server.sock").c_str(), 1);
     const auto dlg = reporttest::DialogOnFirstColumn(3);
     reporttest::WithSetupOf(*dlg, [](printing::PrinterSetupDialog& d) {
@@ -461,7 +460,6 @@ TEST_F(PrinterStates, WithoutThePrintServerThePdfFileIsChosen)
         ASSERT_TRUE(d.printers->currentItem());
         EXPECT_EQ(d.printers->currentItem()->data(0, Qt::UserRole).toString().toStdString(), printing::kPdfFileName);
     });
-    ::setenv("CUPS_SERVER", server.c_str(), 1);
 }
 
 }  // namespace
