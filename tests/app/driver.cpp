@@ -441,10 +441,6 @@ private:
                 waited_.invalidate();
                 return false;
             }
-            // The window manager's last word on it comes a moment later.
-            if (!waited_.isValid()) waited_.start();
-            if (waited_.elapsed() < settleMs) return false;
-            waited_.invalidate();
             QStringList buttons;
             for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
                 // Those the window shows: not cut off where the window is
@@ -454,6 +450,18 @@ private:
                 const QRect r(b->mapTo(w, QPoint(0, 0)), b->size());
                 buttons << QStringLiteral("%1,%2,%3,%4=%5").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(Plain(b->text()));
             }
+            // The window manager's last word on it comes a moment later: told
+            // once its frame and buttons have stood still that long (a busy
+            // machine may take longer to give it).
+            const QRect f = w->frameGeometry();
+            const QString now = QStringLiteral("%1,%2,%3,%4 ").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()) +
+                                buttons.join(u'|');
+            if (!waited_.isValid() || now != settled_) {
+                settled_ = now;
+                waited_.start();
+            }
+            if (waited_.elapsed() < settleMs) return false;
+            waited_.invalidate();
             // How much of the column list shows (pixels), where the window has it.
             const auto* list = w->findChild<QWidget*>(QStringLiteral("grdList"));
             const int listShown = list ? list->visibleRegion().boundingRect().height() : -1;
@@ -550,6 +558,7 @@ private:
     bool signalled_ = false;
     QElapsedTimer pressed_;
     QElapsedTimer waited_;
+    QString settled_;  // the frame and buttons last seen, while they settle
 };
 
 }  // namespace
