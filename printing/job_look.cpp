@@ -44,6 +44,8 @@ void Stopping(JobStatus& s, const std::string& key, const std::string& text)
 
 bool JobStatus::Finished() const { return state >= IPP_JSTATE_CANCELED; }
 
+bool JobWaits(const JobStatus& status, const RecordedJob&) { return !status.Finished() && !status.blocking.empty(); }
+
 std::string JobStateText(int state)
 {
     switch (state) {

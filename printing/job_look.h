@@ -52,6 +52,11 @@ std::string JobStateText(int state);
 // printer. Throws the failure of a request that got no answer.
 JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& say);
 
+// Whether the job, as `status` shows it, will not print by itself: what
+// holds it needs someone (no paper, held, the queue stopped, the printer
+// not answering). `job` says what the user was told of it before.
+bool JobWaits(const JobStatus& status, const RecordedJob& job);
+
 // The short look at an accepted job on the link: whether it prints, or what
 // holds it. Nothing it fails to learn undoes the acceptance.
 JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out);

@@ -46,6 +46,7 @@ constexpr std::chrono::milliseconds kLockWait{2000};
 struct Kept {
     std::mutex m;
     std::vector<RecordedJob> jobs;  // this run's, until settled
+    std::vector<std::string> own;   // the identities of this run's jobs and of those kept at its start
 };
 Kept& Store()
 {
@@ -69,6 +70,9 @@ QJsonObject ToJson(const RecordedJob& j)
     o["user"] = Q(j.requestingUser);
     o["jobId"] = j.jobId;
     o["serverTime"] = static_cast<double>(j.serverTime);
+    QJsonArray told;
+    for (const std::string& t : j.told) told.append(Q(t));
+    o["told"] = told;
     return o;
 }
 
@@ -86,6 +90,8 @@ std::optional<RecordedJob> FromJson(const QJsonValue& v)
     j.requestingUser = S(o["user"]);
     j.jobId = o["jobId"].toInt(0);
     j.serverTime = static_cast<std::time_t>(o["serverTime"].toDouble(0));
+    for (const QJsonValue& t : o["told"].toArray())
+        if (t.isString()) j.told.push_back(S(t));
     // Without its identity and where it went a job cannot be looked for.
     if (j.jobUuid.rfind("urn:uuid:", 0) != 0 || j.printerUri.empty() || j.jobId < 0) return std::nullopt;
     return j;
@@ -223,7 +229,40 @@ void RecordJob(const RecordedJob& job)
     Kept& k = Store();
     std::lock_guard lock(k.m);
     PutInPlace(k.jobs, job);
+    if (std::find(k.own.begin(), k.own.end(), job.jobUuid) == k.own.end()) k.own.push_back(job.jobUuid);
     ChangeFile([&](std::vector<RecordedJob>& jobs) { PutInPlace(jobs, job); });
+}
+
+bool UpdateRecordedJob(const RecordedJob& job)
+{
+    Kept& k = Store();
+    std::lock_guard lock(k.m);
+    const auto same = [&](const RecordedJob& j) { return j.jobUuid == job.jobUuid; };
+    bool kept = false;
+    const bool written = ChangeFile([&](std::vector<RecordedJob>& jobs) {
+        const auto at = std::find_if(jobs.begin(), jobs.end(), same);
+        if (at == jobs.end()) return;
+        *at = job;
+        kept = true;
+    });
+    // Where the file could not be written this run's own copy stands for it.
+    const auto own = std::find_if(k.jobs.begin(), k.jobs.end(), same);
+    if (own != k.jobs.end() && (kept || !written)) {
+        *own = job;
+        kept = true;
+    }
+    return kept;
+}
+
+void NoteTold(const std::string& jobUuid, const std::vector<std::string>& told)
+{
+    Kept& k = Store();
+    std::lock_guard lock(k.m);
+    const auto same = [&](const RecordedJob& j) { return j.jobUuid == jobUuid; };
+    if (const auto own = std::find_if(k.jobs.begin(), k.jobs.end(), same); own != k.jobs.end()) own->told = told;
+    ChangeFile([&](std::vector<RecordedJob>& jobs) {
+        if (const auto at = std::find_if(jobs.begin(), jobs.end(), same); at != jobs.end()) at->told = told;
+    });
 }
 
 void SettleJob(const std::string& jobUuid)
@@ -252,6 +291,22 @@ std::vector<RecordedJob> RecordedJobs()
     return jobs;
 }
 
+void TakeJobsKeptAtStart()
+{
+    const std::vector<RecordedJob> jobs = RecordedJobs();
+    Kept& k = Store();
+    std::lock_guard lock(k.m);
+    for (const RecordedJob& j : jobs)
+        if (std::find(k.own.begin(), k.own.end(), j.jobUuid) == k.own.end()) k.own.push_back(j.jobUuid);
+}
+
+bool OwnJob(const std::string& jobUuid)
+{
+    Kept& k = Store();
+    std::lock_guard lock(k.m);
+    return std::find(k.own.begin(), k.own.end(), jobUuid) != k.own.end();
+}
+
 std::size_t UncertainJobs()
 {
     const std::vector<RecordedJob> jobs = RecordedJobs();
@@ -265,6 +320,7 @@ void ForgetJobsOfThisRun()
         Kept& k = Store();
         std::lock_guard lock(k.m);
         for (const RecordedJob& j : k.jobs) uuids.push_back(j.jobUuid);
+        k.own.clear();
     }
     for (const std::string& u : uuids) SettleJob(u);
 }

@@ -29,6 +29,9 @@ struct RecordedJob {
     std::string requestingUser;  // the user the job was sent as
     int jobId = 0;               // the server's number; 0: its answer never came
     std::time_t serverTime = 0;  // the server's clock (its answers' Date) at the send; 0: not known
+    // What keeps it from printing that the user was told of (the follower's
+    // conditions), so that a later run tells only what is new.
+    std::vector<std::string> told;
     bool operator==(const RecordedJob&) const = default;
 };
 
@@ -42,11 +45,23 @@ std::string JobRecordPath();
 // file is written whole before this returns; where it cannot be, the job is
 // kept for this run and the cause goes to standard error.
 void RecordJob(const RecordedJob& job);
+// Puts the job in place of the one of the same identity only while that is
+// still kept: a look that ran beside the follower never brings back a job
+// the follower settled. False when it is no longer kept.
+bool UpdateRecordedJob(const RecordedJob& job);
+// What the user was told of a kept job, kept with it.
+void NoteTold(const std::string& jobUuid, const std::vector<std::string>& told);
 // The job is settled (finished, or the user was told what there is to
 // know): it is no longer kept.
 void SettleJob(const std::string& jobUuid);
 // Every job kept, this program's and the other programs' of the user.
 std::vector<RecordedJob> RecordedJobs();
+// Takes the jobs kept now as this run's to tell of: called once as the
+// program starts, before anything is printed.
+void TakeJobsKeptAtStart();
+// Whether the job is this run's to tell of: one it handed over, or one kept
+// when it started. Another program's job is that program's.
+bool OwnJob(const std::string& jobUuid);
 // Of those, the ones whose answer never came.
 std::size_t UncertainJobs();
 // Forgets the jobs this run recorded, in memory and in the file; what other
