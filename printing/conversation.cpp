@@ -308,6 +308,16 @@ void GuardThread(Conversation* conversation, const char* server)
     if (server) cupsSetServer(server);
 }
 
+std::string ServerAsReached()
+{
+    std::string host = cupsServer();
+    if (host.empty() || host[0] == '/') return host;
+    // An address of IPv6 without its brackets would lose its last part to
+    // the port.
+    if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+    return host + ":" + std::to_string(ippPort());
+}
+
 void KeepQtPrintSupportOffTheServer()
 {
     // The library keeps its server per thread: only this thread's calls

@@ -154,6 +154,12 @@ void AnswerQuestion(Conversation& conversation);
 // Where no server can be: nothing can listen under /proc.
 inline constexpr const char* kNoPrintServer = "/proc/self/no-print-server";
 
+// The print server the calling thread talks to, whole: its socket, or its
+// host and port ("host:port", "[v6]:port"), as cupsSetServer takes it back.
+// The library keeps the port apart from the name, and a thread made later
+// would take the default port for a bare name.
+std::string ServerAsReached();
+
 // Sets the calling thread up for the library: the password callback of the
 // conversation (none: every question is refused) and, where `server` is
 // given, the print server it talks to.

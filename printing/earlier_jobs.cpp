@@ -6,10 +6,17 @@
 
 #include <cups/cups.h>
 
+#include "printing/destinations.h"
+
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace printing {
 
@@ -154,8 +161,110 @@ EarlierJob NotAsked(const RecordedJob& u, const std::exception& why)
     EarlierJob e;
     e.sent = u;
     e.accepted = u.jobId > 0;
+    e.job = u.jobId;
     e.failure = model::FailureText(why);
     return e;
+}
+
+}  // namespace
+
+namespace {
+
+// A server that did not answer the last look is given this long at the next
+// one: it holds the print a moment, not the whole patience every time.
+constexpr std::chrono::milliseconds kShortBound{3000};
+
+struct ServerMemory {
+    std::mutex m;
+    std::set<std::string> failed;  // servers whose last look went unanswered
+};
+ServerMemory& Servers()
+{
+    // Never destroyed: a worker may outlive everything else.
+    static auto* memory = new ServerMemory;
+    return *memory;
+}
+
+bool FailedBefore(const std::string& server)
+{
+    ServerMemory& s = Servers();
+    std::lock_guard lock(s.m);
+    return s.failed.count(server) > 0;
+}
+
+void Remember(const std::string& server, bool failed)
+{
+    ServerMemory& s = Servers();
+    std::lock_guard lock(s.m);
+    if (failed) s.failed.insert(server);
+    else s.failed.erase(server);
+}
+
+// A server gave no answer: it is not there, or not there for us now.
+bool Unanswered(model::FailureKind kind)
+{
+    using K = model::FailureKind;
+    return kind == K::PrintServerSilent || kind == K::PrintServerDown || kind == K::PrintServerLost;
+}
+
+// The jobs of one server, looked at on a conversation of its own, bounded by
+// its own patience. What it answered for before it fell silent is kept.
+std::vector<EarlierJob> LookOnServer(const std::string& server, const std::vector<RecordedJob>& jobs)
+{
+    const std::chrono::milliseconds bound = FailedBefore(server) ? std::min(Patience(), kShortBound) : Patience();
+    auto talk = std::make_shared<Conversation>(bound);
+    talk->Say("前回の印刷を探しています…");
+    struct Looked {
+        std::mutex m;
+        std::vector<EarlierJob> jobs;
+    };
+    auto looked = std::make_shared<Looked>();
+    bool unanswered = false;
+    try {
+        // The worker keeps its own copies: it may outlive this call.
+        Converse(talk, [server, jobs, looked](Conversation& c) {
+            cupsSetServer(server.empty() ? nullptr : server.c_str());
+            for (const RecordedJob& u : jobs) {
+                EarlierJob e;
+                try {
+                    Link link(c);
+                    e = LookFor(link, u);
+                } catch (const model::Failure& f) {
+                    // 中止 and a silent server end this server's look.
+                    if (c.StoppedBy() != Stop::None) throw;
+                    model::LogFailure(f);
+                    e = NotAsked(u, f);
+                    if (Unanswered(f.kind())) {
+                        Remember(server, true);
+                        // The rest of its jobs would wait for the same.
+                        std::lock_guard lock(looked->m);
+                        if (c.Abandoned()) return;
+                        looked->jobs.push_back(e);
+                        for (std::size_t i = looked->jobs.size(); i < jobs.size(); ++i)
+                            looked->jobs.push_back(NotAsked(jobs[i], f));
+                        return;
+                    }
+                }
+                std::lock_guard lock(looked->m);
+                if (c.Abandoned()) return;
+                looked->jobs.push_back(std::move(e));
+            }
+        });
+    } catch (const std::exception& e) {
+        const model::FailureKind kind = model::KindOf(e);
+        if (kind == model::FailureKind::PrintCancelled || kind == model::FailureKind::PrintInterrupted) throw;
+        model::LogFailure(e);
+        unanswered = true;
+        std::lock_guard lock(looked->m);
+        // What the worker had not looked at when the server fell silent.
+        for (std::size_t i = looked->jobs.size(); i < jobs.size(); ++i) looked->jobs.push_back(NotAsked(jobs[i], e));
+    }
+    std::lock_guard lock(looked->m);
+    if (unanswered) Remember(server, true);
+    else if (std::none_of(looked->jobs.begin(), looked->jobs.end(),
+                          [](const EarlierJob& e) { return e.found == EarlierJob::Found::NotAsked; }))
+        Remember(server, false);
+    return looked->jobs;
 }
 
 }  // namespace
@@ -164,39 +273,62 @@ std::vector<EarlierJob> LookAtEarlierJobs()
 {
     const std::vector<RecordedJob> jobs = RecordedJobs();
     if (jobs.empty()) return {};
+    // Each server on its own: one that does not answer makes only its own
+    // jobs not asked.
+    std::vector<std::string> servers;
+    for (const RecordedJob& u : jobs)
+        if (std::find(servers.begin(), servers.end(), u.server) == servers.end()) servers.push_back(u.server);
     std::vector<EarlierJob> out;
+    for (const std::string& server : servers) {
+        std::vector<RecordedJob> mine;
+        std::copy_if(jobs.begin(), jobs.end(), std::back_inserter(mine),
+                     [&](const RecordedJob& u) { return u.server == server; });
+        for (EarlierJob& e : LookOnServer(server, mine)) out.push_back(std::move(e));
+    }
+    for (const EarlierJob& e : out) {
+        if (e.found == EarlierJob::Found::NotAsked) continue;
+        // A job the follower settled meanwhile stays settled.
+        if (e.found == EarlierJob::Found::Yes && !e.status.Finished()) UpdateRecordedJob(e.sent);
+        else SettleJob(e.sent.jobUuid);
+    }
+    return out;
+}
+
+PrintTarget WhereThePrintGoes(const std::string& chosen)
+{
+    PrintTarget target;
+    target.printer = chosen;
+    // The server a print's worker reaches: a new thread's, as the user's
+    // settings give it.
+    std::thread([&target] { target.server = ServerAsReached(); }).join();
+    if (!chosen.empty() || FailedBefore(target.server)) return target;
+    auto talk = std::make_shared<Conversation>(Patience());
+    talk->Say("プリンタを確かめています…");
+    struct Found {
+        std::mutex m;
+        std::string name;
+    };
+    auto found = std::make_shared<Found>();
     try {
-        out = Converse<std::vector<EarlierJob>>("前回の印刷を探しています…", [jobs](Conversation& talk) {
-            std::vector<EarlierJob> looked;
-            for (const RecordedJob& u : jobs) {
-                try {
-                    // Each job on the server it went to.
-                    cupsSetServer(u.server.empty() ? nullptr : u.server.c_str());
-                    Link link(talk);
-                    looked.push_back(LookFor(link, u));
-                } catch (const model::Failure& f) {
-                    // 中止 and a silent server end the whole look.
-                    if (talk.StoppedBy() != Stop::None) throw;
-                    model::LogFailure(f);
-                    looked.push_back(NotAsked(u, f));
-                }
-            }
-            return looked;
+        Converse(talk, [found](Conversation& c) {
+            Link link(c);
+            cups_dest_t* dest = NamedDest(link, "", "");
+            if (!dest) return;
+            const std::string name = NameOf(*dest);
+            cupsFreeDests(1, dest);
+            std::lock_guard lock(found->m);
+            if (!c.Abandoned()) found->name = name;
         });
     } catch (const std::exception& e) {
         const model::FailureKind kind = model::KindOf(e);
         if (kind == model::FailureKind::PrintCancelled || kind == model::FailureKind::PrintInterrupted) throw;
+        // The print itself tells what it meets; the look goes on not knowing.
         model::LogFailure(e);
-        out.clear();
-        for (const RecordedJob& u : jobs) out.push_back(NotAsked(u, e));
-        return out;
+        if (Unanswered(kind)) Remember(target.server, true);
     }
-    for (const EarlierJob& e : out) {
-        if (e.found == EarlierJob::Found::NotAsked) continue;
-        if (e.found == EarlierJob::Found::Yes && !e.status.Finished()) RecordJob(e.sent);
-        else SettleJob(e.sent.jobUuid);
-    }
-    return out;
+    std::lock_guard lock(found->m);
+    target.printer = found->name;
+    return target;
 }
 
 }  // namespace printing

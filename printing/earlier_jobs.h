@@ -30,13 +30,24 @@ struct EarlierJob {
     std::string failure;  // NotAsked: why, as the user is told it
 };
 
-// Looks at every job of the record (a conversation with the wait window).
-// What the server answered for is settled and no longer kept, but a job
-// that is not finished, which is kept (with its number, once found); what it
-// did not answer for is NotAsked, with the failure, and stays. Throws only
-// when the user gave the look up (PrintCancelled) or the program ends
-// (PrintInterrupted).
+// Looks at every job of the record, each server on a conversation of its
+// own (with the wait window), bounded by the patience, or a few seconds for
+// a server that did not answer the last look. What a server answered for is
+// settled and no longer kept, but a job that is not finished, which is kept
+// (with its number, once found) while nothing settled it meanwhile; what it
+// did not answer for is NotAsked, with its own server's failure, and stays.
+// Throws only when the user gave the look up (PrintCancelled) or the
+// program ends (PrintInterrupted).
 std::vector<EarlierJob> LookAtEarlierJobs();
+
+// Where a print goes: the server a print's worker reaches and the printer,
+// the default one of the moment where none was chosen (empty when it could
+// not be learnt). Throws only PrintCancelled or PrintInterrupted.
+struct PrintTarget {
+    std::string server;
+    std::string printer;
+};
+PrintTarget WhereThePrintGoes(const std::string& chosen);
 
 // The job's state in the user's words, with what holds it.
 std::string StateWords(const JobStatus& status);

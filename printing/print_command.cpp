@@ -14,7 +14,10 @@
 #include "printing/printers.h"
 #include "printing/submission.h"
 
+#include <algorithm>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace printing {
 
@@ -57,36 +60,76 @@ void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earli
     if (!earlier.empty()) ui::Current().notice(earlier);
 }
 
-// Whether this print may be a second copy of the earlier one: the same
-// report to the same printer. The default printer of the moment may be any.
-bool SamePrint(const RecordedJob& sent, const std::string& target, const std::string& jobName)
+// A server's host without its port; a socket as it is.
+std::string HostOf(const std::string& server)
 {
-    if (sent.jobName != jobName) return false;
-    if (target.empty() || sent.chosen == target) return true;
-    return SplitPrinterName(sent.printer).first == SplitPrinterName(target).first;
+    const auto colon = server.rfind(':');
+    if (server.empty() || server[0] == '/' || colon == std::string::npos || server.find(']', colon) != std::string::npos)
+        return server;
+    return server.substr(0, colon);
+}
+
+// The same print server: a record of an earlier version kept the host alone.
+bool SameServer(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty() || a == b) return true;
+    const std::string hostA = HostOf(a);
+    const std::string hostB = HostOf(b);
+    return (hostA == a || hostB == b) && hostA == hostB;
+}
+
+// Whether this print may be a second copy of the earlier one: the same
+// report to the same printer (the one this print goes to), on the same
+// server. Where it could not be learnt which printer that is, any may be.
+bool SamePrint(const RecordedJob& sent, const PrintTarget& target, const std::string& jobName)
+{
+    if (sent.jobName != jobName || !SameServer(sent.server, target.server)) return false;
+    if (target.printer.empty()) return true;
+    return SamePrinterName(SplitPrinterName(sent.printer).first, SplitPrinterName(target.printer).first);
+}
+
+std::string Joined(const std::vector<std::string>& parts, const std::string& between)
+{
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : between) + p;
+    return out;
 }
 
 // What is said of the prints before this one: whether this one goes on, and
 // what its notice adds.
 struct Earlier {
     bool goOn = true;
+    bool declined = false;  // the user said not to print
     std::string notes;
+    // The printer this print goes to, as learnt for the look; empty: the
+    // default one of the moment.
+    std::string printTo;
 };
 
 // Jobs of earlier prints that may have arrived, looked for by their
 // identity, and jobs handed over that have not printed yet. A print of the
-// same report to the same printer asks first (いいえ as the default) while
-// the earlier one may have arrived or has not printed; any other print goes
-// on, and its notice tells the earlier job's state. Whatever could not be
-// found out is told once, never taken for "did not arrive". A job that is
-// not finished is followed from here on.
-Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& target)
+// same report to the printer it goes to asks first, once, naming that
+// printer and every earlier job that may come out twice (いいえ as the
+// default), while one may have arrived or waits; any other print goes on,
+// and its notice tells the earlier job's state. Whatever could not be found
+// out is told once, never taken for "did not arrive", and stays to be
+// looked for unless the user chose to print again. A job that is not
+// finished is followed from here on.
+Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
 {
     Earlier out;
-    if (RecordedJobs().empty()) return out;
+    out.printTo = chosen;
+    const std::vector<RecordedJob> recorded = RecordedJobs();
+    if (recorded.empty()) return out;
     const std::string jobName = JobName(words.reportName);
+    PrintTarget target{{}, chosen};
     std::vector<EarlierJob> earlier;
     try {
+        // Which printer it is matters only beside a print of the same report.
+        if (std::any_of(recorded.begin(), recorded.end(), [&](const RecordedJob& r) { return r.jobName == jobName; })) {
+            target = WhereThePrintGoes(chosen);
+            out.printTo = target.printer;
+        }
         earlier = LookAtEarlierJobs();
     } catch (const std::exception& e) {
         // 中止 or the program ends: the user knows, and nothing is printed.
@@ -94,33 +137,49 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& target)
         out.goOn = false;
         return out;
     }
+    const std::string look = "プリンタのジョブ一覧か印刷物を確かめてください。";
+    std::vector<std::string> asked;  // of the one question
+    std::vector<std::string> told;   // of the one message
+    std::vector<std::string> settleIfPrinted;
+    bool again = false;  // a copy is known to be there
+    bool uncertain = false;
     for (const EarlierJob& e : earlier) {
         const std::string which = "前回の印刷「" + e.sent.jobName + "」";
         const std::string where = "プリンタ「" + e.sent.printer + "」";
         const std::string unknown = which + "が" + where + "に届いたかどうか確かめられませんでした。";
         const std::string check = "届いていれば、すでに印刷されています。";
-        const std::string look = "プリンタのジョブ一覧か印刷物を確かめてください。";
         const std::string job = "ジョブ " + std::to_string(e.job);
         const bool same = SamePrint(e.sent, target, jobName);
-        std::string asked;
         switch (e.found) {
-        case EarlierJob::Found::Yes:
-            if (!e.status.Finished()) FollowJob(e.sent, e.status.blocking);
+        case EarlierJob::Found::Yes: {
+            const bool waits = JobWaits(e.status, e.sent);
+            if (!e.status.Finished()) {
+                std::vector<std::string> said = e.sent.told;
+                if (same && waits) said.insert(said.end(), e.status.blocking.begin(), e.status.blocking.end());
+                FollowJob(e.sent, said);
+            }
             if (!e.accepted) {
                 // Its answer never came: the user learns now that it arrived.
                 const std::string arrived =
                     which + "は、" + where + "に" + job + " として受け付けられていました（" + StateWords(e.status) + "）。";
-                if (same) asked = arrived + "\rもう一度印刷しますか？";
-                else out.notes += arrived;
-            } else if (!e.status.Finished() && !e.status.blocking.empty() && same) {
-                // It waits (no paper, the queue stopped, held): printed
-                // again, both would come once the printer can. A job that
-                // prints, and any other print, say nothing of it: it is
-                // followed, and what holds it is told as it appears.
-                asked = which + "は、" + where + "の" + job + " としてまだ終わっていません（" + StateWords(e.status) +
-                        "）。\r終われば同じものが印刷されます。もう一度印刷しますか？";
+                if (same) {
+                    asked.push_back(arrived);
+                    again = true;
+                } else {
+                    out.notes += arrived;
+                }
+            } else if (same && waits) {
+                // It waits (no paper, the queue stopped, held, the printer
+                // not answering): printed again, both would come once the
+                // printer can. A job that prints, and any other print, say
+                // nothing of it: it is followed, and what holds it is told
+                // as it appears.
+                asked.push_back(which + "は、" + where + "の" + job + " としてまだ終わっていません（" +
+                                StateWords(e.status) + "）。終われば同じものが印刷されます。");
+                again = true;
             }
             break;
+        }
         case EarlierJob::Found::No:
         case EarlierJob::Found::Gone: {
             const std::string said =
@@ -128,27 +187,43 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& target)
                     ? unknown + "\r" + check
                     : which + "（" + where + "の" + job +
                           "）は、プリントサーバーにもうありません（終わったジョブを残さないサーバーか、そのプリンタが片付けられました）。\r印刷されたかどうかは確かめられません。";
-            if (same) asked = said + look + "\rこのまま印刷しますか？";
-            else ui::Current().message(said + "もう一度印刷する前に、" + look, words.title, ui::MessageKind::Information);
+            if (same) {
+                asked.push_back(said);
+                uncertain = true;
+            } else {
+                told.push_back(said + "もう一度印刷する前に、" + look);
+            }
             break;
         }
         case EarlierJob::Found::NotAsked:
             // Kept for the next print, unless this one may be its second
             // copy: then the user is told now, with why nothing could be
-            // found out, and chooses.
+            // found out, and chooses; it stays kept until the user chose
+            // to print again.
             if (!same) break;
             if (e.accepted)
-                asked = which + "（" + where + "の" + job + "）が印刷されたかどうか確かめられませんでした。\r" + e.failure +
-                        "\r" + look + "\rこのまま印刷しますか？";
+                asked.push_back(which + "（" + where + "の" + job + "）が印刷されたかどうか確かめられませんでした。\r" +
+                                e.failure);
             else
-                asked = unknown + "\r" + e.failure + "\r" + check + look + "\rこのまま印刷しますか？";
-            SettleJob(e.sent.jobUuid);
+                asked.push_back(unknown + "\r" + e.failure + "\r" + check);
+            settleIfPrinted.push_back(e.sent.jobUuid);
+            uncertain = true;
             break;
         }
-        if (asked.empty()) continue;
-        if (ui::Current().question(asked, words.title, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes)
-            out.goOn = false;
     }
+    if (!told.empty()) ui::Current().message(Joined(told, "\r\r"), words.title, ui::MessageKind::Information);
+    if (asked.empty()) return out;
+    const std::string printer = target.printer.empty() ? "既定のプリンタ" : "プリンタ「" + target.printer + "」";
+    const std::string question = "「" + jobName + "」を" + printer + "に印刷します。\r\r" + Joined(asked, "\r\r") + "\r\r" +
+                                 (uncertain ? look + "\r" : "") +
+                                 (again ? "もう一度印刷しますか？" : "このまま印刷しますか？");
+    if (ui::Current().question(question, words.title, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes) {
+        out.goOn = false;
+        out.declined = true;
+        return out;
+    }
+    // Printed again knowing it may come twice: nothing more to ask of them.
+    for (const std::string& uuid : settleIfPrinted) SettleJob(uuid);
     return out;
 }
 
@@ -218,12 +293,15 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
         const Earlier earlier = LookAtEarlierPrints(words, target);
         earlierNotes = earlier.notes;
         if (!earlier.goOn) {
-            if (!earlierNotes.empty()) ui::Current().notice(earlierNotes);
+            if (earlier.declined) ui::Current().notice("「" + JobName(words.reportName) + "」を印刷しませんでした。" + earlierNotes);
+            else if (!earlierNotes.empty()) ui::Current().notice(earlierNotes);
             return;
         }
         // Every print goes where the set-up chose, else to the default
-        // printer of the moment.
-        const JobOutcome outcome = CurrentPrinterBackend().PrintDocumentOn(target, document, JobName(words.reportName));
+        // printer of the moment: the one the look asked about, where it
+        // learnt it.
+        const JobOutcome outcome =
+            CurrentPrinterBackend().PrintDocumentOn(earlier.printTo, document, JobName(words.reportName));
         Tell(outcome, words, earlierNotes);
         // What the server accepted is followed until it is done.
         if (outcome.job > 0) {

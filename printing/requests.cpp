@@ -276,7 +276,7 @@ model::Failure FailureOfHttpStatus(const Step& step, int status, const std::stri
 
 model::Failure ConnectFailure(int err, milliseconds took, milliseconds patience)
 {
-    const std::string technical = std::string("print server \"") + cupsServer() + "\" cannot be reached: " +
+    const std::string technical = std::string("print server \"") + ServerAsReached() + "\" cannot be reached: " +
                                   SystemText(err) + " after " + std::to_string(took.count()) + " ms";
     // The library tells no error of its own for a connect that ran out of
     // time, and a server that takes no link (a full queue of links, packets
@@ -292,7 +292,7 @@ model::Failure ConnectFailure(int err, milliseconds took, milliseconds patience)
 model::Failure EncryptionFailure(Conversation& talk, http_t* http)
 {
     if (talk.StoppedBy() != Stop::None) return FailureOfStop(talk, "encrypting the link");
-    return model::Failure(K::PrintEncryptionFailed, std::string("print server \"") + cupsServer() +
+    return model::Failure(K::PrintEncryptionFailed, std::string("print server \"") + ServerAsReached() +
                                                         "\": no encrypted link: " + cupsLastErrorString() + " (" +
                                                         SystemText(httpError(http)) + ")");
 }

@@ -325,7 +325,8 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, const std::string& 
     const AuthInfo auth(talk, *dest, name, request.get());
 
     RecordedJob job;
-    job.server = cupsServer();
+    // Followed and looked for later on other threads: where it went, whole.
+    job.server = ServerAsReached();
     job.printer = name;
     job.chosen = r.printer;
     job.printerUri = uri;

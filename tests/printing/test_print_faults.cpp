@@ -347,6 +347,12 @@ protected:
         out.notices = script.notices;
         return out;
     }
+    // いいえ to the question: the word says that nothing was printed.
+    static void ExpectToldNotPrinted(const Outcome& o, const std::string& report)
+    {
+        ASSERT_EQ(o.notices.size(), 1u) << o.err;
+        EXPECT_EQ(o.notices[0], "「" + printing::JobName(report) + "」を印刷しませんでした。");
+    }
     // A print where nothing misbehaves: a loaded machine's server has all
     // the time the program would give it.
     // はい to the question printed once, いいえ nothing; the earlier print is
@@ -357,7 +363,7 @@ protected:
             EXPECT_EQ(next.notices.size(), 1u);
             ExpectPrintedOnceWhole(PdfSize(Small()));
         } else {
-            EXPECT_TRUE(next.notices.empty());
+            ExpectToldNotPrinted(next, report);
             ExpectNoJob();
         }
         Mark();
@@ -582,7 +588,7 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
         if (c.onServer) {
             ASSERT_EQ(next.questions.size(), 1u) << next.err;
             EXPECT_NE(next.questions[0].find("「" + printing::JobName(report) + "」"), std::string::npos) << next.questions[0];
-            EXPECT_TRUE(next.notices.empty());
+            ExpectToldNotPrinted(next, report);
             EXPECT_EQ(std::count(since.begin(), since.end(), IPP_OP_PRINT_JOB), 0);
             ExpectNoJob();
         } else {
@@ -665,10 +671,10 @@ TEST_F(PrintFaults, AJobWhoseAnswerWasLostIsFoundByItsIdentityAtTheNextPrint)
         const std::string found = "ジョブ " + std::to_string(job) + " として受け付けられていました（印刷済み）";
         if (c.sameReport) {
             ASSERT_EQ(next.questions.size(), 1u) << next.err;
-            EXPECT_EQ(next.questions[0].rfind(earlier, 0), 0u) << next.questions[0];
+            EXPECT_NE(next.questions[0].find(earlier), std::string::npos) << next.questions[0];
             EXPECT_NE(next.questions[0].find(found), std::string::npos) << next.questions[0];
             EXPECT_EQ(script.questionDefaults[0], ui::Answer::No) << "いいえ is not the answer offered first";
-            EXPECT_TRUE(next.notices.empty());
+            ExpectToldNotPrinted(next, report);
             ExpectNoJob();
         } else {
             EXPECT_TRUE(next.questions.empty()) << next.questions.front();
@@ -782,13 +788,26 @@ TEST_F(PrintFaults, WhatTheLookCouldNotFindOutIsToldAndTheUserChooses)
             "前回の印刷「" + printing::JobName(report) + "」がプリンタ「" + kQueue + "」に届いたかどうか確かめられませんでした。";
         if (c.sameReport) {
             ASSERT_EQ(next.questions.size(), 1u) << next.err;
-            EXPECT_EQ(next.questions[0].rfind(unknown, 0), 0u) << next.questions[0];
+            EXPECT_NE(next.questions[0].find(unknown), std::string::npos) << next.questions[0];
             // The cause, as any refusal of the server is told.
             EXPECT_NE(next.questions[0].find(Text(K::PrintRefused)), std::string::npos) << next.questions[0];
             EXPECT_EQ(script.questionDefaults[0], ui::Answer::No);
             EXPECT_TRUE(next.told.empty()) << next.told.front();
             ExpectNoJob();
-            EXPECT_EQ(printing::UncertainJobs(), 0u) << "told once";
+            // いいえ: nothing printed, said so; the job not asked about is
+            // kept and asked about again, until the user prints again.
+            ASSERT_EQ(next.notices.size(), 1u) << next.err;
+            EXPECT_NE(next.notices[0].find("」を印刷しませんでした。"), std::string::npos) << next.notices[0];
+            EXPECT_EQ(printing::UncertainJobs(), 1u) << "a job not asked about was dropped";
+            Mark();
+            proxy_->Set(At(A::Refuse, IPP_OP_GET_JOBS, 0, refused));
+            script.answers = {ui::Answer::Yes};
+            const Outcome again = PrintAsUsual(Small(), report);
+            Release();
+            ASSERT_EQ(again.questions.size(), 1u) << again.err;
+            EXPECT_NE(again.questions[0].find(unknown), std::string::npos) << again.questions[0];
+            ExpectPrintedOnceWhole(PdfSize(Small()));
+            EXPECT_EQ(printing::UncertainJobs(), 0u) << "printed again knowing: nothing more to ask";
             continue;
         }
         EXPECT_TRUE(next.questions.empty()) << next.questions.front();

@@ -1,0 +1,372 @@
+// Earlier jobs looked for where they went: a print server reached at a port
+// of its own (TCP, not 631) follows and finds its jobs there; a recorded
+// server that takes links and never answers holds a print only a moment and
+// leaves the other servers' jobs to be asked about; the question of a print
+// names the printer it goes to (the default one when nothing was chosen) and
+// only the earlier jobs on that printer, once; a print the user declines
+// says so.
+#include "printing/conversation.h"
+#include "printing/job_follower.h"
+#include "printing/job_record.h"
+#include "printing/printers.h"
+#include "reports/frmPrint.h"
+#include "tests/printing/print_commands.h"
+#include "tests/printing/printing_program.h"
+#include "tests/printing/private_print_server.h"
+#include "tests/printing/setup_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using printtest::Contains;
+
+constexpr const char* kSlow = "kv-slow";
+constexpr const char* kStoppedA = "kv-stopped-a";
+constexpr const char* kStoppedB = "kv-stopped-b";
+constexpr const char* kDefault = "kv-default";
+
+// A listening TCP socket on the loopback: port 0 takes a free one. It takes
+// every link and never says a word, as a server behind a dead tunnel.
+class SilentServer {
+public:
+    explicit SilentServer(int port = 0)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ < 0) return;
+        const int on = 1;
+        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 50) <= 0) continue;
+                const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+                if (c < 0) continue;
+                held_.push_back(c);
+                ++accepted_;
+            }
+        });
+    }
+    ~SilentServer()
+    {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (int c : held_) ::close(c);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    bool Listening() const { return fd_ >= 0; }
+    int Port() const { return port_; }
+    int Accepted() const { return accepted_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::vector<int> held_;
+    std::thread thread_;
+};
+
+// A port no one listens at now, for the test's print server.
+int FreePort()
+{
+    const SilentServer probe;
+    return probe.Port();
+}
+
+const int gPort = FreePort();
+
+// The server's programs with a backend that takes two seconds a job.
+class SlowBackend : public ::testing::Environment {
+public:
+    SlowBackend() : dir_(fs::temp_directory_path() / ("kv-cups-slow-" + std::to_string(::getpid()))) {}
+    void SetUp() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        if (!fs::create_directories(dir_, ec)) return;
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        printtest::ServerBinWithBackend(dir_, "kvslow",
+                                        "#!/bin/sh\n"
+                                        "if [ $# -eq 0 ]; then echo 'direct kvslow \"Unknown\" \"Slow\"'; exit 0; fi\n"
+                                        "cat \"${6:-/dev/stdin}\" >/dev/null; sleep 2; exit 0\n");
+        made_ = fs::exists(dir_ / "backend" / "kvslow");
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    const fs::path& Dir() const { return dir_; }
+    bool Made() const { return made_; }
+
+private:
+    const fs::path dir_;
+    bool made_ = false;
+};
+
+SlowBackend* gBackend = static_cast<SlowBackend*>(::testing::AddGlobalTestEnvironment(new SlowBackend));
+
+printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(
+    new printtest::PrivatePrintServer({{kSlow, "-v kvslow:/"},
+                                       {kStoppedA, "-v file:///dev/null"},
+                                       {kStoppedB, "-v file:///dev/null"},
+                                       {kDefault, "-v file:///dev/null"}},
+                                      {}, "Listen 127.0.0.1:" + std::to_string(gPort) + "\n", {},
+                                      "ServerBin " + gBackend->Dir().string() + "\n")));
+
+int Command(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+class EarlierJobs : public printtest::PrintingProgram {
+protected:
+    void SetUp() override
+    {
+        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        if (!gBackend->Made()) GTEST_SKIP() << "no folder for the test's backend";
+        if (gPort <= 0) GTEST_SKIP() << "no free port on the loopback";
+        for (const char* name : {"LPDEST", "PRINTER"}) ::unsetenv(name);
+        StartPrinting();
+        ASSERT_EQ(Command(std::string("cupsdisable ") + kStoppedA + " " + kStoppedB), 0);
+        ASSERT_EQ(Command(std::string("lpadmin -d ") + kDefault), 0);
+        for (const char* q : {kSlow, kStoppedA, kStoppedB, kDefault}) before_ = std::max(before_, gServer->NewestJob(q));
+    }
+    void TearDown() override
+    {
+        if (!gServer->Reason().empty() || !gBackend->Made() || gPort <= 0) return;
+        PutBackProcess();
+        for (const char* q : {kSlow, kStoppedA, kStoppedB, kDefault}) Command(std::string("cancel -a ") + q);
+        Command(std::string("cupsenable ") + kStoppedA + " " + kStoppedB);
+        Command(std::string("lpadmin -d ") + kDefault);
+        PrintingProgram::TearDown();
+    }
+
+    // Prints the list on what the set-up chose (`queue`; empty: nothing),
+    // and how long the print held the window.
+    std::chrono::milliseconds PrintOn(const std::string& queue)
+    {
+        printing::gSavedDeviceName = queue;
+        const auto dlg = reporttest::DialogOnFirstColumn(3);
+        script.messages.clear();
+        script.notices.clear();
+        script.questions.clear();
+        const auto start = std::chrono::steady_clock::now();
+        reporttest::PrintFromDialog(*dlg);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    }
+    // The jobs a queue took in this test.
+    std::size_t JobsOn(const char* queue) const
+    {
+        const auto jobs = gServer->Jobs(queue);
+        return static_cast<std::size_t>(
+            std::count_if(jobs.begin(), jobs.end(), [this](const printtest::PrivatePrintServer::Job& j) { return j.id > before_; }));
+    }
+    static bool Recorded(const std::string& uuid)
+    {
+        const auto jobs = printing::RecordedJobs();
+        return std::any_of(jobs.begin(), jobs.end(), [&](const printing::RecordedJob& j) { return j.jobUuid == uuid; });
+    }
+    int before_ = 0;
+
+    bool Noticed(const std::string& part) const
+    {
+        return std::any_of(script.notices.begin(), script.notices.end(), [&](const std::string& n) { return Contains(n, part); });
+    }
+};
+
+// What a print server names itself as on a worker: the port the user's
+// setting gave goes with its host, on every thread.
+TEST(ServerAsReached, IsTheWholeOfWhatTheSettingNames)
+{
+    const struct {
+        const char* setting;
+        const char* whole;
+    } cases[] = {
+        {"127.0.0.1:18331", "127.0.0.1:18331"},
+        {"[::1]:18331", "[::1]:18331"},
+        {"printhost:8631", "printhost:8631"},
+        {"/run/kv/cups.sock", "/run/kv/cups.sock"},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        std::thread([&] {
+            printing::GuardThread(nullptr, c.setting);
+            got = printing::ServerAsReached();
+        }).join();
+        EXPECT_EQ(got, c.whole) << c.setting;
+        // What is recorded names the same server again on another thread.
+        std::string again;
+        std::thread([&] {
+            printing::GuardThread(nullptr, got.c_str());
+            again = printing::ServerAsReached();
+        }).join();
+        EXPECT_EQ(again, c.whole) << c.setting;
+    }
+}
+
+// A server reached as host:port (CUPS_SERVER, as client.conf's ServerName
+// gives it): the job is recorded with its port, followed there to its end,
+// and the same report printed again once it is done asks nothing. Nothing
+// is asked of port 631.
+TEST_F(EarlierJobs, AJobOnAServerAtAPortOfItsOwnIsFollowedAndLookedForThere)
+{
+    const SilentServer standardPort(631);  // what a bare host name would reach
+    ::setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(gPort)).c_str(), 1);
+    PrintOn(kSlow);
+    const int job = gServer->NewestJob(kSlow);
+    ASSERT_GT(job, 0) << Told();
+    const auto recorded = printing::RecordedJobs();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].server, "127.0.0.1:" + std::to_string(gPort));
+
+    const std::string ended = "ジョブ " + std::to_string(job);
+    ASSERT_TRUE(printtest::WaitFor([&] { return Noticed(ended) && Noticed("印刷が終わりました"); }, 40s)) << Told();
+    ASSERT_TRUE(printtest::WaitFor([] { return printing::RecordedJobs().empty(); }, 10s));
+
+    PrintOn(kSlow);
+    EXPECT_TRUE(script.questions.empty()) << script.questions.front();
+    EXPECT_EQ(JobsOn(kSlow), 2u);
+    if (standardPort.Listening()) EXPECT_EQ(standardPort.Accepted(), 0) << "a look went to port 631";
+}
+
+// A recorded job on a server that takes the link and never answers, beside
+// a job waiting on a stopped queue of the server that answers: after the
+// first look, each print waits at most the short bound for the silent one;
+// the waiting job is asked about by its own number and state, never in the
+// silent server's words; three prints answered いいえ leave one job, and
+// each says it printed nothing. The silent server's job stays recorded.
+TEST_F(EarlierJobs, ASilentServerHoldsAPrintAMomentAndBlindsNoOtherServer)
+{
+    const SilentServer silent;
+    ASSERT_TRUE(silent.Listening());
+    constexpr auto kPatience = 8s;
+    printing::SetPatience(kPatience);
+
+    PrintOn(kStoppedA);
+    const int job = gServer->NewestJob(kStoppedA);
+    ASSERT_GT(job, 0) << Told();
+    ASSERT_EQ(printing::RecordedJobs().size(), 1u);
+    printing::RecordedJob far = printing::RecordedJobs()[0];
+    far.server = "127.0.0.1:" + std::to_string(silent.Port());
+    far.printer = far.chosen = "kv-far";
+    far.printerUri = "ipp://127.0.0.1:" + std::to_string(silent.Port()) + "/printers/kv-far";
+    far.jobUuid = printing::NewJobUuid();
+    far.jobId = 12;
+    printing::RecordJob(far);
+
+    for (int print = 1; print <= 4; ++print) {
+        SCOPED_TRACE("print " + std::to_string(print));
+        script.answers = {ui::Answer::No};
+        const auto took = PrintOn(kStoppedA);
+        // The first look may wait the whole patience; later ones know.
+        if (print > 1) EXPECT_LT(took, kPatience - 2s);
+        ASSERT_EQ(script.questions.size(), 1u) << Told();
+        const std::string& q = script.questions[0];
+        EXPECT_TRUE(Contains(q, std::string("プリンタ「") + kStoppedA + "」に印刷します")) << q;
+        EXPECT_TRUE(Contains(q, "ジョブ " + std::to_string(job))) << q;
+        EXPECT_TRUE(Contains(q, "まだ終わっていません")) << q;
+        EXPECT_FALSE(Contains(q, "ジョブ 0")) << q;
+        EXPECT_FALSE(Contains(q, "kv-far")) << q;
+        EXPECT_FALSE(Contains(q, "応答しません")) << q;
+        EXPECT_TRUE(Noticed("を印刷しませんでした。")) << Told();
+        EXPECT_EQ(JobsOn(kStoppedA), 1u);
+    }
+    EXPECT_TRUE(Recorded(far.jobUuid)) << "a job not asked about is kept";
+    EXPECT_GT(silent.Accepted(), 0);
+}
+
+// Earlier jobs of the same report wait on two other printers. A print with
+// nothing chosen goes to the default printer: nothing is asked of them. A
+// print on one of them asks once, naming that printer and its own job only;
+// いいえ prints nothing and says so. Where that printer is the default one,
+// a print with nothing chosen asks the same.
+TEST_F(EarlierJobs, TheSamePrinterIsThePrinterThisPrintGoesTo)
+{
+    PrintOn(kStoppedA);
+    const int jobA = gServer->NewestJob(kStoppedA);
+    PrintOn(kStoppedB);
+    const int jobB = gServer->NewestJob(kStoppedB);
+    ASSERT_GT(jobA, 0) << Told();
+    ASSERT_GT(jobB, 0) << Told();
+
+    PrintOn("");
+    EXPECT_TRUE(script.questions.empty()) << script.questions.front();
+    EXPECT_EQ(JobsOn(kDefault), 1u) << Told();
+
+    const struct {
+        const char* name;
+        std::string chosen;
+        const char* defaultPrinter;
+    } cases[] = {
+        {"chosen", kStoppedA, kDefault},
+        {"the default printer, nothing chosen", "", kStoppedA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Command(std::string("lpadmin -d ") + c.defaultPrinter), 0);
+        script.answers = {ui::Answer::No};
+        PrintOn(c.chosen);
+        ASSERT_EQ(script.questions.size(), 1u) << Told();
+        const std::string& q = script.questions[0];
+        EXPECT_TRUE(Contains(q, std::string("プリンタ「") + kStoppedA + "」に印刷します")) << q;
+        EXPECT_TRUE(Contains(q, "ジョブ " + std::to_string(jobA))) << q;
+        EXPECT_FALSE(Contains(q, kStoppedB)) << q;
+        EXPECT_TRUE(Noticed("を印刷しませんでした。")) << Told();
+        EXPECT_EQ(JobsOn(kStoppedA), 1u);
+    }
+}
+
+// A look that ran beside the follower changes a kept job only while it is
+// kept: a job the follower settled meanwhile is not brought back.
+TEST_F(EarlierJobs, AJobSettledMeanwhileIsNotBroughtBackByALook)
+{
+    printing::RecordedJob job;
+    job.server = "127.0.0.1:" + std::to_string(gPort);
+    job.printer = job.chosen = kSlow;
+    job.printerUri = "ipp://localhost/printers/kv-slow";
+    job.jobName = "計算書";
+    job.jobUuid = printing::NewJobUuid();
+    job.jobId = 7;
+    printing::RecordJob(job);
+    job.told = {"用紙がありません"};
+    EXPECT_TRUE(printing::UpdateRecordedJob(job));
+    ASSERT_EQ(printing::RecordedJobs().size(), 1u);
+    EXPECT_EQ(printing::RecordedJobs()[0].told, job.told) << "what was told is kept with the job";
+    printing::SettleJob(job.jobUuid);
+    EXPECT_FALSE(printing::UpdateRecordedJob(job));
+    EXPECT_FALSE(Recorded(job.jobUuid));
+}
+
+}  // namespace
