@@ -15,6 +15,7 @@
 #include "platform/qt/qt_user_interface.h"
 #include "reports/install_print.h"
 #include "printing/conversation.h"
+#include "printing/job_follower.h"
 #include "widgets/zDLGetSys_Vendra.h"
 
 #include <QApplication>
@@ -137,6 +138,9 @@ int main(int argc, char** argv)
     InstallImportCommand(*window);
     userInterface.setOwner(window.get());
     splash->setMainWindow(window.get());
+    // Jobs an earlier run handed over and did not see done: what became of
+    // them meanwhile is told once.
+    printing::FollowJobsKeptAtStart();
     // A signal that came since is in the socket still, and ends the loop at
     // its first turn; one that the start's message box took is only noted.
     const int rc = EndAsked() ? 0 : QApplication::exec();

@@ -13,9 +13,11 @@
 #include <QObject>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -34,13 +36,24 @@ constexpr int kMostFailures = 5;
 
 constexpr const char* kTitle = "印刷";
 
+// How long a printer may give no sign of taking a job before the job is
+// told as waiting for it: a network printer being reached takes a moment.
+std::atomic<std::chrono::milliseconds::rep> gStallBound{milliseconds(25000).count()};
+
 struct Followed {
     RecordedJob job;
     std::set<std::string> told;
     Clock::time_point since;
     Clock::time_point next;
     int failures = 0;
-    std::string note;  // what does not stop the printer, last heard
+    std::string note;  // what does not stop the printer, at the last look
+    // Found in the record at the start: what the user knows of it came
+    // before, and an end that went well is no news.
+    bool earlier = false;
+    bool seenPrinting = false;
+    // Since when the printer has said the same without taking the job.
+    std::optional<Clock::time_point> stalledSince;
+    std::string stallSign;
 };
 
 struct Follower {
@@ -91,35 +104,65 @@ void Tell(unsigned generation, std::function<void()> tell, const std::string& lo
         Qt::QueuedConnection);
 }
 
+void Warn(unsigned generation, const std::string& text)
+{
+    Tell(generation, [text] { ui::Current().message(text, kTitle, ui::MessageKind::Warning); }, text);
+}
+
 // What one look at the job found, and what is told of it.
 void Heard(Followed& item, const JobStatus& s, unsigned generation)
 {
     const RecordedJob& j = item.job;
     if (!s.shown) {
-        const std::string text = Whose(j) + "は、プリントサーバーにもうありません。印刷されたかどうかは、プリンタで確かめてください。";
-        Tell(generation, [text] { ui::Current().notice(text); }, text);
+        // A server that keeps no finished jobs lets a printed job go: one
+        // seen at the printer has printed.
+        const std::string text = Whose(j) + (item.seenPrinting ? "の印刷が終わりました。" + (item.note.empty() ? "" : item.note + "。")
+                                                                : "は、プリントサーバーにもうありません。印刷されたかどうかは、プリンタで確かめてください。");
+        if (!(item.earlier && item.seenPrinting)) Tell(generation, [text] { ui::Current().notice(text); }, text);
         return;
     }
-    if (!s.noteText.empty()) item.note = s.noteText;
     if (s.state == IPP_JSTATE_COMPLETED) {
+        if (item.earlier) return;
         const std::string text = Whose(j) + "の印刷が終わりました。" + (item.note.empty() ? "" : item.note + "。");
         Tell(generation, [text] { ui::Current().notice(text); }, text);
         return;
     }
     if (s.Finished()) {
-        const std::string text = Whose(j) + "は印刷されませんでした（" + JobStateText(s.state) +
-                                 (s.blockingText.empty() ? "" : "：" + s.blockingText) + "）。";
-        Tell(generation, [text] { ui::Current().message(text, kTitle, ui::MessageKind::Warning); }, text);
+        Warn(generation, Whose(j) + "は印刷されませんでした（" + JobStateText(s.state) +
+                             (s.blockingText.empty() ? "" : "：" + s.blockingText) + "）。");
         return;
     }
-    // A condition is told once, as it appears: one told of this job before
-    // is not told again.
+    if (s.state == IPP_JSTATE_PROCESSING) item.seenPrinting = true;
+    // Only what the printer says now is told at the end.
+    item.note = s.noteText;
+    const std::set<std::string> before = item.told;
+    // A condition that went is forgotten: it is told again if it comes back.
+    std::erase_if(item.told, [&s](const std::string& t) {
+        if (t == kPrinterSilent) return !s.stalled;
+        return std::find(s.blocking.begin(), s.blocking.end(), t) == s.blocking.end();
+    });
+    // A condition is told once, as it appears; a printer that takes
+    // nothing only once that lasts.
     bool fresh = false;
-    for (const std::string& b : s.blocking) fresh = item.told.insert(b).second || fresh;
-    if (!fresh) return;
-    const std::string text = Whose(j) + "は、印刷されずに待っています。\r" + s.blockingText +
-                             "\rプリンタを確かめるか、プリンタを管理している人に問い合わせてください。直れば、印刷は続きます。";
-    Tell(generation, [text] { ui::Current().message(text, kTitle, ui::MessageKind::Warning); }, text);
+    for (const std::string& b : s.blocking)
+        if (b != kPrinterSilent) fresh = item.told.insert(b).second || fresh;
+    if (fresh) {
+        const bool heldOnly = s.blocking.size() == 1 && s.blocking[0] == "job-held";
+        Warn(generation, Whose(j) + "は、印刷されずに待っています。\r" + s.blockingText +
+                             (heldOnly ? "。\r保留を解いてよいかは、保留にした人かプリンタを管理している人に問い合わせてください。"
+                                       : "\rプリンタを確かめるか、プリンタを管理している人に問い合わせてください。直れば、印刷は続きます。"));
+    }
+    if (!s.stalled) {
+        item.stalledSince.reset();
+    } else {
+        const auto now = Clock::now();
+        if (!item.stalledSince || s.stallSign != item.stallSign) item.stalledSince = now;
+        item.stallSign = s.stallSign;
+        if (now - *item.stalledSince >= StallBound() && item.told.insert(kPrinterSilent).second)
+            Warn(generation, Whose(j) + "は、プリンタの応答を待っていて、印刷されていません。\r" + s.stallText +
+                                 "\rプリンタの電源とネットワークへの接続を確かめてください。プリンタが応答すれば、印刷は続きます。");
+    }
+    if (item.told != before) NoteTold(j.jobUuid, std::vector<std::string>(item.told.begin(), item.told.end()));
 }
 
 // One look at the job on the server it went to, on a link of its own.
@@ -203,11 +246,18 @@ milliseconds FollowInterval(milliseconds followedFor)
     return seconds(15);
 }
 
-void FollowJob(const RecordedJob& job, const std::vector<std::string>& told)
+milliseconds StallBound() { return milliseconds(gStallBound.load()); }
+
+void SetStallBound(milliseconds bound) { gStallBound = bound.count(); }
+
+namespace {
+
+void Follow(const RecordedJob& job, const std::vector<std::string>& told, bool earlier)
 {
-    if (job.jobId <= 0) return;
+    // Another program's job is that program's to tell of.
+    if (job.jobId <= 0 || !OwnJob(job.jobUuid)) return;
     Follower& f = F();
-    std::lock_guard lock(f.m);
+    std::unique_lock lock(f.m);
     if (!f.words && QCoreApplication::instance()) {
         // Made on the window's thread, which calls this.
         f.words = new QObject(QCoreApplication::instance());
@@ -220,15 +270,33 @@ void FollowJob(const RecordedJob& job, const std::vector<std::string>& told)
     if (std::any_of(f.jobs.begin(), f.jobs.end(), [&](const Followed& x) { return x.job.jobUuid == job.jobUuid; })) return;
     Followed item;
     item.job = job;
+    item.earlier = earlier;
+    item.told.insert(job.told.begin(), job.told.end());
     item.told.insert(told.begin(), told.end());
     item.since = Clock::now();
     item.next = item.since + FollowInterval(milliseconds(0));
+    const std::vector<std::string> all(item.told.begin(), item.told.end());
+    const bool noted = std::set<std::string>(job.told.begin(), job.told.end()) == item.told;
     f.jobs.push_back(std::move(item));
     if (!f.running) {
         f.running = true;
         std::thread(Run).detach();
     }
     f.cv.notify_all();
+    lock.unlock();
+    // What was told after the print is kept with the job for a later run.
+    if (!noted) NoteTold(job.jobUuid, all);
+}
+
+}  // namespace
+
+void FollowJob(const RecordedJob& job, const std::vector<std::string>& told) { Follow(job, told, false); }
+
+void FollowJobsKeptAtStart()
+{
+    TakeJobsKeptAtStart();
+    for (const RecordedJob& j : RecordedJobs())
+        if (j.jobId > 0) Follow(j, j.told, true);
 }
 
 std::size_t FollowedJobs()

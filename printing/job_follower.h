@@ -19,8 +19,21 @@
 namespace printing {
 
 // Follows `job` (its number known); `told`: the conditions the user was
-// already told of it. A job followed already is left as it is.
+// already told of it, besides those kept with it. A job followed already,
+// and another program's job (OwnJob), is left as it is.
 void FollowJob(const RecordedJob& job, const std::vector<std::string>& told);
+
+// At the program's start: takes the jobs kept by earlier runs as this
+// run's and follows those the server numbered. What was told of them
+// before is not told again, nor an end that went well; a new condition,
+// or a job cancelled or aborted meanwhile, is told once.
+void FollowJobsKeptAtStart();
+
+// How long a printer may give no sign of taking a job (offline, being
+// reached, its message unchanged while the job is at it) before the job is
+// told as waiting for the printer; from then on it counts as waiting.
+std::chrono::milliseconds StallBound();
+void SetStallBound(std::chrono::milliseconds bound);
 
 // The jobs followed now.
 std::size_t FollowedJobs();

@@ -6,6 +6,7 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -20,31 +21,45 @@ using K = model::FailureKind;
 // user; the job is followed after that (job_follower.h).
 constexpr milliseconds kLook{1500};
 
-// Why a job that waits does not print, in the server's words where it gave
-// some, else in the program's.
-std::string HeldReason(ipp_t* job)
+// Why a held job does not print, by its cause: someone held it, or the
+// server holds it to send it again later (its message says why).
+void Held(JobStatus& s, ipp_t* job)
 {
     const auto has = [job](const char* reason) { return HasValue(job, "job-state-reasons", reason); };
-    std::string text;
-    if (has("job-hold-until-specified")) text = "保留が指定されています（job-hold-until）";
-    else if (has("cups-held-for-authentication") || has("job-held-for-authentication")) text = "認証を待っています";
-    else if (has("job-held-for-review")) text = "確認を待っています";
-    else text = "保留されています";
-    if (const std::string m = AttributeText(job, "job-state-message"); !m.empty()) text += "：" + m;
-    return text;
+    std::string printer = AttributeText(job, "job-printer-state-message");
+    if (printer.empty()) printer = AttributeText(job, "job-state-message");
+    if (has("job-hold-until-specified")) {
+        s.blocking.emplace_back("job-held");
+        s.blockingText = "保留にされています。保留が解かれると印刷されます";
+    } else if (has("cups-held-for-authentication") || has("job-held-for-authentication")) {
+        s.blocking.emplace_back("job-held-for-authentication");
+        s.blockingText = "認証を待っています";
+    } else if (has("job-held-for-review")) {
+        s.blocking.emplace_back("job-held-for-review");
+        s.blockingText = "確認を待っています";
+    } else {
+        s.blocking.emplace_back("job-held-for-retry");
+        s.blockingText = "プリンタに送れなかったため、プリントサーバーが後で送り直します" +
+                         (printer.empty() ? std::string() : "（" + printer + "）");
+    }
 }
 
 void Stopping(JobStatus& s, const std::string& key, const std::string& text)
 {
     s.blocking.push_back(key);
-    s.blockingText = text;
+    s.blockingText += (s.blockingText.empty() ? "" : "。") + text;
 }
 
 }  // namespace
 
 bool JobStatus::Finished() const { return state >= IPP_JSTATE_CANCELED; }
 
-bool JobWaits(const JobStatus& status, const RecordedJob&) { return !status.Finished() && !status.blocking.empty(); }
+bool JobWaits(const JobStatus& status, const RecordedJob& job)
+{
+    if (status.Finished()) return false;
+    if (!status.blocking.empty()) return true;
+    return status.stalled && std::find(job.told.begin(), job.told.end(), kPrinterSilent) != job.told.end();
+}
 
 std::string JobStateText(int state)
 {
@@ -88,16 +103,13 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
         }
         return s;
     }
-    if (s.state == IPP_JSTATE_HELD) {
-        Stopping(s, "job-held", HeldReason(answer.get()));
-        return s;
-    }
+    if (s.state == IPP_JSTATE_HELD) Held(s, answer.get());
     if (s.state == IPP_JSTATE_STOPPED) {
         const std::string m = AttributeText(answer.get(), "job-printer-state-message");
         Stopping(s, "job-stopped", "印刷が止められています" + (m.empty() ? std::string() : "：" + m));
-        return s;
     }
-    // Printing or pending: the printer tells whether it will come.
+    // The printer tells whether it will come, and whether its queue is
+    // stopped as well.
     ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, job.printerUri, job.requestingUser);
     static const char* const printerWanted[] = {"printer-state", "printer-state-message", "printer-state-reasons"};
     ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, printerWanted);
@@ -105,16 +117,30 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     if (!Succeeded(ippGetStatusCode(printer.get()))) return s;
     const std::string message = AttributeText(printer.get(), "printer-state-message");
     if (IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_STOPPED) {
+        // The administrator's reason is the queue's message. A stop that
+        // breaks off a job at the printer leaves it empty on the server
+        // (the job's own message is the printer's, not the reason).
         Stopping(s, "printer-stopped", "プリンタが停止しています" + (message.empty() ? std::string() : "：" + message));
         return s;
     }
+    if (!s.blocking.empty()) return s;
     const std::vector<std::string> reasons = SplitReasons(AttributeText(printer.get(), "printer-state-reasons"));
+    const PrinterCondition condition = ConditionOf(reasons, message);
     // Out of paper, offline, ...: the job waits for someone.
-    if (const PrinterCondition condition = ConditionOf(reasons, message); condition.blocks) {
-        s.blocking = condition.blocking;
-        s.blockingText = condition.text;
-        return s;
+    if (condition.blocks) s.blocking = condition.blocking;
+    if (condition.offline) s.blocking.emplace_back(kPrinterSilent);
+    if (!s.blocking.empty()) s.blockingText = condition.text;
+    // A printer that takes nothing, or a job that stays at the printer
+    // with its message, may be a printer switched off or out of reach:
+    // the server's backends try again and again and say so only in the
+    // message.
+    s.stalled = !condition.blocks &&
+                (condition.offline || condition.connecting || (s.state == IPP_JSTATE_PROCESSING && !message.empty()));
+    if (s.stalled) {
+        s.stallText = condition.text.empty() ? message : condition.text;
+        s.stallSign = std::to_string(s.state) + "|" + AttributeText(printer.get(), "printer-state-reasons") + "|" + message;
     }
+    if (!s.blocking.empty()) return s;
     // What does not stop it (toner low) in the table's words only: the
     // message of a printer at work tells its progress.
     s.noteText = ConditionOf(reasons, "").text;
@@ -141,9 +167,9 @@ JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
                 out.reason = s.blockingText.empty() ? JobStateText(s.state) : s.blockingText;
                 break;
             }
-            if (!s.blocking.empty()) {
+            if (JobWaits(s, out.record)) {
                 out.state = JobOutcome::State::Waiting;
-                out.reason = s.blockingText;
+                out.reason = s.blockingText.empty() ? s.stallText : s.blockingText;
                 out.blocking = s.blocking;
                 break;
             }

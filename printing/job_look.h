@@ -22,6 +22,14 @@ struct JobStatus {
     std::string blockingText;
     // What does not stop it (toner low), in the user's words.
     std::string noteText;
+    // The printer gives no sign of taking the job: offline, its device
+    // still being reached (connecting-to-device), or a message of the
+    // printer while the job is printing. Said as waiting for the printer
+    // once it lasts (job_follower.h); `stallText` in the user's words,
+    // `stallSign` changes with anything the printer says.
+    bool stalled = false;
+    std::string stallText;
+    std::string stallSign;
     // The job is done with: completed, cancelled or aborted.
     bool Finished() const;
 };
@@ -44,6 +52,11 @@ struct JobOutcome {
     std::vector<std::string> blocking;
 };
 
+// The condition of a job told as waiting for a printer that does not
+// answer, as it is kept in RecordedJob::told; an offline printer's entry in
+// JobStatus::blocking too.
+inline constexpr const char* kPrinterSilent = "printer-not-answering";
+
 // A job's state ("job-state") in the user's words.
 std::string JobStateText(int state);
 
@@ -54,7 +67,8 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
 
 // Whether the job, as `status` shows it, will not print by itself: what
 // holds it needs someone (no paper, held, the queue stopped, the printer
-// not answering). `job` says what the user was told of it before.
+// offline), or the user was told it waits for a printer that does not
+// answer and it still does. `job` says what the user was told of it before.
 bool JobWaits(const JobStatus& status, const RecordedJob& job);
 
 // The short look at an accepted job on the link: whether it prints, or what

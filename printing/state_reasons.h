@@ -18,14 +18,20 @@ struct PrinterCondition {
     // What stops it, one entry a condition (reasons that say the same are
     // one), so that each is told once.
     std::vector<std::string> blocking;
+    // The printer takes no job (offline, in any severity), or its device is
+    // being reached (connecting-to-device): the caller tells the job waiting
+    // for the printer, at once or once it lasts.
+    bool offline = false;
+    bool connecting = false;
 };
 
 // `reasons` as the server gives them ("media-empty-error", "offline-report",
 // "none"); `message` the server's printer-state-message. A reason stops the
 // printer only as an error: its keyword ends in "-error", or in no severity
 // at all, which the protocol reads as an error; a "-warning" or "-report"
-// is told but never stops it. A stopped queue's "paused" is its state, said
-// by the caller; its message is still told.
+// is told in words of its own (a warning as what is coming, a report as
+// what the printer reported) but never stops it. A stopped queue's
+// "paused" is its state, said by the caller; its message is still told.
 PrinterCondition ConditionOf(const std::vector<std::string>& reasons, const std::string& message);
 
 // The items of a comma-separated list, as the library's options give a

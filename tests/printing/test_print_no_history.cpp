@@ -1,23 +1,61 @@
 // A print server that keeps no finished jobs (PreserveJobHistory No): a job
 // that printed at once is gone from it when the program looks at the job,
-// which is no failure. The user gets the notice that it printed.
+// which is no failure. The user gets the notice that it printed; a job that
+// takes a few seconds, seen printing and then gone, is told as printed too.
 #include "printing/printers.h"
 #include "reports/frmPrint.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
+#include "tests/printing/setup_driver.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr const char* kNow = "kv-now";
+constexpr const char* kSlow = "kv-slow";
+
+// A backend of the test's own that prints for four seconds.
+class SlowBackend : public ::testing::Environment {
+public:
+    SlowBackend() : dir_(std::filesystem::temp_directory_path() / ("kv-cups-slow-" + std::to_string(::getpid()))) {}
+    void SetUp() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        std::filesystem::create_directories(dir_, ec);
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                               std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec,
+                                     ec);
+        printtest::ServerBinWithBackend(dir_, "kvslow",
+                                        "#!/bin/sh\n"
+                                        "if [ $# -eq 0 ]; then echo 'direct kvslow \"Unknown\" \"Slow\"'; exit 0; fi\n"
+                                        "cat > /dev/null; sleep 4; exit 0\n");
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    const std::filesystem::path& Dir() const { return dir_; }
+
+private:
+    const std::filesystem::path dir_;
+};
+
+SlowBackend* gBackend = static_cast<SlowBackend*>(::testing::AddGlobalTestEnvironment(new SlowBackend));
 
 printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(
     ::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
-        {{kNow, "-v file:///dev/null"}}, {}, "PreserveJobHistory No\n")));
+        {{kNow, "-v file:///dev/null"}, {kSlow, "-v kvslow:/"}}, {}, "PreserveJobHistory No\n", {},
+        "ServerBin " + gBackend->Dir().string() + "\n")));
 
 class NoJobHistory : public printtest::PrintingProgram {
 protected:
@@ -45,6 +83,32 @@ TEST_F(NoJobHistory, AJobThatPrintedAtOnceIsToldAsPrinted)
         // The server keeps nothing of it.
         EXPECT_TRUE(gServer->Jobs(kNow).empty());
     }
+}
+
+// Seen printing by the follower, then gone: it printed, and is said so.
+TEST_F(NoJobHistory, AJobSeenPrintingAndThenGoneIsToldAsPrinted)
+{
+    printing::gSavedDeviceName = kSlow;
+    const auto dlg = reporttest::DialogOnFirstColumn(3);
+    script.messages.clear();
+    script.notices.clear();
+    reporttest::PrintFromDialog(*dlg);
+    const std::string named = std::string("プリンタ「") + kSlow + "」のジョブ ";
+    ASSERT_TRUE(printtest::WaitFor(
+        [&] {
+            for (const std::string& n : script.notices)
+                if (n.rfind(named, 0) == 0) return true;
+            return false;
+        },
+        std::chrono::seconds(30)))
+        << "never told";
+    for (const std::string& n : script.notices) {
+        if (n.rfind(named, 0) != 0) continue;
+        EXPECT_TRUE(printtest::Contains(n, "の印刷が終わりました。")) << n;
+        EXPECT_FALSE(printtest::Contains(n, "もうありません")) << n;
+    }
+    for (const auto& m : script.messages) ADD_FAILURE() << "told: " << m.text;
+    EXPECT_TRUE(gServer->Jobs(kSlow).empty());
 }
 
 }  // namespace

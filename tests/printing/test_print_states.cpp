@@ -7,7 +7,9 @@
 #include "platform/qt/qt_user_interface.h"
 #include "printing/pdf_file.h"
 #include "printing/print_command.h"
+#include "printing/conversation.h"
 #include "printing/job_follower.h"
+#include "printing/job_look.h"
 #include "printing/job_record.h"
 #include "printing/printers.h"
 #include "reports/frmPreview.h"
@@ -26,6 +28,11 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +56,12 @@ constexpr const char* kPaperWarning = "kv-paper-warning";
 constexpr const char* kInk = "kv-ink";
 constexpr const char* kDoor = "kv-door";
 constexpr const char* kLater = "kv-later";
+// A network printer switched off: nothing listens at its port.
+constexpr const char* kSilent = "kv-silent";
+constexpr const char* kRetry = "kv-retry";
+constexpr const char* kAgain = "kv-again";
+constexpr const char* kWarnThen = "kv-warn-then";
+constexpr const char* kLate = "kv-late";
 // Added and deleted while the set-up is open.
 constexpr const char* kAdded = "kv-added";
 
@@ -57,7 +70,11 @@ constexpr const char* kAdded = "kv-added";
 // as a backend reports it on standard error, and then holds its job; "busy"
 // reports only its progress; "later" runs out of paper a second after it
 // starts, says so again three seconds on, and prints once paper comes (the
-// file PaperFile()).
+// file PaperFile()); "again" runs out, gets paper, and runs out again once
+// the paper is taken away, and prints once it comes back; "warnthen" warns
+// of paper until it comes, then prints a few seconds more; "late" runs out
+// four seconds after it starts; "retry" cannot reach its printer, and the
+// server holds the job to send it again.
 class PaperlessBackend : public ::testing::Environment {
 public:
     // The folder is named now, for the server's configuration, and made only
@@ -79,9 +96,25 @@ public:
                                         "    sleep 3; echo 'STATE: +media-empty-error' >&2; : > " + SaidTwiceFile().string() + "\n"
                                         "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
                                         "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
+                                        "  *:/again) echo 'STATE: +media-empty-error' >&2\n"
+                                        "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+                                        "    echo 'STATE: -media-empty-error' >&2\n"
+                                        "    while [ -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+                                        "    echo 'STATE: +media-empty-error' >&2\n"
+                                        "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+                                        "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
+                                        "  *:/warnthen) echo 'STATE: +media-empty-warning' >&2\n"
+                                        "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+                                        "    echo 'STATE: -media-empty-warning' >&2; sleep 4; exit 0 ;;\n"
+                                        "  *:/late) sleep 4; echo 'STATE: +media-empty-error' >&2\n"
+                                        "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+                                        "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
+                                        "  *:/retry) echo 'ERROR: The printer is not responding.' >&2; exit 1 ;;\n"
                                         "  *) echo \"STATE: +${DEVICE_URI#*:/}\" >&2 ;;\n"
                                         "esac\n"
                                         "exec sleep 600\n");
+        // The server's own backend for a network printer.
+        fs::create_symlink("/usr/lib/cups/backend/socket", dir_ / "backend" / "socket", ec);
         fs::create_directories(dir_ / "flags", ec);
         fs::permissions(dir_ / "flags", fs::perms::all, ec);
         made_ = fs::exists(dir_ / "backend" / "kvpaper");
@@ -102,6 +135,23 @@ private:
     bool made_ = false;
 };
 
+// A port of the test's own on the loopback where nothing listens: taken
+// from the system and let go at once.
+int SilentPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int port = 9;  // discard: nothing listens there either
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+}
+
 PaperlessBackend* gBackend = static_cast<PaperlessBackend*>(::testing::AddGlobalTestEnvironment(new PaperlessBackend));
 
 printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(
@@ -113,6 +163,11 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kInk, "-v kvpaper:/marker-supply-empty-error"},
                                        {kDoor, "-v kvpaper:/door-open-error"},
                                        {kLater, "-v kvpaper:/later"},
+                                       {kSilent, "-v socket://127.0.0.1:" + std::to_string(SilentPort())},
+                                       {kRetry, "-v kvpaper:/retry -o printer-error-policy=retry-job"},
+                                       {kAgain, "-v kvpaper:/again"},
+                                       {kWarnThen, "-v kvpaper:/warnthen"},
+                                       {kLate, "-v kvpaper:/late"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
@@ -136,8 +191,11 @@ protected:
     {
         if (!gServer->Reason().empty() || !gBackend->Made()) return;
         PutBackProcess();
-        for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kStopping})
+        printing::SetStallBound(stallBound_);
+        for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kStopping, kSilent,
+                              kRetry, kAgain, kWarnThen, kLate})
             Command(std::string("cancel -a ") + q);
+        Command(std::string("cupsenable ") + kRetry);
         std::error_code ec;
         fs::remove(gBackend->PaperFile(), ec);
         fs::remove(gBackend->SaidTwiceFile(), ec);
@@ -146,6 +204,41 @@ protected:
         Command(std::string("lpadmin -x ") + kAdded);
         PrintingProgram::TearDown();
     }
+
+    // The job as the record keeps it now; jobId 0: not kept.
+    static printing::RecordedJob Kept(int job)
+    {
+        for (const printing::RecordedJob& j : printing::RecordedJobs())
+            if (j.jobId == job) return j;
+        return {};
+    }
+    static bool Noted(int job, const std::string& condition)
+    {
+        const auto told = Kept(job).told;
+        return std::find(told.begin(), told.end(), condition) != told.end();
+    }
+    // Whether the job, looked at now, waits in the program's eyes.
+    static bool Waits(const printing::RecordedJob& job)
+    {
+        return printing::Converse<bool>("", [job](printing::Conversation& talk) {
+            printing::Link link(talk);
+            return printing::JobWaits(printing::ReadJobStatus(link, job, ""), job);
+        });
+    }
+    // The messages that name the job.
+    std::vector<std::string> MessagesOf(int job) const
+    {
+        std::vector<std::string> out;
+        for (const auto& m : script.messages)
+            if (Contains(m.text, "ジョブ " + std::to_string(job))) out.push_back(m.text);
+        return out;
+    }
+    bool WaitForMessages(int job, std::size_t n, std::chrono::seconds bound) const
+    {
+        return printtest::WaitFor([&] { return MessagesOf(job).size() >= n; }, bound);
+    }
+
+    const std::chrono::milliseconds stallBound_ = printing::StallBound();
 
     static QString StateOf(printing::PrinterSetupDialog& d, const char* queue)
     {
@@ -173,9 +266,12 @@ TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
         {kInk, "printer-state-reasons", "marker-supply-empty-error", "インクかトナーがありません", true,
          "印刷中：インクかトナーがありません"},
         {kDoor, "printer-state-reasons", "door-open-error", "扉が開いています", true, "印刷中：扉が開いています"},
-        // A report or a warning lets the printer print: a note, never a box.
-        {kOffline, "printer-state-reasons", "offline-report", "プリンタがオフラインです", false, "印刷中：プリンタがオフラインです"},
-        {kPaperWarning, "printer-state-reasons", "media-empty-warning", "用紙がありません", false, "印刷中：用紙がありません"},
+        // Offline takes no job, whatever its severity.
+        {kOffline, "printer-state-reasons", "offline-report", "プリンタがオフラインです", true, "印刷中：プリンタがオフラインです"},
+        // A report or a warning lets the printer print: a note in its own
+        // words, never a box.
+        {kPaperWarning, "printer-state-reasons", "media-empty-warning", "用紙がなくなりかけています", false,
+         "印刷中：用紙がなくなりかけています"},
         {kToner, "printer-state-reasons", "toner-low-warning", "トナーが少なくなっています", false,
          "印刷中：トナーが少なくなっています"},
         // A printer at work: its progress is for the list, not for the notice.
@@ -460,6 +556,178 @@ TEST_F(PrinterStates, WithoutThePrintServerThePdfFileIsChosen)
         ASSERT_TRUE(d.printers->currentItem());
         EXPECT_EQ(d.printers->currentItem()->data(0, Qt::UserRole).toString().toStdString(), printing::kPdfFileName);
     });
+}
+
+// A printer that takes nothing: a network printer switched off (nothing
+// listens at its port; the server's backend tries again and again and says
+// so only in the printer's message) and one that reports itself offline.
+// The job is told once as waiting for the printer, with the printer's
+// message, not before that state lasted; from then on it counts as waiting,
+// and the record keeps that it was told.
+TEST_F(PrinterStates, APrinterThatTakesNothingIsToldOnceAsWaitingForThePrinter)
+{
+    const auto bound = std::chrono::seconds(3);
+    printing::SetStallBound(bound);
+    const struct {
+        const char* queue;
+        const char* words;  // in the message
+    } cases[] = {
+        {kSilent, "The printer may not exist or is unavailable at this time."},
+        {kOffline, "プリンタがオフラインです"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        const auto start = std::chrono::steady_clock::now();
+        PrintList(c.queue);
+        const int job = gServer->NewestJob(c.queue);
+        ASSERT_GT(job, 0) << Told();
+        ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(40))) << "never told: " << Told();
+        const auto told = std::chrono::steady_clock::now();
+        const std::string text = MessagesOf(job)[0];
+        EXPECT_TRUE(Contains(text, c.words)) << text;
+        // The printer that reports itself offline may be told so at once.
+        if (c.queue == std::string(kSilent)) {
+            EXPECT_GE(told - start, bound);
+            EXPECT_TRUE(Contains(text, "プリンタの応答を待っていて")) << text;
+        }
+        EXPECT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kPrinterSilent); }, std::chrono::seconds(10)));
+        EXPECT_TRUE(Waits(Kept(job)));
+        // Told once: the next looks, a stall bound and more, say nothing.
+        EXPECT_FALSE(WaitForMessages(job, 2, 2 * bound)) << Told();
+        Command(std::string("cancel -a ") + c.queue);
+    }
+}
+
+// A printer that warns of paper, then has it: the warning in a warning's
+// words after the print, and the end told without it.
+TEST_F(PrinterStates, AWarningIsToldInItsWordsAndNotKeptOnceItWent)
+{
+    PrintList(kWarnThen);
+    const int job = gServer->NewestJob(kWarnThen);
+    ASSERT_GT(job, 0) << Told();
+    ASSERT_TRUE(printtest::WaitFor(
+        [] { return Contains(gServer->QueueAttribute(kWarnThen, "printer-state-reasons"), "media-empty-warning"); }));
+    std::ofstream(gBackend->PaperFile()) << "A4\n";
+    const std::string end = "ジョブ " + std::to_string(job) + "（";
+    ASSERT_TRUE(printtest::WaitFor(
+        [&] {
+            for (const std::string& n : script.notices)
+                if (Contains(n, end) && Contains(n, "印刷が終わりました")) return true;
+            return false;
+        },
+        std::chrono::seconds(30)))
+        << Told();
+    for (const std::string& n : script.notices) {
+        EXPECT_FALSE(Contains(n, "用紙がありません")) << n;
+        if (Contains(n, "印刷が終わりました")) EXPECT_FALSE(Contains(n, "用紙")) << n;
+    }
+    EXPECT_TRUE(script.messages.empty()) << Told();
+}
+
+// A held job is told by its cause, never by a keyword: held by someone, it
+// prints once released; held by the server to be sent again, with the
+// server's message. A queue the administrator stops meanwhile is told with
+// the reason given.
+TEST_F(PrinterStates, AHeldJobIsToldByItsCauseAndAStopWithItsReason)
+{
+    // Held by someone: behind a job that keeps the printer busy.
+    ASSERT_EQ(Command(std::string("echo x | lp -d ") + kBusy), 0);
+    PrintList(kBusy);
+    const int held = gServer->NewestJob(kBusy);
+    ASSERT_GT(held, 0) << Told();
+    ASSERT_EQ(Command("lp -i " + std::to_string(held) + " -H hold"), 0);
+    ASSERT_TRUE(WaitForMessages(held, 1, std::chrono::seconds(20))) << Told();
+    std::string text = MessagesOf(held)[0];
+    EXPECT_TRUE(Contains(text, "保留にされています。保留が解かれると印刷されます")) << text;
+    EXPECT_FALSE(Contains(text, "job-hold-until")) << text;
+    EXPECT_FALSE(Contains(text, "電源")) << text;
+
+    // Held by the server for a retry, then the queue stopped.
+    PrintList(kRetry);
+    const int retried = gServer->NewestJob(kRetry);
+    ASSERT_GT(retried, 0) << Told();
+    ASSERT_TRUE(WaitForMessages(retried, 1, std::chrono::seconds(20))) << Told();
+    text = MessagesOf(retried)[0];
+    EXPECT_TRUE(Contains(text, "送り直します")) << text;
+    EXPECT_TRUE(Contains(text, "The printer is not responding.")) << text;
+    ASSERT_EQ(Command(std::string("cupsdisable -r 点検中 ") + kRetry), 0);
+    ASSERT_TRUE(WaitForMessages(retried, 2, std::chrono::seconds(20))) << Told();
+    text = MessagesOf(retried)[1];
+    EXPECT_TRUE(Contains(text, "プリンタが停止しています：点検中")) << text;
+    EXPECT_TRUE(Waits(Kept(retried)));
+}
+
+// Paper that ran out, came, and ran out again on the same job is told
+// again; once it comes back the job prints.
+TEST_F(PrinterStates, APaperOutThatComesBackIsToldAgain)
+{
+    PrintList(kAgain);
+    const int job = gServer->NewestJob(kAgain);
+    ASSERT_GT(job, 0) << Told();
+    ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << Told();
+    EXPECT_TRUE(Contains(MessagesOf(job)[0], "用紙がありません")) << Told();
+    ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, "用紙がありません"); }));
+    std::ofstream(gBackend->PaperFile()) << "A4\n";
+    // The follower has seen the paper come: what it told is forgotten.
+    ASSERT_TRUE(printtest::WaitFor([job] { return !Noted(job, "用紙がありません"); }, std::chrono::seconds(20)));
+    std::error_code ec;
+    fs::remove(gBackend->PaperFile(), ec);
+    ASSERT_TRUE(WaitForMessages(job, 2, std::chrono::seconds(20))) << Told();
+    EXPECT_TRUE(Contains(MessagesOf(job)[1], "用紙がありません")) << Told();
+    std::ofstream(gBackend->PaperFile()) << "A4\n";
+    EXPECT_TRUE(printtest::WaitFor(
+        [this] {
+            for (const std::string& n : script.notices)
+                if (Contains(n, "印刷が終わりました")) return true;
+            return false;
+        },
+        std::chrono::seconds(30)))
+        << Told();
+    EXPECT_EQ(MessagesOf(job).size(), 2u) << Told();
+}
+
+// What became of a job while the program was closed is told once at the
+// next start: paper that ran out, a job cancelled. A job that then prints
+// is settled without a word. Another program's job is not this one's.
+TEST_F(PrinterStates, WhatCameWhileTheProgramWasClosedIsToldOnceAtTheNextStart)
+{
+    PrintList(kLate);
+    const int late = gServer->NewestJob(kLate);
+    PrintList(kBusy);
+    const int cancelled = gServer->NewestJob(kBusy);
+    ASSERT_GT(late, 0) << Told();
+    ASSERT_GT(cancelled, 0) << Told();
+    // Closed: nothing followed; the record carries the jobs over.
+    printing::StopFollowingJobs();
+    ASSERT_TRUE(printtest::WaitFor(
+        [] { return Contains(gServer->QueueAttribute(kLate, "printer-state-reasons"), "media-empty-error"); }));
+    gServer->Cancel(kBusy, cancelled);
+    script.messages.clear();
+    script.notices.clear();
+
+    printing::FollowJobsKeptAtStart();
+    ASSERT_TRUE(WaitForMessages(late, 1, std::chrono::seconds(20))) << Told();
+    EXPECT_TRUE(Contains(MessagesOf(late)[0], "用紙がありません")) << Told();
+    ASSERT_TRUE(WaitForMessages(cancelled, 1, std::chrono::seconds(20))) << Told();
+    EXPECT_TRUE(Contains(MessagesOf(cancelled)[0], "印刷されませんでした（取り消し済み")) << Told();
+
+    // Closed and started again: told already, nothing more.
+    ASSERT_TRUE(printtest::WaitFor([late] { return Noted(late, "用紙がありません"); }));
+    printing::StopFollowingJobs();
+    printing::FollowJobsKeptAtStart();
+    std::ofstream(gBackend->PaperFile()) << "A4\n";
+    EXPECT_TRUE(printtest::WaitFor([late] { return Kept(late).jobId == 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(MessagesOf(late).size(), 1u) << Told();
+    EXPECT_EQ(MessagesOf(cancelled).size(), 1u) << Told();
+    EXPECT_TRUE(script.notices.empty()) << Told();
+
+    // A job this run neither handed over nor found at its start.
+    printing::RecordedJob other = Kept(late);
+    other.jobId = late;
+    other.printerUri = "ipp://localhost/printers/" + std::string(kLate);
+    other.jobUuid = printing::NewJobUuid();
+    printing::FollowJob(other, {});
+    EXPECT_EQ(printing::FollowedJobs(), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The printer's state reasons in the user's words: the ones people act on
 // from the table, whatever their severity; the rest in the server's words.
-// Only an error stops the printer: a warning or a report is told, never as
-// a job that does not print.
+// Only an error stops the printer: a warning or a report is told in words
+// of its own, never as a job that does not print.
 #include "printing/state_reasons.h"
 
 #include <gtest/gtest.h>
@@ -33,11 +33,12 @@ TEST(StateReasons, TheOnesPeopleNeedAreToldInTheirWordsTheRestInTheServers)
         // No severity is an error, as the protocol reads it.
         {"media-jam", "", "紙が詰まっています", true, {"紙が詰まっています"}},
         // A warning or a report lets the printer print.
-        {"media-empty-warning", "", "用紙がありません", false, {}},
-        {"media-needed-report", "", "用紙がありません", false, {}},
-        {"cover-open-warning", "", "カバーが開いています", false, {}},
+        {"media-empty-warning", "", "用紙がなくなりかけています", false, {}},
+        {"media-needed-report", "", "用紙切れが報告されています", false, {}},
+        {"cover-open-warning", "", "カバーが開いていると警告されています", false, {}},
+        {"media-jam-report", "", "紙詰まりが報告されています", false, {}},
         {"offline-report", "", "プリンタがオフラインです", false, {}},
-        {"toner-empty-warning", "", "トナーがありません", false, {}},
+        {"toner-empty-warning", "", "トナーがなくなりかけています", false, {}},
         {"toner-low-report", "", "トナーが少なくなっています", false, {}},
         // What does not stop a printer never does, whatever its severity.
         {"toner-low-error", "", "トナーが少なくなっています", false, {}},
@@ -49,10 +50,13 @@ TEST(StateReasons, TheOnesPeopleNeedAreToldInTheirWordsTheRestInTheServers)
         {"cover-open-error", "", "カバーが開いています", true, {"カバーが開いています"}},
         {"door-open-error", "", "扉が開いています", true, {"扉が開いています"}},
         {"output-area-full-error", "", "排紙トレイがいっぱいです", true, {"排紙トレイがいっぱいです"}},
-        {"offline-error", "", "プリンタがオフラインです", true, {"プリンタがオフラインです"}},
+        // Offline is the caller's to say waiting, in any severity.
+        {"offline-error", "", "プリンタがオフラインです", false, {}},
         {"media-low-report", "", "用紙が少なくなっています", false, {}},
         {"connecting-to-device", "", "プリンタへの接続を試みています（印刷が始まらないときは、プリンタの電源と接続を確かめてください）",
          false, {}},
+        // A warning and the error of the same keyword: both, each in its words.
+        {"media-empty-warning,media-empty-error", "", "用紙がなくなりかけています、用紙がありません", true, {"用紙がありません"}},
         {"toner-low-warning,media-empty-error", "", "トナーが少なくなっています、用紙がありません", true, {"用紙がありません"}},
         {"door-open-error,media-jam-error", "", "扉が開いています、紙が詰まっています", true,
          {"扉が開いています", "紙が詰まっています"}},
@@ -74,6 +78,23 @@ TEST(StateReasons, TheOnesPeopleNeedAreToldInTheirWordsTheRestInTheServers)
         EXPECT_EQ(got.blocks, c.blocks);
         EXPECT_EQ(got.blocking, c.blocking);
     }
+}
+
+// Offline in any severity, and a device being reached, are said apart: the
+// job's look tells them as waiting for the printer.
+TEST(StateReasons, OfflineInAnySeverityAndADeviceBeingReachedAreSaidApart)
+{
+    for (const char* offline : {"offline", "offline-error", "offline-warning", "offline-report"}) {
+        const printing::PrinterCondition got = ConditionOf({offline}, "");
+        EXPECT_TRUE(got.offline) << offline;
+        EXPECT_FALSE(got.connecting) << offline;
+    }
+    const printing::PrinterCondition connecting = ConditionOf({"connecting-to-device"}, "");
+    EXPECT_TRUE(connecting.connecting);
+    EXPECT_FALSE(connecting.offline);
+    const printing::PrinterCondition other = ConditionOf({"media-empty-error", "offline-ish-report"}, "");
+    EXPECT_FALSE(other.offline);
+    EXPECT_FALSE(other.connecting);
 }
 
 TEST(StateReasons, TheListIsSplitAtCommasAndNoneDropped)
