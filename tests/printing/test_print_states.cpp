@@ -594,6 +594,14 @@ TEST_F(PrinterStates, APrinterThatTakesNothingIsToldOnceAsWaitingForThePrinter)
         EXPECT_TRUE(Waits(Kept(job)));
         // Told once: the next looks, a stall bound and more, say nothing.
         EXPECT_FALSE(WaitForMessages(job, 2, 2 * bound)) << Told();
+        // It waits in the program's eyes: the same report again is asked
+        // first, and いいえ leaves one job.
+        script.questions.clear();
+        script.answers = {ui::Answer::No};
+        PrintList(c.queue);
+        ASSERT_EQ(script.questions.size(), 1u) << Told();
+        EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job))) << script.questions[0];
+        EXPECT_EQ(gServer->NewestJob(c.queue), job);
         Command(std::string("cancel -a ") + c.queue);
     }
 }
