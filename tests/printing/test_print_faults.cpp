@@ -686,32 +686,54 @@ TEST_F(PrintFaults, AJobWhoseAnswerWasLostIsFoundByItsIdentityAtTheNextPrint)
     }
 }
 
-// More of the user's jobs than the server lists in one answer (500, oldest
-// first, where more than a job's number is asked): the job whose answer was
-// lost is the newest, and still found.
+// More of the user's jobs on the printer than the server lists with their
+// identities in one answer (500, oldest first): the job whose answer was
+// lost is among the newest, newer ones after it, and is found in the
+// listing of the newest jobs, none of them asked for one by one. (The
+// server's lists stop at 500 here too: the jobs are told by their numbers,
+// which the server gives in turn.)
 TEST_F(PrintFaults, AJobWhoseAnswerWasLostIsFoundAmongMoreJobsThanOneListHolds)
 {
-    {
-        const fs::path doc = gServer->Dir() / "one-line.txt";
-        std::ofstream(doc) << "waits\n";
+    const fs::path doc = gServer->Dir() / "one-line.txt";
+    std::ofstream(doc) << "waits\n";
+    // Jobs of the user on the stopped queue, where they wait; the last one's
+    // number.
+    const auto add = [&doc](int jobs) {
+        int last = 0;
         http_t* http = gServer->Connect();
-        ASSERT_NE(http, nullptr);
-        for (int i = 0; i < 510; ++i)
-            ASSERT_GT(cupsPrintFile2(http, kStopped, doc.c_str(), "waiting", 0, nullptr), 0) << cupsLastErrorString();
+        if (!http) return last;
+        for (int i = 0; i < jobs; ++i) {
+            last = cupsPrintFile2(http, kStopped, doc.c_str(), "waiting", 0, nullptr);
+            if (last <= 0) break;
+        }
         httpClose(http);
-    }
+        return last;
+    };
+    const int older = add(620);
+    ASSERT_GT(older, 0) << cupsLastErrorString();
+    printing::gSavedDeviceName = kStopped;
     const std::string report = "計算書 多数";
-    PrintThatMayHaveArrived(At(A::DropAnswer, IPP_OP_PRINT_JOB), report);
-    const auto arrived = ArrivedJobs();
-    ASSERT_EQ(arrived.size(), 1u);
-    Mark();
+    proxy_->Set(At(A::DropAnswer, IPP_OP_PRINT_JOB));
+    const Outcome lost = Print(Small(), report);
+    EXPECT_EQ(lost.told, std::vector<std::string>{Text(K::PrintMayHaveArrived, kStopped)}) << lost.err;
+    Release();
+    const int job = older + 1;
+    ASSERT_TRUE(printtest::WaitFor([&] { return gServer->JobAttributes(job)["job-name"] == printing::JobName(report); }))
+        << "the job never arrived";
+    const int newest = add(20);
+    ASSERT_EQ(newest, job + 20) << cupsLastErrorString();
+
+    const std::size_t before = proxy_->Operations().size();
     script.answers = {ui::Answer::No};
     const Outcome next = PrintAsUsual(Small(), report);
     ASSERT_EQ(next.questions.size(), 1u) << next.err;
-    EXPECT_NE(next.questions[0].find("ジョブ " + std::to_string(arrived[0].id) + " として受け付けられていました"),
-              std::string::npos)
+    EXPECT_NE(next.questions[0].find("ジョブ " + std::to_string(job) + " として受け付けられていました"), std::string::npos)
         << next.questions[0];
-    ExpectNoJob();
+    EXPECT_TRUE(gServer->JobAttributes(newest + 1).empty()) << "printed again";
+    // The job found is asked its state; the follower may have looked once.
+    const std::vector<int> ops = proxy_->Operations();
+    EXPECT_LE(std::count(ops.begin() + static_cast<std::ptrdiff_t>(before), ops.end(), IPP_OP_GET_JOB_ATTRIBUTES), 2)
+        << "jobs were asked for one by one";
 }
 
 // A print whose request the server never got whole, after an earlier print

@@ -22,6 +22,8 @@
 // prints about ten, mostly the set-up's search and the look at each job;
 // the server on another computer about four; the printer slow to wake
 // about ten, nine of them its sleep.
+#include "printing/job_follower.h"
+#include "printing/job_record.h"
 #include "printing/local_queue.h"
 #include "printing/pdf_file.h"
 #include "printing/printer_setup_dialog.h"
@@ -461,6 +463,13 @@ TEST_F(NetworkPrinters, TheAnnouncedPrinterPrintsThroughAQueueTheServerMakesAgai
         EXPECT_TRUE(device == "ipp" + address || device == "ipps" + address) << device;
         EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return gNetwork->NewestJob().id > before; }))
             << "the job never reached the printer";
+        // The server removes such a queue once idle: its job done, and the
+        // program done with it. Removed while the job is still on it, the job
+        // is cancelled and then purged with the queue, and the next print,
+        // finding the job it recorded gone, rightly asks first.
+        EXPECT_TRUE(WaitFor([] { return printing::FollowedJobs() == 0 && printing::RecordedJobs().empty(); },
+                            std::chrono::seconds(60)))
+            << "the job was never done with";
         ASSERT_EQ(std::system((std::string("lpadmin -x ") + kAnnouncedName).c_str()), 0);
     }
 }

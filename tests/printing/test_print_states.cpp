@@ -1,9 +1,9 @@
 // What the printer is doing, told in the user's words from the server's own
 // state reasons: a printer out of paper (its backend says so, as a backend
-// does), after a print and in the set-up's list; a queue stopped, added or
-// deleted while the set-up is open; a queue that refuses jobs, by name and
-// reason, the default one too; the user's own default that this user may
-// not use; no print server at all.
+// does), after a print and in the set-up's list; a printer that runs out of
+// paper, a queue stopped, added or deleted while the set-up is open; a queue
+// that refuses jobs, by name and reason, the default one too; the user's own
+// default that this user may not use; no print server at all.
 #include "platform/qt/qt_user_interface.h"
 #include "printing/pdf_file.h"
 #include "printing/print_command.h"
@@ -62,6 +62,7 @@ constexpr const char* kRetry = "kv-retry";
 constexpr const char* kAgain = "kv-again";
 constexpr const char* kWarnThen = "kv-warn-then";
 constexpr const char* kLate = "kv-late";
+constexpr const char* kRunningOut = "kv-running-out";
 // Added and deleted while the set-up is open.
 constexpr const char* kAdded = "kv-added";
 
@@ -74,7 +75,9 @@ constexpr const char* kAdded = "kv-added";
 // the paper is taken away, and prints once it comes back; "warnthen" warns
 // of paper until it comes, then prints a few seconds more; "late" runs out
 // four seconds after it starts; "retry" cannot reach its printer, and the
-// server holds the job to send it again.
+// server holds the job to send it again; "running-out" runs out of paper
+// when the test makes NoPaperFile() and has it again at PaperBackFile(), the
+// job held meanwhile.
 class PaperlessBackend : public ::testing::Environment {
 public:
     // The folder is named now, for the server's configuration, and made only
@@ -110,6 +113,10 @@ public:
                                         "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
                                         "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
                                         "  *:/retry) echo 'ERROR: The printer is not responding.' >&2; exit 1 ;;\n"
+                                        "  *:/running-out) while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
+                                        "    echo 'STATE: +media-empty-error' >&2\n"
+                                        "    while [ ! -e " + PaperBackFile().string() + " ]; do sleep 0.2; done\n"
+                                        "    echo 'STATE: -media-empty-error' >&2 ;;\n"
                                         "  *) echo \"STATE: +${DEVICE_URI#*:/}\" >&2 ;;\n"
                                         "esac\n"
                                         "exec sleep 600\n");
@@ -128,6 +135,8 @@ public:
     fs::path PaperFile() const { return dir_ / "paper"; }
     // In a folder the server's user may write to.
     fs::path SaidTwiceFile() const { return dir_ / "flags" / "said-twice"; }
+    fs::path NoPaperFile() const { return dir_ / "no-paper"; }
+    fs::path PaperBackFile() const { return dir_ / "paper-back"; }
     bool Made() const { return made_; }
 
 private:
@@ -168,6 +177,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kAgain, "-v kvpaper:/again"},
                                        {kWarnThen, "-v kvpaper:/warnthen"},
                                        {kLate, "-v kvpaper:/late"},
+                                       {kRunningOut, "-v kvpaper:/running-out"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
@@ -193,12 +203,13 @@ protected:
         PutBackProcess();
         printing::SetStallBound(stallBound_);
         for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kStopping, kSilent,
-                              kRetry, kAgain, kWarnThen, kLate})
+                              kRetry, kAgain, kWarnThen, kLate, kRunningOut})
             Command(std::string("cancel -a ") + q);
         Command(std::string("cupsenable ") + kRetry);
         std::error_code ec;
-        fs::remove(gBackend->PaperFile(), ec);
-        fs::remove(gBackend->SaidTwiceFile(), ec);
+        for (const fs::path& f : {gBackend->PaperFile(), gBackend->SaidTwiceFile(), gBackend->NoPaperFile(),
+                                  gBackend->PaperBackFile()})
+            fs::remove(f, ec);
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
         Command(std::string("lpadmin -x ") + kAdded);
@@ -445,6 +456,46 @@ TEST_F(PrinterStates, AQueueStoppedWhileTheSetupIsOpenShowsItsNewStateWithinSeco
         EXPECT_TRUE(printtest::WaitFor([&d] { return StateOf(d, kStopping).startsWith(QStringLiteral("待機中")); }, bound))
             << StateOf(d, kStopping).toStdString();
         EXPECT_EQ(d.ShownPrinter(), kStopping);
+    });
+}
+
+// A printer that runs out of paper while the set-up is open, and has paper
+// again, its state (printing) and the server's message for it the same all
+// along: the list shows the change within a few seconds each time.
+TEST_F(PrinterStates, APrinterThatRunsOutOfPaperWhileTheSetupIsOpenShowsItWithinSeconds)
+{
+    PrintList(kRunningOut);
+    ASSERT_GT(gServer->NewestJob(kRunningOut), 0) << Told();
+    ASSERT_TRUE(printtest::WaitFor([] { return gServer->QueueAttribute(kRunningOut, "printer-state") == "processing"; }))
+        << "the job never started: " << gServer->QueueAttribute(kRunningOut, "printer-state");
+    const auto reported = [] {
+        return gServer->QueueAttribute(kRunningOut, "printer-state-reasons").find("media-empty-error") != std::string::npos;
+    };
+    const auto dlg = reporttest::DialogOnFirstColumn(3);
+    reporttest::WithSetupOf(*dlg, [&reported](printing::PrinterSetupDialog& d) {
+        printtest::ChoosePrinter(d, kRunningOut);
+        const QString printing = StateOf(d, kRunningOut);
+        EXPECT_TRUE(printing.startsWith(QStringLiteral("印刷中"))) << printing.toStdString();
+        EXPECT_FALSE(Contains(printing, "用紙")) << printing.toStdString();
+        const std::string message = gServer->QueueAttribute(kRunningOut, "printer-state-message");
+        const auto bound = printing::PrinterSetupDialog::kStateRefresh + std::chrono::seconds(3);
+
+        std::ofstream(gBackend->NoPaperFile()) << "\n";
+        ASSERT_TRUE(printtest::WaitFor(reported)) << "the backend never reported";
+        EXPECT_TRUE(printtest::WaitFor([&d] { return StateOf(d, kRunningOut) == QStringLiteral("印刷中：用紙がありません"); },
+                                       bound))
+            << StateOf(d, kRunningOut).toStdString();
+        EXPECT_EQ(d.status->text().toStdString(), "印刷中：用紙がありません");
+
+        std::ofstream(gBackend->PaperBackFile()) << "\n";
+        ASSERT_TRUE(printtest::WaitFor([&reported] { return !reported(); })) << "the backend never had paper again";
+        EXPECT_TRUE(printtest::WaitFor([&d, &printing] { return StateOf(d, kRunningOut) == printing; }, bound))
+            << StateOf(d, kRunningOut).toStdString();
+        // The reasons alone changed: the printer printed all along, in the
+        // server's same words.
+        EXPECT_EQ(gServer->QueueAttribute(kRunningOut, "printer-state"), "processing");
+        EXPECT_EQ(gServer->QueueAttribute(kRunningOut, "printer-state-message"), message);
+        EXPECT_EQ(d.ShownPrinter(), kRunningOut);
     });
 }
 
