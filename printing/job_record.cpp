@@ -169,14 +169,18 @@ private:
 // Changes the file as it is now by `change`; false when it cannot be
 // written (told on standard error).
 template <typename Change>
-bool ChangeFile(Change change)
+bool ChangeFile(Change change, std::vector<RecordedJob>* dropped = nullptr)
 {
     const std::string path = JobRecordPath();
     try {
         const FileLock lock(path);
         std::vector<RecordedJob> jobs = ReadFile(path);
         change(jobs);
-        if (jobs.size() > kMostJobs) jobs.erase(jobs.begin(), jobs.end() - static_cast<std::ptrdiff_t>(kMostJobs));
+        if (jobs.size() > kMostJobs) {
+            const auto past = jobs.end() - static_cast<std::ptrdiff_t>(kMostJobs);
+            if (dropped) dropped->assign(jobs.begin(), past);
+            jobs.erase(jobs.begin(), past);
+        }
         WriteFile(path, jobs);
         return true;
     } catch (const std::exception& e) {
@@ -230,7 +234,13 @@ void RecordJob(const RecordedJob& job)
     std::lock_guard lock(k.m);
     PutInPlace(k.jobs, job);
     if (std::find(k.own.begin(), k.own.end(), job.jobUuid) == k.own.end()) k.own.push_back(job.jobUuid);
-    ChangeFile([&](std::vector<RecordedJob>& jobs) { PutInPlace(jobs, job); });
+    std::vector<RecordedJob> dropped;
+    ChangeFile([&](std::vector<RecordedJob>& jobs) { PutInPlace(jobs, job); }, &dropped);
+    // What the file let go of past the cap this run lets go of too; what it
+    // could not write stays this run's.
+    std::erase_if(k.jobs, [&](const RecordedJob& mine) {
+        return std::any_of(dropped.begin(), dropped.end(), [&](const RecordedJob& j) { return j.jobUuid == mine.jobUuid; });
+    });
 }
 
 bool UpdateRecordedJob(const RecordedJob& job)

@@ -156,11 +156,8 @@ TEST_F(JobRecord, TheNewestFiftyJobsAreKeptInOrder)
         std::vector<std::string> kept = Uuids(c.first, c.last);
         if (c.without > 0) std::erase(kept, Job(c.without).jobUuid);
         EXPECT_EQ(UuidsInFile(), kept);
-        // What the file let go of this run's own jobs this run still keeps
-        // in memory: the read is the file's where none of them went.
-        if (c.first <= c.left + 1) {
-            EXPECT_EQ(Uuids(printing::RecordedJobs()), kept);
-        }
+        // What the file let go of, this run's own jobs too, is gone.
+        EXPECT_EQ(Uuids(printing::RecordedJobs()), kept);
     }
 }
 
