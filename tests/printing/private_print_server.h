@@ -10,12 +10,17 @@
 
 #include <cups/cups.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <signal.h>
@@ -47,6 +52,71 @@ inline fs::path ServerBinWithBackend(const fs::path& bin, const std::string& nam
     fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                                  fs::perms::others_exec);
     return backend;
+}
+
+// The server's programs (ServerBin) with a backend `name` of the test's own
+// whose script `script` writes for the folder. The folder is named now, for
+// the server's configuration, and made only when the tests run: listing
+// them leaves nothing behind.
+class BackendFolder : public ::testing::Environment {
+public:
+    BackendFolder(const std::string& prefix, std::string name, std::function<std::string(const fs::path&)> script)
+        : dir_(fs::temp_directory_path() / (prefix + std::to_string(::getpid()))), name_(std::move(name)),
+          script_(std::move(script))
+    {
+    }
+    void SetUp() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        if (!fs::create_directories(dir_, ec)) return;
+        // The server's user runs the backend.
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        ServerBinWithBackend(dir_, name_, script_(dir_));
+        made_ = fs::exists(dir_ / "backend" / name_);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    const fs::path& Dir() const { return dir_; }
+    bool Made() const { return made_; }
+    // The line of cups-files.conf that makes it the server's.
+    std::string ServerBinLine() const { return "ServerBin " + dir_.string() + "\n"; }
+
+private:
+    const fs::path dir_;
+    const std::string name_;
+    const std::function<std::string(const fs::path&)> script_;
+    bool made_ = false;
+};
+
+// A backend "kvslow" that takes the document and `seconds` to print it.
+inline std::string SlowBackendScript(int seconds)
+{
+    return "#!/bin/sh\n"
+           "if [ $# -eq 0 ]; then echo 'direct kvslow \"Unknown\" \"Slow\"'; exit 0; fi\n"
+           "cat \"${6:-/dev/stdin}\" >/dev/null; sleep " +
+           std::to_string(seconds) + "; exit 0\n";
+}
+
+// A port of the test's own on the loopback where nothing listens now:
+// taken from the system and let go at once; 0 where none could be had.
+inline int FreeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
 }
 
 struct QueueSpec {

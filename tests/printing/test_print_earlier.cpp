@@ -99,46 +99,11 @@ private:
     std::thread thread_;
 };
 
-// A port no one listens at now, for the test's print server.
-int FreePort()
-{
-    const SilentServer probe;
-    return probe.Port();
-}
-
-const int gPort = FreePort();
+const int gPort = printtest::FreeLoopbackPort();
 
 // The server's programs with a backend that takes two seconds a job.
-class SlowBackend : public ::testing::Environment {
-public:
-    SlowBackend() : dir_(fs::temp_directory_path() / ("kv-cups-slow-" + std::to_string(::getpid()))) {}
-    void SetUp() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        if (!fs::create_directories(dir_, ec)) return;
-        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-        printtest::ServerBinWithBackend(dir_, "kvslow",
-                                        "#!/bin/sh\n"
-                                        "if [ $# -eq 0 ]; then echo 'direct kvslow \"Unknown\" \"Slow\"'; exit 0; fi\n"
-                                        "cat \"${6:-/dev/stdin}\" >/dev/null; sleep 2; exit 0\n");
-        made_ = fs::exists(dir_ / "backend" / "kvslow");
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& Dir() const { return dir_; }
-    bool Made() const { return made_; }
-
-private:
-    const fs::path dir_;
-    bool made_ = false;
-};
-
-SlowBackend* gBackend = static_cast<SlowBackend*>(::testing::AddGlobalTestEnvironment(new SlowBackend));
+printtest::BackendFolder* gBackend = static_cast<printtest::BackendFolder*>(::testing::AddGlobalTestEnvironment(
+    new printtest::BackendFolder("kv-cups-slow-", "kvslow", [](const fs::path&) { return printtest::SlowBackendScript(2); })));
 
 printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(
     new printtest::PrivatePrintServer({{kSlow, "-v kvslow:/"},
@@ -146,7 +111,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kStoppedB, "-v file:///dev/null"},
                                        {kDefault, "-v file:///dev/null"}},
                                       {}, "Listen 127.0.0.1:" + std::to_string(gPort) + "\n", {},
-                                      "ServerBin " + gBackend->Dir().string() + "\n")));
+                                      gBackend->ServerBinLine())));
 
 int Command(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 

@@ -22,40 +22,15 @@ constexpr const char* kNow = "kv-now";
 constexpr const char* kSlow = "kv-slow";
 
 // A backend of the test's own that prints for four seconds.
-class SlowBackend : public ::testing::Environment {
-public:
-    SlowBackend() : dir_(std::filesystem::temp_directory_path() / ("kv-cups-slow-" + std::to_string(::getpid()))) {}
-    void SetUp() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-        std::filesystem::create_directories(dir_, ec);
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                                               std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                                               std::filesystem::perms::others_exec,
-                                     ec);
-        printtest::ServerBinWithBackend(dir_, "kvslow",
-                                        "#!/bin/sh\n"
-                                        "if [ $# -eq 0 ]; then echo 'direct kvslow \"Unknown\" \"Slow\"'; exit 0; fi\n"
-                                        "cat > /dev/null; sleep 4; exit 0\n");
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    const std::filesystem::path& Dir() const { return dir_; }
-
-private:
-    const std::filesystem::path dir_;
-};
-
-SlowBackend* gBackend = static_cast<SlowBackend*>(::testing::AddGlobalTestEnvironment(new SlowBackend));
+printtest::BackendFolder* gBackend = static_cast<printtest::BackendFolder*>(::testing::AddGlobalTestEnvironment(
+    new printtest::BackendFolder("kv-cups-slow-", "kvslow", [](const std::filesystem::path&) {
+        return printtest::SlowBackendScript(4);
+    })));
 
 printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(
     ::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
         {{kNow, "-v file:///dev/null"}, {kSlow, "-v kvslow:/"}}, {}, "PreserveJobHistory No\n", {},
-        "ServerBin " + gBackend->Dir().string() + "\n")));
+        gBackend->ServerBinLine())));
 
 class NoJobHistory : public printtest::PrintingProgram {
 protected:

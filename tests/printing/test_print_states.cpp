@@ -78,87 +78,65 @@ constexpr const char* kAdded = "kv-added";
 // server holds the job to send it again; "running-out" runs out of paper
 // when the test makes NoPaperFile() and has it again at PaperBackFile(), the
 // job held meanwhile.
-class PaperlessBackend : public ::testing::Environment {
+class PaperlessBackend : public printtest::BackendFolder {
 public:
-    // The folder is named now, for the server's configuration, and made only
-    // when the tests run: listing them leaves nothing behind.
-    PaperlessBackend() : dir_(fs::temp_directory_path() / ("kv-cups-bin-" + std::to_string(::getpid()))) {}
+    PaperlessBackend() : BackendFolder("kv-cups-bin-", "kvpaper", [this](const fs::path&) { return Script(); }) {}
     void SetUp() override
     {
+        BackendFolder::SetUp();
+        if (!Made()) return;
         std::error_code ec;
-        fs::remove_all(dir_, ec);
-        if (!fs::create_directories(dir_, ec)) return;
-        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
-        printtest::ServerBinWithBackend(dir_, "kvpaper",
-                                        "#!/bin/sh\n"
-                                        "if [ $# -eq 0 ]; then echo 'direct kvpaper \"Unknown\" \"No paper\"'; exit 0; fi\n"
-                                        "case \"$DEVICE_URI\" in\n"
-                                        "  *:/busy) echo 'INFO: Printing page 1' >&2 ;;\n"
-                                        "  *:/later) sleep 1; echo 'STATE: +media-empty-error' >&2\n"
-                                        "    sleep 3; echo 'STATE: +media-empty-error' >&2; : > " + SaidTwiceFile().string() + "\n"
-                                        "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
-                                        "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
-                                        "  *:/again) echo 'STATE: +media-empty-error' >&2\n"
-                                        "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
-                                        "    echo 'STATE: -media-empty-error' >&2\n"
-                                        "    while [ -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
-                                        "    echo 'STATE: +media-empty-error' >&2\n"
-                                        "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
-                                        "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
-                                        "  *:/warnthen) echo 'STATE: +media-empty-warning' >&2\n"
-                                        "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
-                                        "    echo 'STATE: -media-empty-warning' >&2; sleep 4; exit 0 ;;\n"
-                                        "  *:/late) sleep 4; echo 'STATE: +media-empty-error' >&2\n"
-                                        "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
-                                        "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
-                                        "  *:/retry) echo 'ERROR: The printer is not responding.' >&2; exit 1 ;;\n"
-                                        "  *:/running-out) while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
-                                        "    echo 'STATE: +media-empty-error' >&2\n"
-                                        "    while [ ! -e " + PaperBackFile().string() + " ]; do sleep 0.2; done\n"
-                                        "    echo 'STATE: -media-empty-error' >&2 ;;\n"
-                                        "  *) echo \"STATE: +${DEVICE_URI#*:/}\" >&2 ;;\n"
-                                        "esac\n"
-                                        "exec sleep 600\n");
         // The server's own backend for a network printer.
-        fs::create_symlink("/usr/lib/cups/backend/socket", dir_ / "backend" / "socket", ec);
-        fs::create_directories(dir_ / "flags", ec);
-        fs::permissions(dir_ / "flags", fs::perms::all, ec);
-        made_ = fs::exists(dir_ / "backend" / "kvpaper");
+        fs::create_symlink("/usr/lib/cups/backend/socket", Dir() / "backend" / "socket", ec);
+        fs::create_directories(Dir() / "flags", ec);
+        fs::permissions(Dir() / "flags", fs::perms::all, ec);
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& Dir() const { return dir_; }
-    fs::path PaperFile() const { return dir_ / "paper"; }
+    fs::path PaperFile() const { return Dir() / "paper"; }
     // In a folder the server's user may write to.
-    fs::path SaidTwiceFile() const { return dir_ / "flags" / "said-twice"; }
-    fs::path NoPaperFile() const { return dir_ / "no-paper"; }
-    fs::path PaperBackFile() const { return dir_ / "paper-back"; }
-    bool Made() const { return made_; }
+    fs::path SaidTwiceFile() const { return Dir() / "flags" / "said-twice"; }
+    fs::path NoPaperFile() const { return Dir() / "no-paper"; }
+    fs::path PaperBackFile() const { return Dir() / "paper-back"; }
 
 private:
-    const fs::path dir_;
-    bool made_ = false;
+    std::string Script() const
+    {
+        return "#!/bin/sh\n"
+               "if [ $# -eq 0 ]; then echo 'direct kvpaper \"Unknown\" \"No paper\"'; exit 0; fi\n"
+               "case \"$DEVICE_URI\" in\n"
+               "  *:/busy) echo 'INFO: Printing page 1' >&2 ;;\n"
+               "  *:/later) sleep 1; echo 'STATE: +media-empty-error' >&2\n"
+               "    sleep 3; echo 'STATE: +media-empty-error' >&2; : > " + SaidTwiceFile().string() + "\n"
+               "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
+               "  *:/again) echo 'STATE: +media-empty-error' >&2\n"
+               "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: -media-empty-error' >&2\n"
+               "    while [ -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: +media-empty-error' >&2\n"
+               "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
+               "  *:/warnthen) echo 'STATE: +media-empty-warning' >&2\n"
+               "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: -media-empty-warning' >&2; sleep 4; exit 0 ;;\n"
+               "  *:/late) sleep 4; echo 'STATE: +media-empty-error' >&2\n"
+               "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
+               "  *:/retry) echo 'ERROR: The printer is not responding.' >&2; exit 1 ;;\n"
+               "  *:/running-out) while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: +media-empty-error' >&2\n"
+               "    while [ ! -e " + PaperBackFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: -media-empty-error' >&2 ;;\n"
+               "  *) echo \"STATE: +${DEVICE_URI#*:/}\" >&2 ;;\n"
+               "esac\n"
+               "exec sleep 600\n";
+    }
 };
 
-// A port of the test's own on the loopback where nothing listens: taken
-// from the system and let go at once.
+// A port of the test's own on the loopback where nothing listens.
 int SilentPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    int port = 9;  // discard: nothing listens there either
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-        port = ntohs(a.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
+    const int port = printtest::FreeLoopbackPort();
+    return port > 0 ? port : 9;  // discard: nothing listens there either
 }
 
 PaperlessBackend* gBackend = static_cast<PaperlessBackend*>(::testing::AddGlobalTestEnvironment(new PaperlessBackend));
@@ -181,7 +159,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
-                                      {}, {}, {}, "ServerBin " + gBackend->Dir().string() + "\n")));
+                                      {}, {}, {}, gBackend->ServerBinLine())));
 
 bool Contains(const QString& text, const char* part) { return text.contains(QString::fromUtf8(part)); }
 using printtest::Contains;
