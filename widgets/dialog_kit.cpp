@@ -26,6 +26,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextLayout>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
@@ -309,13 +310,23 @@ public:
         setObjectName(QString::fromLatin1(kName));
         window.installEventFilter(this);
         Watch();
+        still_.setSingleShot(true);
+        still_.setInterval(250);
+        connect(&still_, &QTimer::timeout, this, [this] {
+            if (Shown(window_) && !SizedByPlatform(window_)) Restored();
+        });
     }
     void Replace(const Placement& placement) { placement_ = placement; }
     // The state the window takes once its normal frame stands.
     void SetState(Qt::WindowStates state) { state_ = state; }
     // The window opens in a state the platform sizes (maximised): its
     // normal frame is made good when it is first restored.
-    void SetOpensSized(bool on) { opensSized_ = on; }
+    void SetOpensSized(bool on)
+    {
+        opensSized_ = on;
+        restoring_ = 0;
+        still_.stop();
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -352,8 +363,17 @@ private:
             sizedGeometry_ = window_.geometry();
             return;
         }
-        // Restored, but not yet to the frame the window manager gives it.
-        if (opensSized_ && window_.geometry() == sizedGeometry_) return;
+        if (opensSized_) {
+            // Restored: made good once the restored frame has come and
+            // stood still a moment (its margins known by then).
+            if (window_.geometry() != sizedGeometry_) still_.start();
+            return;
+        }
+        Done(true);
+    }
+    // Placed for good; `madeGood`: the normal frame first, as it shows.
+    void Done(bool madeGood)
+    {
         setObjectName(QString());
         window_.removeEventFilter(this);
         if (native_) native_->removeEventFilter(this);
@@ -361,19 +381,26 @@ private:
         const QMargins m = FrameMargins(window_);
         if (!SizedByPlatform(window_)) {
             window_.setProperty(kNormalMargins, QVariant::fromValue(m));
-            if (opensSized_) {
-                // The window manager restores the window to what it was
-                // given before its frame was known: the frame goes where it
-                // was placed, with the margins it has.
-                window_.setProperty(kNormalAsPlaced, QVariant());
-                const QVariant placed = window_.property(kPlacedFrame);
-                if (placed.isValid()) Apply(window_, placed.toRect(), m, true);
-            } else {
-                MadeGood(m);
-            }
+            if (madeGood) MadeGood(m);
         }
         // After the frame: the window manager restores the window to it.
         if (state_ && !(window_.windowState() & state_)) window_.setWindowState(state_);
+    }
+    // Of a window that opened maximised, now restored and still: the window
+    // manager restored it to what it was given before its frame was known;
+    // the frame is put where it was placed, with the margins it has (a few
+    // times at most: the window manager may move it as well).
+    void Restored()
+    {
+        window_.setProperty(kNormalAsPlaced, QVariant());
+        const QVariant placed = window_.property(kPlacedFrame);
+        if (placed.isValid() && window_.frameGeometry() != placed.toRect() && restoring_ < 3) {
+            ++restoring_;
+            Apply(window_, placed.toRect(), FrameMargins(window_), true);
+            still_.start();
+            return;
+        }
+        Done(false);
     }
     // Puts the normal window where it was meant to be, now that its frame's
     // margins `m` are known.
@@ -405,6 +432,8 @@ private:
     Qt::WindowStates state_ = Qt::WindowNoState;
     bool opensSized_ = false;
     QRect sizedGeometry_;  // while shown maximised
+    int restoring_ = 0;    // frames put where they were placed since
+    QTimer still_;         // the restored frame stood still
     QWidget& window_;
     QPointer<QWindow> native_;
     bool queued_ = false;
