@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -154,6 +155,7 @@ void dlgInput::BuildControls()
     for (QPushButton* b : {cmdOK, cmdCancel}) b->setAutoDefault(false);
     dlgkit::Place(cmdOK, 3645, 4020, 1200, 375);
     dlgkit::Place(cmdCancel, 4905, 4020, 1200, 375);
+    noticeWord = dlgkit::WordPlace(*this);
     connect(cmdOK, &QPushButton::clicked, this, &dlgInput::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &dlgInput::cmdCancel_Click);
     connect(grdInput, &qtgrid::FlexGrid::EnterCell, this, &dlgInput::grdInput_EnterCell);
@@ -386,11 +388,13 @@ void dlgInput::Form_Resize()
     const int gapY = dlgkit::PxY(*this, 60);
     QToolButton* opt0 = optFlexMoveMode[0];
     QToolButton* opt1 = optFlexMoveMode[1];
-    if (!opt0 || !opt1 || !cmdOK || !cmdCancel || !grdInput) return;
+    if (!opt0 || !opt1 || !cmdOK || !cmdCancel || !grdInput || !noticeWord) return;
     opt0->move(gap, height() - gapY - opt0->height());
     opt1->move(opt0->x() + opt0->width() + gap, opt0->y());
     cmdCancel->move(width() - gap - cmdCancel->width(), height() - gapY - cmdCancel->height());
     cmdOK->move(cmdCancel->x() - gap - cmdOK->width(), cmdCancel->y());
+    const int wordLeft = opt1->x() + opt1->width() + gap;
+    noticeWord->setGeometry(wordLeft, cmdOK->y(), std::max(0, cmdOK->x() - gap - wordLeft), cmdOK->height());
     grdInput->resize(std::max(0, width() - gap - grdInput->x()),
                      std::max(0, cmdCancel->y() - dlgkit::PxY(*this, 120) - grdInput->y()));
 }

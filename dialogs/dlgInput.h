@@ -18,6 +18,7 @@
 #include <vector>
 
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -91,6 +92,8 @@ public:
     std::array<QToolButton*, 2> optFlexMoveMode{};
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
+    // The word after a print, between the arrows and OK (dlgkit::WordPlace).
+    QLabel* noticeWord = nullptr;
 
 protected:
     // Every closing (OK, キャンセル, Esc, the close box) unloads.

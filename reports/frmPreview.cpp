@@ -98,6 +98,7 @@ frmPreview::frmPreview(QWidget* owner) : QDialog(owner)
     cmdEnd = button("cmdEnd", "終了");
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdEnd, &QPushButton::clicked, this, [this] { cmdEnd_Click(); });
+    noticeWord = dlgkit::WordPlace(*this);
 
     resize(PxX(*this, kDefaultWidth), PxY(*this, kDefaultHeight));
     Form_Resize();
@@ -294,6 +295,9 @@ void frmPreview::Form_Resize()
     const int gapY = PxY(*this, kGap);
     cmdEnd->move(width() - cmdEnd->width() - gapX, height() - cmdEnd->height() - gapY);
     cmdPrint->move(cmdEnd->x() - cmdPrint->width() - gapX, cmdEnd->y());
+    // The room left of the buttons, in their row.
+    noticeWord->setGeometry(VSPrinter1->x(), cmdPrint->y(), std::max(0, cmdPrint->x() - gapX - VSPrinter1->x()),
+                            cmdPrint->height());
     const int w = width() - VSPrinter1->x() - gapX;
     const int h = cmdPrint->y() - VSPrinter1->y() - gapY;
     VSPrinter1->resize(w >= 0 ? w : VSPrinter1->width(), h >= 0 ? h : VSPrinter1->height());

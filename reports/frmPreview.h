@@ -69,6 +69,8 @@ public:
     QLabel* lblNoPages = nullptr;
     QPushButton* cmdPrint = nullptr;
     QPushButton* cmdEnd = nullptr;
+    // The word after a print, left of the buttons (dlgkit::WordPlace).
+    QLabel* noticeWord = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

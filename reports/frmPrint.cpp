@@ -128,6 +128,10 @@ void frmPrint::BuildControls()
     cmdPrint = button("cmdPrint", "印刷", 1171, 2880, 4860);
     cmdPrOption = button("cmdPrOption", "ﾌﾟﾘﾝﾀ設定", 1169, 4260, 4860);
     cmdCancel = button("cmdCancel", "キャンセル", 1170, 5760, 4860);
+    // Between the buttons and the foot of the closed window, which is also
+    // above the options panel: two lines.
+    noticeWord = dlgkit::WordPlace(*this);
+    dlgkit::Place(noticeWord, 120, 5295, kWidth - 240, 450);
 
     // The options panel lies below what the closed window shows.
     fraType1 = frame(this, "fraType1", "その他の印刷設定", 1303, 120, 5820, 6960, 1440);

@@ -81,6 +81,9 @@ public:
     QCheckBox* chkPrPage = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* txtPageN = nullptr;
+    // The word after a print, below the buttons, above the options
+    // (dlgkit::WordPlace).
+    QLabel* noticeWord = nullptr;
 
 protected:
     void done(int r) override;

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRect>
@@ -24,6 +25,8 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTextLayout>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
@@ -222,6 +225,9 @@ QMargins gLearntMargins;
 constexpr const char* kGivenFrame = "dlgkitGivenFrame";
 constexpr const char* kPlacedFrame = "dlgkitPlacedFrame";
 constexpr const char* kNormalMargins = "dlgkitNormalMargins";
+// Set while a window that opened maximised has not been normal yet: its
+// normal frame is the one placed, which the platform cannot tell.
+constexpr const char* kNormalAsPlaced = "dlgkitNormalAsPlaced";
 
 void NotePlaced(QWidget& w, const QRect& frame)
 {
@@ -295,6 +301,8 @@ Placement Apply(QWidget& w, const QRect& frame, const QMargins& m, bool sized)
 class PlaceWhenShown : public QObject {
 public:
     static constexpr const char* kName = "dlgkitFitWhenShown";
+    // Shown maximised, its normal frame to be made good when restored.
+    static constexpr const char* kRestoreName = "dlgkitFitWhenRestored";
 
     PlaceWhenShown(QWidget& window, const Placement& placement)
         : QObject(&window), placement_(placement), window_(window)
@@ -302,10 +310,23 @@ public:
         setObjectName(QString::fromLatin1(kName));
         window.installEventFilter(this);
         Watch();
+        still_.setSingleShot(true);
+        still_.setInterval(250);
+        connect(&still_, &QTimer::timeout, this, [this] {
+            if (Shown(window_) && !SizedByPlatform(window_)) Restored();
+        });
     }
     void Replace(const Placement& placement) { placement_ = placement; }
     // The state the window takes once its normal frame stands.
     void SetState(Qt::WindowStates state) { state_ = state; }
+    // The window opens in a state the platform sizes (maximised): its
+    // normal frame is made good when it is first restored.
+    void SetOpensSized(bool on)
+    {
+        opensSized_ = on;
+        restoring_ = 0;
+        still_.stop();
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -314,7 +335,10 @@ public:
         // manager does, the frame is there by the second.
         const bool shows = watched == &window_ && event->type() == QEvent::Show;
         if (shows) Watch();
-        if ((shows || (watched == native_ && event->type() == QEvent::Expose)) && !queued_) {
+        const bool restored = opensSized_ && watched == &window_ &&
+                              (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Resize ||
+                               event->type() == QEvent::Move);
+        if ((shows || restored || (watched == native_ && event->type() == QEvent::Expose)) && !queued_) {
             queued_ = true;
             QMetaObject::invokeMethod(this, [this] { Settle(); }, Qt::QueuedConnection);
         }
@@ -334,6 +358,22 @@ private:
     {
         queued_ = false;
         if (!Shown(window_)) return;
+        if (opensSized_ && SizedByPlatform(window_)) {
+            setObjectName(QString::fromLatin1(kRestoreName));
+            sizedGeometry_ = window_.geometry();
+            return;
+        }
+        if (opensSized_) {
+            // Restored: made good once the restored frame has come and
+            // stood still a moment (its margins known by then).
+            if (window_.geometry() != sizedGeometry_) still_.start();
+            return;
+        }
+        Done(true);
+    }
+    // Placed for good; `madeGood`: the normal frame first, as it shows.
+    void Done(bool madeGood)
+    {
         setObjectName(QString());
         window_.removeEventFilter(this);
         if (native_) native_->removeEventFilter(this);
@@ -341,10 +381,26 @@ private:
         const QMargins m = FrameMargins(window_);
         if (!SizedByPlatform(window_)) {
             window_.setProperty(kNormalMargins, QVariant::fromValue(m));
-            MadeGood(m);
+            if (madeGood) MadeGood(m);
         }
         // After the frame: the window manager restores the window to it.
         if (state_ && !(window_.windowState() & state_)) window_.setWindowState(state_);
+    }
+    // Of a window that opened maximised, now restored and still: the window
+    // manager restored it to what it was given before its frame was known;
+    // the frame is put where it was placed, with the margins it has (a few
+    // times at most: the window manager may move it as well).
+    void Restored()
+    {
+        window_.setProperty(kNormalAsPlaced, QVariant());
+        const QVariant placed = window_.property(kPlacedFrame);
+        if (placed.isValid() && window_.frameGeometry() != placed.toRect() && restoring_ < 3) {
+            ++restoring_;
+            Apply(window_, placed.toRect(), FrameMargins(window_), true);
+            still_.start();
+            return;
+        }
+        Done(false);
     }
     // Puts the normal window where it was meant to be, now that its frame's
     // margins `m` are known.
@@ -374,25 +430,37 @@ private:
 
     Placement placement_;
     Qt::WindowStates state_ = Qt::WindowNoState;
+    bool opensSized_ = false;
+    QRect sizedGeometry_;  // while shown maximised
+    int restoring_ = 0;    // frames put where they were placed since
+    QTimer still_;         // the restored frame stood still
     QWidget& window_;
     QPointer<QWindow> native_;
     bool queued_ = false;
 };
 
-// `state`: the window's state once placed, where it is given.
-void Pend(QWidget& window, const Placement& placement, std::optional<Qt::WindowStates> state = std::nullopt)
+// `state`: the window's state once placed, where it is given. The pending
+// placing, none for a window shown already.
+PlaceWhenShown* Pend(QWidget& window, const Placement& placement, std::optional<Qt::WindowStates> state = std::nullopt)
 {
     if (Shown(window)) {
         if (state && *state && !(window.windowState() & *state)) window.setWindowState(*state);
-        return;
+        return nullptr;
     }
     auto* p = window.findChild<PlaceWhenShown*>(QString::fromLatin1(PlaceWhenShown::kName),
                                                 Qt::FindDirectChildrenOnly);
+    if (!p) {
+        // One waiting for a restore that never came: placed anew.
+        p = window.findChild<PlaceWhenShown*>(QString::fromLatin1(PlaceWhenShown::kRestoreName),
+                                              Qt::FindDirectChildrenOnly);
+        if (p) p->setObjectName(QString::fromLatin1(PlaceWhenShown::kName));
+    }
     if (p)
         p->Replace(placement);
     else
         p = new PlaceWhenShown(window, placement);
     if (state) p->SetState(*state);
+    return p;
 }
 
 // The margins taken for a window not shown yet, before any has shown with
@@ -444,7 +512,20 @@ void PlaceFrame(QWidget& window, const QRect& frame, Qt::WindowStates state)
     const QRect fitted = FitToScreen(frame);
     window.setProperty(kGivenFrame, frame);
     window.setProperty(kPlacedFrame, fitted);
-    Pend(window, Apply(window, fitted, FrameMargins(window), true), state);
+    window.setProperty(kNormalAsPlaced, QVariant());
+    const Placement placement = Apply(window, fitted, FrameMargins(window), true);
+    // Not on the screen yet (a window placed as it shows is visible already,
+    // but not mapped).
+    const bool opensMaximised = !Shown(window) && (state & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (!opensMaximised) {
+        if (PlaceWhenShown* p = Pend(window, placement, state)) p->SetOpensSized(false);
+        return;
+    }
+    // Maximised before it first shows, over the normal window just placed:
+    // the window manager maps it so, with no normal frame shown first.
+    window.setWindowState(state);
+    window.setProperty(kNormalAsPlaced, true);
+    if (PlaceWhenShown* p = Pend(window, placement, Qt::WindowNoState)) p->SetOpensSized(true);
 }
 
 void PlaceFrameAt(QWidget& window, const QPoint& topLeft)
@@ -459,8 +540,10 @@ void PlaceFrameAt(QWidget& window, const QPoint& topLeft)
 QRect NormalFrame(const QWidget& window)
 {
     const QRect frame = FrameGeometry(window);
+    if (!SizedByPlatform(window)) return frame;
+    if (window.property(kNormalAsPlaced).isValid()) return window.property(kPlacedFrame).toRect();
     const QRect normal = window.normalGeometry();
-    if (!SizedByPlatform(window) || !normal.isValid()) return frame;
+    if (!normal.isValid()) return frame;
     // The margins of the normal frame: a window manager may frame a
     // maximised window without its borders.
     const QVariant kept = window.property(kNormalMargins);
@@ -630,6 +713,67 @@ void SavePlace(const QWidget& dialog, const char* leftKey, const char* topKey)
     const QRect frame = FrameToKeep(dialog);
     KeepTwips(s, leftKey, frame.x(), vbqt::TwipsPerPixelX(dialog));
     KeepTwips(s, topKey, frame.y(), vbqt::TwipsPerPixelY(dialog));
+}
+
+namespace {
+
+// Paints its text in as many lines as it has room for, the last one cut
+// with "…" where the text goes on.
+class WordLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        const QRect room = contentsRect().marginsRemoved(QMargins(margin(), 0, margin(), 0));
+        if (room.width() <= 0 || text().isEmpty()) return;
+        const QFontMetrics fm = fontMetrics();
+        const int lines = std::max(1, room.height() / fm.lineSpacing());
+        const QString whole = text();
+        QStringList shown;
+        QTextLayout layout(whole, font());
+        layout.beginLayout();
+        for (int i = 0; i < lines; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            line.setLineWidth(room.width());
+            const bool last = i == lines - 1;
+            if (last && line.textStart() + line.textLength() < whole.size())
+                shown << fm.elidedText(whole.mid(line.textStart()), Qt::ElideRight, room.width());
+            else
+                shown << whole.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        int y = room.top() + (room.height() - static_cast<int>(shown.size()) * fm.lineSpacing()) / 2;
+        for (const QString& s : shown) {
+            p.drawText(QRect(room.left(), y, room.width(), fm.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter, s);
+            y += fm.lineSpacing();
+        }
+    }
+};
+
+}  // namespace
+
+QLabel* WordPlace(QWidget& window)
+{
+    auto* word = new WordLabel(&window);
+    word->setObjectName(QStringLiteral("noticeWord"));
+    // Wrapped by its own painting; never widened to its text.
+    word->setWordWrap(true);
+    word->setAutoFillBackground(true);
+    word->setFrameShape(QFrame::Box);
+    word->setMargin(4);
+    word->setFocusPolicy(Qt::NoFocus);
+    QPalette p = word->palette();
+    p.setColor(QPalette::Window, QColor(255, 255, 225));
+    p.setColor(QPalette::WindowText, Qt::black);
+    word->setPalette(p);
+    word->hide();
+    return word;
 }
 
 void UserActions::run(const std::function<void()>& action) { runAs(action, true); }

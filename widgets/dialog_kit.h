@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QRect;
 class QSettings;
@@ -138,6 +139,13 @@ void GiveWayToScreen(QWidget& dialog);
 // saves its frame's position there (FrameToKeep).
 void RestorePlace(QWidget& dialog, const char* leftKey, const char* topKey, double defaultLeft, double defaultTop);
 void SavePlace(const QWidget& dialog, const char* leftKey, const char* topKey);
+
+// The window's own place for the short words the program tells there
+// ("noticeWord", QtUserInterface::notice): the window puts it where no
+// control stands, so that a word never covers one or takes its click. It
+// shows as many lines as its height holds; a longer word is cut with "…"
+// and shown whole in its tooltip. Hidden until a word comes.
+QLabel* WordPlace(QWidget& window);
 
 // Runs user actions. A catalogue or engine failure anywhere in an action and
 // the handlers it sets off is reported once, when the outermost action ends,

@@ -4,19 +4,20 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPalette>
-#include <QColor>
-#include <QFrame>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <deque>
 #include <exception>
 #include <functional>
 
@@ -112,10 +113,44 @@ QWidget* QtUserInterface::owner() const
     return owner_;
 }
 
+namespace {
+
+// A box opened while another of the program's is open (one opened inside
+// the other's event loop: two printers told at once) stands below and right
+// of it, so that the first one still shows; without, both would be centred
+// on the same window, on the same pixels.
+void StandApart(QMessageBox& box)
+{
+    QWidget* under = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!under || !under->isVisible()) {
+        under = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &box && w->isVisible() && qobject_cast<QMessageBox*>(w)) under = w;
+    }
+    if (!under) return;
+    const int step = 2 * box.fontMetrics().lineSpacing();
+    const QRect first = under->frameGeometry();
+    QPoint at = first.topLeft() + QPoint(step, step);
+    if (const QScreen* screen = under->screen()) {
+        // Within the screen: above and left of the first where below and
+        // right has no room.
+        const QRect area = screen->availableGeometry();
+        const QSize size = box.sizeHint();
+        if (at.x() + size.width() > area.right() + 1) at.setX(first.left() - step);
+        if (at.y() + size.height() > area.bottom() + 1) at.setY(first.top() - step);
+        at.setX(std::max(at.x(), area.left()));
+        at.setY(std::max(at.y(), area.top()));
+    }
+    box.move(at);
+}
+
+}  // namespace
+
 void QtUserInterface::message(const std::string& text, const std::string& title, MessageKind kind)
 {
     QMessageBox box(IconOf(kind), BoxTitle(title), BoxText(text), QMessageBox::Ok, owner());
     box.setTextFormat(Qt::PlainText);
+    StandApart(box);
     box.exec();
 }
 
@@ -129,6 +164,7 @@ Answer QtUserInterface::question(const std::string& text, const std::string& tit
     box.setTextFormat(Qt::PlainText);
     const Answer def = defaultButton && answers.contains(*defaultButton) ? *defaultButton : answers.front();
     box.setDefaultButton(ButtonOf(def));
+    StandApart(box);
     const int pressed = box.exec();
     for (Answer a : answers)
         if (pressed == ButtonOf(a)) return a;
@@ -278,59 +314,93 @@ void FollowWorkWindows()
     if (IsWorkWindow(QApplication::activeWindow())) LastWorkWindow() = QApplication::activeWindow();
 }
 
-// The word at the foot of a window that has no status bar of its own, over
-// what is there, for as long as the main window's status bar shows it.
-void ShowWordIn(QWidget* window, const QString& text, int ms)
+// The window's own place for words (dlgkit::WordPlace), where it has one.
+QLabel* WordPlaceOf(QWidget* window)
 {
-    auto* word = window->findChild<QLabel*>(QStringLiteral("noticeWord"), Qt::FindDirectChildrenOnly);
-    if (!word) {
-        word = new QLabel(window);
-        word->setObjectName(QStringLiteral("noticeWord"));
-        word->setWordWrap(true);
-        word->setAutoFillBackground(true);
-        word->setFrameShape(QFrame::Box);
-        word->setMargin(6);
-        QPalette p = word->palette();
-        p.setColor(QPalette::Window, QColor(255, 255, 225));
-        p.setColor(QPalette::WindowText, Qt::black);
-        word->setPalette(p);
-        auto* timer = new QTimer(word);
+    return window ? window->findChild<QLabel*>(QStringLiteral("noticeWord"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void ShowWordIn(QLabel* word, const QString& text, int ms)
+{
+    auto* timer = word->findChild<QTimer*>(QStringLiteral("noticeWordTimer"));
+    if (!timer) {
+        timer = new QTimer(word);
         timer->setObjectName(QStringLiteral("noticeWordTimer"));
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, word, &QWidget::hide);
     }
     word->setText(text);
-    const int width = window->width() - 16;
-    const int height = word->heightForWidth(width);
-    word->setGeometry(8, window->height() - height - 8, width, height);
-    word->raise();
+    // The place may cut the word; the whole of it on hover.
+    word->setToolTip(text);
     word->show();
-    word->findChild<QTimer*>(QStringLiteral("noticeWordTimer"))->start(ms);
+    word->update();
+    timer->start(ms);
 }
 
 }  // namespace
 
+// Words that come while another is fresh wait their turn, so that each is
+// seen for a while (two jobs that end together).
+struct QtUserInterface::Words {
+    std::deque<QString> waiting;
+    QElapsedTimer shown;  // since the word now shown came up
+    QTimer next;
+};
+
 QtUserInterface::QtUserInterface(QWidget* owner) : owner_(owner) { FollowWorkWindows(); }
+
+QtUserInterface::~QtUserInterface() = default;
 
 void QtUserInterface::notice(const std::string& text)
 {
     FollowWorkWindows();
+    if (!words_) {
+        words_ = std::make_unique<Words>();
+        words_->next.setSingleShot(true);
+        QObject::connect(&words_->next, &QTimer::timeout, [this] {
+            if (words_->waiting.empty()) return;
+            const QString word = words_->waiting.front();
+            words_->waiting.pop_front();
+            showWord(word);
+        });
+    }
+    Words& w = *words_;
+    w.waiting.push_back(Q(text));
+    // Its turn is set already: after the words before it.
+    if (w.next.isActive()) return;
+    const qint64 seen = w.shown.isValid() ? w.shown.elapsed() : kWordSeenMs;
+    if (seen < kWordSeenMs) {
+        w.next.start(static_cast<int>(kWordSeenMs - seen));
+        return;
+    }
+    // Nothing fresh: the word is there as the call returns.
+    w.waiting.pop_front();
+    showWord(Q(text));
+}
+
+void QtUserInterface::showWord(const QString& text)
+{
     constexpr int kShown = 20000;
+    words_->shown.start();
+    if (!words_->waiting.empty()) words_->next.start(kWordSeenMs);
     QMainWindow* shownIn = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* main = qobject_cast<QMainWindow*>(w);
         if (!main || !main->statusBar()) continue;
-        main->statusBar()->showMessage(Q(text), kShown);
+        main->statusBar()->showMessage(text, kShown);
         shownIn = main;
         break;
     }
-    // A window over the main one (the preview the user printed from) shows
-    // the word as well: the status bar may lie under it.
+    // The window the user works in (the preview the user printed from over
+    // the main one) shows the word as well, in a place of its own where it
+    // has one; a window without one leaves it to the status bar, as does
+    // the main window.
     QWidget* at = QApplication::activeWindow();
     if (!IsWorkWindow(at)) at = QApplication::activeModalWidget();
     if (!IsWorkWindow(at)) at = LastWorkWindow().data();
-    if (at && at != shownIn && at->isVisible()) ShowWordIn(at, Q(text), kShown);
-    else if (!shownIn) UserInterface::notice(text);
+    QLabel* place = at && at != shownIn && at->isVisible() ? WordPlaceOf(at) : nullptr;
+    if (place) ShowWordIn(place, text, kShown);
+    else if (!shownIn) UserInterface::notice(text.toStdString());
 }
 
 }  // namespace ui

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 namespace ui {
 
 // The title of a box that is given none.
@@ -22,6 +24,7 @@ public:
     // owner: the window the boxes belong to while none of the program's is
     // active; they stand over the active one.
     explicit QtUserInterface(QWidget* owner = nullptr);
+    ~QtUserInterface() override;
     void setOwner(QWidget* owner) { owner_ = owner; }
     // Tests drive Qt's own file dialog; the program takes the platform's.
     void setNativeFileDialogs(bool on) { nativeFileDialogs_ = on; }
@@ -31,9 +34,12 @@ public:
                     std::optional<Answer> defaultButton = std::nullopt) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
     // In the status bar of the program's main window and, where the user
-    // works in another window of the program (the preview), at its foot
-    // ("noticeWord") as well.
+    // works in another window of the program that has a place for words
+    // ("noticeWord", dlgkit::WordPlace), there as well. A word that comes
+    // while another is fresh follows it once that one has been seen for
+    // kWordSeenMs.
     void notice(const std::string& text) override;
+    static constexpr int kWordSeenMs = 5000;
     // The password window ("passwordDialog"), modal over the active window.
     std::optional<PasswordAnswer> askPassword(const PasswordRequest& request) override;
     void waitUntil(const std::function<bool()>& finished, int intervalMs) override;
@@ -43,10 +49,13 @@ public:
     WaitEnd wait(const WaitRequest& request) override;
 
 private:
+    struct Words;
     QWidget* owner() const;
+    void showWord(const QString& text);
 
     QPointer<QWidget> owner_;
     bool nativeFileDialogs_ = true;
+    std::unique_ptr<Words> words_;
 };
 
 }  // namespace ui

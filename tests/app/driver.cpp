@@ -37,11 +37,14 @@
 //                        window id> <pixels of the column list shown, or -1>
 //                        <button rects>") and stays until the
 //                        file KV_GO appears (the driver removes it), then is
-//                        closed; the main window closes last.
+//                        closed; the main window closes last. Each time the
+//                        X server maps a window of the program, the size it
+//                        has then is told ("mapped <X window id> <w>x<h>").
 // After the main window closes, a message box is told and answered OK.
 // Steps wait for what they work on; where it never comes, the program runs
 // on and the test sees that.
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -60,8 +63,10 @@
 #include <QWindow>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -101,6 +106,50 @@ QAbstractButton* ButtonCalled(QWidget* w, const QString& text)
         if (b->isVisible() && Plain(b->text()) == text) return b;
     return nullptr;
 }
+
+// The size each of the program's windows has as the X server maps it: the
+// last size it was configured to before, else the size it was made with.
+// Read from the events as they come (the X protocol's own layouts), before
+// Qt has made anything of them.
+class MapWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* bytes = static_cast<const std::uint8_t*>(message);
+        const int kind = bytes[0] & 0x7f;
+        if (kind == kConfigureNotify) {
+            const auto* e = static_cast<const ConfigureNotify*>(message);
+            configured_[e->window] = QSize(e->width, e->height);
+        } else if (kind == kMapNotify) {
+            const auto* e = static_cast<const MapNotify*>(message);
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->internalWinId() || w->internalWinId() != e->window) continue;
+                const auto c = configured_.find(e->window);
+                const QSize size = c != configured_.end() ? c->second : w->size();
+                Say(QStringLiteral("mapped %1 %2x%3").arg(e->window).arg(size.width()).arg(size.height()));
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kMapNotify = 19;
+    static constexpr int kConfigureNotify = 22;
+    struct MapNotify {
+        std::uint8_t response_type, pad0;
+        std::uint16_t sequence;
+        std::uint32_t event, window;
+    };
+    struct ConfigureNotify {
+        std::uint8_t response_type, pad0;
+        std::uint16_t sequence;
+        std::uint32_t event, window, above_sibling;
+        std::int16_t x, y;
+        std::uint16_t width, height;
+    };
+    std::map<std::uint32_t, QSize> configured_;
+};
 
 // Steps that each wait until they can be done; one runs at a time.
 class Driver : public QObject {
@@ -477,6 +526,8 @@ private:
     }
     void Places()
     {
+        static MapWatch watch;
+        qApp->installNativeEventFilter(&watch);
         AcceptTerms();
         const QStringList windows = QString::fromLocal8Bit(qgetenv("KV_WINDOWS")).split(u',', Qt::SkipEmptyParts);
         for (const QString& which : windows) {

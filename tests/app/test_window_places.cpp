@@ -243,6 +243,7 @@ struct Shown {
     QRect frame;    // with the window manager's title bar and borders
     std::vector<std::pair<QString, QRect>> buttons;  // on the screen
     int listShown = -1;  // pixels of the column list shown (the main window's)
+    QSize mapped;        // its inside's size as the X server first mapped it
 };
 
 std::optional<QRect> Inside(const QString& display, const QString& id)
@@ -383,6 +384,12 @@ protected:
             if (!ReadStill(display, w)) ADD_FAILURE() << "the window manager never placed " << w.name.toStdString();
             static const QRegularExpression button(QStringLiteral(R"(^(-?\d+),(-?\d+),(\d+),(\d+)=(.*)$)"));
             w.listShown = parts.value(3).toInt();
+            const QStringList mapped =
+                run.driverLines().filter(QRegularExpression(QStringLiteral("^mapped ") + w.id + QStringLiteral(" ")));
+            if (!mapped.isEmpty()) {
+                const QStringList size = mapped.front().section(u' ', 2).split(u'x');
+                w.mapped = QSize(size.value(0).toInt(), size.value(1).toInt());
+            }
             for (const QString& b : parts.mid(4).join(u' ').split(u'|', Qt::SkipEmptyParts)) {
                 const auto m = button.match(b);
                 if (m.hasMatch())
@@ -617,6 +624,39 @@ TEST_F(WindowPlaces, AMaximisedWindowComesBackMaximisedOverItsNormalFrame)
         shown = Run(kDesktopScreen, window, [&](Shown& w) { EXPECT_FALSE(maximised(w)); });
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].frame, c.normal);
+    }
+}
+
+// A window kept maximised opens maximised: the X server maps it at the
+// maximised size, with no normal frame shown (and painted) first.
+TEST_F(WindowPlaces, AWindowKeptMaximisedIsMappedMaximisedWithNoNormalFrameFirst)
+{
+    const struct {
+        const char* window;  // driver.cpp's name
+        const char* prefix;  // of its place keys
+        const char* stateKey;
+        QRect normal;
+    } cases[] = {
+        {"main", "Main", "MainWindowState", kMainOnDesktop},
+        {"preview", "PrView", "PrViewWindowState", kPreviewOnDesktop},
+    };
+    const QString display = Desktop::Get().display(kDesktopScreen);
+    const QRect area = Desktop::Get().workArea(kDesktopScreen).value_or(QRect());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        KeepFrame(QString::fromLatin1(c.prefix), c.normal);
+        KeepSettings({{QString::fromLatin1(c.stateKey), 2}});
+        const std::vector<Shown> shown = Run(kDesktopScreen, QString::fromLatin1(c.window), [&](Shown& w) {
+            EXPECT_TRUE(Until([&] { return Maximised(display, w.id).value_or(false); })) << "not maximised";
+            ASSERT_TRUE(ReadStill(display, w));
+            EXPECT_EQ(w.frame, area);
+            ASSERT_TRUE(w.mapped.isValid()) << "the driver never saw the window mapped";
+            EXPECT_EQ(w.mapped, w.inside.size()) << "mapped at " << w.mapped.width() << "x" << w.mapped.height()
+                                                 << ", not at its maximised size";
+        });
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(Kept(c.stateKey), QStringLiteral("2"));
+        EXPECT_EQ(KeptFrame(QString::fromLatin1(c.prefix)), c.normal);
     }
 }
 

@@ -7,8 +7,10 @@
 #include "dialogs/dlgInput.h"
 #include "model/format.h"
 #include "platform/qt/grid/flexgrid.h"
+#include "platform/qt/qt_user_interface.h"
 #include "platform/qt/twips.h"
 #include "tests/platform/qt/test_screens.h"
+#include "tests/platform/qt/user_click.h"
 #include "widgets/zDLFlex8_Vendra.h"
 #include "widgets/zDLGetSys_Vendra.h"
 
@@ -590,6 +592,29 @@ TEST_F(StressInput, KeptPlaceAndSizeFitTheScreenItOpensOn)
         EXPECT_EQ(setting("dlgInputWidth"), twips(c.kept.width()));
         EXPECT_EQ(setting("dlgInputHeight"), twips(c.kept.height()));
     }
+}
+
+// The word after a print that lands here (a job that ended while the user
+// types stresses): in a place of its own, clear of the grid and the buttons,
+// which keep their size; OK takes a click at its centre and acts.
+TEST_F(StressInput, TheWordAfterAPrintCoversNoButtonAndOKTakesAClick)
+{
+    ShowInput();
+    const QString word = QStringLiteral("プリンタ「kv-taking」のジョブ 12（柱脚の計算書）の印刷が終わりました。").repeated(2);
+    std::vector<std::pair<QWidget*, QSize>> buttons;
+    for (QWidget* b : {static_cast<QWidget*>(in->cmdOK), static_cast<QWidget*>(in->cmdCancel),
+                       static_cast<QWidget*>(in->optFlexMoveMode[0]), static_cast<QWidget*>(in->optFlexMoveMode[1])})
+        buttons.emplace_back(b, b->size());
+    ui::QtUserInterface qui;
+    qui.notice(word.toStdString());
+    qttest::ExpectTheWordClearOfEveryControl(*in, word);
+    for (const auto& [b, size] : buttons) {
+        EXPECT_EQ(b->size(), size) << b->objectName().toStdString();
+        EXPECT_TRUE(qttest::TakesAClickAtItsCentre(b)) << b->objectName().toStdString();
+    }
+    qttest::ClickAtCentreOf(in->cmdOK);
+    EXPECT_TRUE(in->prpEdit()) << "a click on OK did not act";
+    EXPECT_FALSE(in->isVisible());
 }
 
 TEST_F(StressInput, ResizeKeepsButtonsAtTheEdgesAndTheGridBetween)

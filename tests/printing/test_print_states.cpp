@@ -379,8 +379,8 @@ TEST_F(PrinterStates, TheSameReportAgainWhileTheFirstWaitsOnAStoppedQueueIsAsked
 }
 
 // The preview the user printed from stands over the main window's status
-// bar: the word after the print is painted in the preview as well, and is
-// the status bar's.
+// bar: the word after the print is painted in the preview as well, in the
+// preview's own place for it beside its buttons, and is the status bar's.
 TEST_F(PrinterStates, TheWordAfterAPrintFromThePreviewIsPaintedInThePreview)
 {
     QMainWindow main;
@@ -394,6 +394,7 @@ TEST_F(PrinterStates, TheWordAfterAPrintFromThePreviewIsPaintedInThePreview)
     QString word;
     QString visible;
     bool painted = false;
+    bool clear = true;
     QTimer::singleShot(0, [&] {
         auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
         if (!preview) return;
@@ -401,10 +402,13 @@ TEST_F(PrinterStates, TheWordAfterAPrintFromThePreviewIsPaintedInThePreview)
         if (auto* label = preview->findChild<QLabel*>("noticeWord")) {
             word = label->text();
             if (label->isVisible()) visible = word;
-            // The word's own colour where the label lies, over the pages.
+            // The word's own colour where the label lies, beside the buttons.
             const QImage shot = preview->grab().toImage();
             const QPoint at = label->geometry().topLeft() + QPoint(3, 3);
             painted = shot.pixelColor(at) == label->palette().color(QPalette::Window);
+            for (QWidget* b : {static_cast<QWidget*>(preview->cmdPrint), static_cast<QWidget*>(preview->cmdEnd),
+                               static_cast<QWidget*>(preview->VSPrinter1)})
+                clear = clear && !b->geometry().intersects(label->geometry());
         }
         preview->close();
     });
@@ -413,6 +417,7 @@ TEST_F(PrinterStates, TheWordAfterAPrintFromThePreviewIsPaintedInThePreview)
     EXPECT_TRUE(word.startsWith(QStringLiteral("プリンタ「kv-stopping」で印刷"))) << word.toStdString();
     EXPECT_EQ(visible, word);
     EXPECT_TRUE(painted);
+    EXPECT_TRUE(clear) << "the word lies over the preview's controls";
     EXPECT_EQ(main.statusBar()->currentMessage(), word);
 }
 

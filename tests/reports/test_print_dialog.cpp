@@ -23,6 +23,7 @@
 #include "reports/report_drivers.h"
 #include "tests/platform/ui/scripted_ui.h"
 #include "tests/printing/fake_printers.h"
+#include "tests/platform/qt/user_click.h"
 #include "tests/reports/report_fixture.h"
 #include "widgets/zDLGetSys_Vendra.h"
 
@@ -408,6 +409,76 @@ TEST_F(PrintDialog, APrintOfManyPagesWaitsWithStopWhileItsPagesAndPdfAreMade)
         dlg.reset();
     }
     ui::SetCurrent(&script);
+}
+
+// The word after a print, long enough to wrap, in 印刷設定 and in the
+// preview opened from it: in a place of its own, clear of every control,
+// whole in its tooltip; each button keeps its size, and a click at its
+// centre lands on it and acts (オプション, 印刷ﾌﾟﾚﾋﾞｭｰ, 終了, キャンセル).
+TEST_F(PrintDialog, TheWordAfterAPrintCoversNoButtonAndEveryButtonTakesAClick)
+{
+    Columns(1);
+    Open();
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    const QString word = QStringLiteral("プリンタ「kv-taking」のジョブ 12（柱脚の計算書）の印刷が終わりました。").repeated(3);
+    const auto buttonsOf = [](QWidget& w) {
+        std::vector<std::pair<QPushButton*, QSize>> out;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->isVisible() && b->window() == &w) out.emplace_back(b, b->size());
+        return out;
+    };
+    const auto expectClickable = [](const std::vector<std::pair<QPushButton*, QSize>>& buttons) {
+        for (const auto& [b, size] : buttons) {
+            EXPECT_EQ(b->size(), size) << b->objectName().toStdString();
+            EXPECT_TRUE(qttest::TakesAClickAtItsCentre(b))
+                << b->objectName().toStdString() << " lies under " << qttest::WidgetAtCentreOf(b)->objectName().toStdString();
+        }
+    };
+    const auto buttons = buttonsOf(*dlg);
+    ASSERT_GE(buttons.size(), 7u);
+    ui::QtUserInterface inPrint;
+    inPrint.notice(word.toStdString());
+    SCOPED_TRACE("印刷設定");
+    qttest::ExpectTheWordClearOfEveryControl(*dlg, word);
+    expectClickable(buttons);
+
+    // The options opened by a click: the word still clear of them.
+    qttest::ClickAtCentreOf(dlg->cmdOpt);
+    const double ty = vbqt::TwipsPerPixelY(*dlg);
+    EXPECT_NEAR(dlg->height() * ty, 7400, ty) << "オプション did not open the options";
+    qttest::ExpectTheWordClearOfEveryControl(*dlg, word);
+    expectClickable(buttonsOf(*dlg));
+
+    // A page of the report, drawn as nothing.
+    const reports::ReportPages saved = reports::PageTable();
+    reports::PageTable().calcSheet = [](drawing::clsPrintOut&, int16_t, int) {};
+    bool previewSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<reports::frmPreview*>(QApplication::activeModalWidget());
+        if (!preview) return;
+        previewSeen = true;
+        // The word goes to the window the user is in.
+        preview->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([preview] { return QApplication::activeWindow() == preview; }));
+        const auto previewButtons = buttonsOf(*preview);
+        ui::QtUserInterface inPreview;
+        inPreview.notice(word.toStdString());
+        SCOPED_TRACE("印刷プレビュー");
+        qttest::ExpectTheWordClearOfEveryControl(*preview, word);
+        expectClickable(previewButtons);
+        qttest::ClickAtCentreOf(preview->cmdEnd);
+        if (preview->isVisible()) {
+            ADD_FAILURE() << "a click on 終了 did not close the preview";
+            preview->close();
+        }
+    });
+    qttest::ClickAtCentreOf(dlg->cmdPreview);
+    reports::PageTable() = saved;
+    EXPECT_TRUE(previewSeen) << "a click on 印刷ﾌﾟﾚﾋﾞｭｰ did not open the preview";
+    qttest::ClickAtCentreOf(dlg->cmdCancel);
+    EXPECT_FALSE(dlg->isVisible()) << "a click on キャンセル did not close the dialog";
 }
 
 TEST_F(PrintDialog, PositionIsKept)

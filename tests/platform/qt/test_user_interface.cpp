@@ -15,7 +15,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMainWindow>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -292,6 +296,136 @@ TEST(QtUserInterface, AWaitSaysWhatItWaitsForAndEndsByTheWorkByStopOrByTheEnd)
             QCoreApplication::exec();
         }
     }
+}
+
+// Polls the event loop until `holds`, within `ms`.
+bool WaitUntil(const std::function<bool()>& holds, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!holds()) {
+        if (t.elapsed() > ms) return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// Two words that come within a second (two jobs that end together): the
+// second follows the first once that one has been seen a while, in the
+// main window's status bar and in the place for words of the window the
+// user is in; neither is lost.
+TEST(QtUserInterface, WordsThatComeTogetherAreEachSeenOneAfterTheOther)
+{
+    QMainWindow main;
+    main.statusBar()->show();
+    main.resize(640, 480);
+    main.show();
+    QDialog preview;  // a window of the program with a place for words
+    auto* place = new QLabel(&preview);
+    place->setObjectName(QStringLiteral("noticeWord"));
+    place->hide();
+    preview.resize(400, 300);
+    preview.show();
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+
+    QStringList inBar;
+    QElapsedTimer since;
+    std::vector<qint64> barTimes;
+    QObject::connect(main.statusBar(), &QStatusBar::messageChanged, [&](const QString& m) {
+        if (m.isEmpty()) return;
+        inBar << m;
+        barTimes.push_back(since.elapsed());
+    });
+    const QString first = U("プリンタ「kv-a」のジョブ 5（柱脚）の印刷が終わりました。");
+    const QString second = U("プリンタ「kv-b」のジョブ 6（柱脚）の印刷が終わりました。");
+    ui::QtUserInterface qui(&main);
+    since.start();
+    qui.notice(first.toStdString());
+    qui.notice(second.toStdString());
+    EXPECT_EQ(main.statusBar()->currentMessage(), first);
+    EXPECT_TRUE(place->isVisible());
+    EXPECT_EQ(place->text(), first);
+    EXPECT_EQ(place->toolTip(), first);
+
+    ASSERT_TRUE(WaitUntil([&] { return main.statusBar()->currentMessage() == second; },
+                          ui::QtUserInterface::kWordSeenMs + 20'000))
+        << "the second word never came: " << inBar.join(U(" / ")).toStdString();
+    EXPECT_EQ(inBar, (QStringList{first, second}));
+    ASSERT_EQ(barTimes.size(), 2u);
+    // The first stood (nearly: a timer may fire a little early) as long as a
+    // word is given before the next.
+    EXPECT_GE(barTimes[1] - barTimes[0], ui::QtUserInterface::kWordSeenMs * 9 / 10);
+    EXPECT_EQ(place->text(), second);
+    EXPECT_EQ(place->toolTip(), second);
+    EXPECT_TRUE(place->isVisible());
+}
+
+// Two boxes at nearly the same time (the second opened inside the first's
+// event loop, as two printers' warnings are): the second stands apart from
+// the first, whose corner and title stay in sight; a box alone stands where
+// Qt puts it.
+TEST(QtUserInterface, ABoxOpenedWhileAnotherIsOpenDoesNotStandOnIt)
+{
+    QWidget owner;
+    owner.resize(640, 480);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ui::QtUserInterface qui(&owner);
+    const std::string firstText = "プリンタ「kv-a」のジョブ 5（柱脚）は印刷されませんでした（中止）。";
+    const std::string secondText = "プリンタ「kv-b」のジョブ 6（柱脚）は印刷されませんでした（中止）。";
+    const struct {
+        const char* what;
+        bool question;  // the second box asks
+    } cases[] = {{"a warning over a warning", false}, {"a question over a warning", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QRect first, second;
+        OnModal([&](QWidget* w) {
+            auto* box1 = qobject_cast<QMessageBox*>(w);
+            ASSERT_TRUE(box1);
+            first = box1->frameGeometry();
+            // The second box from the first one's event loop, and closed
+            // once it is up.
+            auto* poll = new QTimer(qApp);
+            QObject::connect(poll, &QTimer::timeout, poll, [&, poll, box1] {
+                auto* box2 = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box2 || box2 == box1 || !box2->isVisible()) return;
+                poll->deleteLater();
+                poll->stop();
+                second = box2->frameGeometry();
+                box2->reject();
+            });
+            QTimer::singleShot(0, box1, [&, box1, poll] {
+                poll->start(0);
+                if (c.question) qui.question(secondText, "印刷", ui::Buttons::OkCancel);
+                else qui.message(secondText, "印刷", ui::MessageKind::Warning);
+                box1->reject();
+            });
+        });
+        qui.message(firstText, "印刷", ui::MessageKind::Warning);
+        ASSERT_TRUE(first.isValid());
+        ASSERT_TRUE(second.isValid()) << "the second box never came up";
+        EXPECT_NE(second.topLeft(), first.topLeft());
+        EXPECT_FALSE(second.contains(first.topLeft())) << "the second box covers the first one's corner";
+        EXPECT_TRUE(owner.screen()->availableGeometry().contains(second));
+    }
+    // Alone, a box stands where it stood before.
+    QRect alone;
+    OnModal([&](QWidget* w) {
+        alone = w->frameGeometry();
+        qobject_cast<QMessageBox*>(w)->reject();
+    });
+    qui.message(firstText, "印刷", ui::MessageKind::Warning);
+    QMessageBox plain(QMessageBox::Warning, U("印刷"), QString::fromStdString(firstText), QMessageBox::Ok, &owner);
+    QRect qtPlaces;
+    OnModal([&](QWidget* w) {
+        qtPlaces = w->frameGeometry();
+        qobject_cast<QMessageBox*>(w)->reject();
+    });
+    plain.setTextFormat(Qt::PlainText);
+    plain.exec();
+    EXPECT_EQ(alone, qtPlaces);
 }
 
 }  // namespace
