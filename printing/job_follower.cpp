@@ -147,10 +147,10 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
     for (const std::string& b : s.blocking)
         if (b != kPrinterSilent) fresh = item.told.insert(b).second || fresh;
     if (fresh) {
-        const bool heldOnly = s.blocking.size() == 1 && s.blocking[0] == "job-held";
+        const std::string held = HeldAdvice(s.blocking);
         Warn(generation, Whose(j) + "は、印刷されずに待っています。\r" + s.blockingText +
-                             (heldOnly ? "。\r保留を解いてよいかは、保留にした人かプリンタを管理している人に問い合わせてください。"
-                                       : "\rプリンタを確かめるか、プリンタを管理している人に問い合わせてください。直れば、印刷は続きます。"));
+                             (!held.empty() ? held
+                                            : "\rプリンタを確かめるか、プリンタを管理している人に問い合わせてください。直れば、印刷は続きます。"));
     }
     if (!s.stalled) {
         item.stalledSince.reset();

@@ -29,7 +29,7 @@ void Held(JobStatus& s, ipp_t* job)
     std::string printer = AttributeText(job, "job-printer-state-message");
     if (printer.empty()) printer = AttributeText(job, "job-state-message");
     if (has("job-hold-until-specified")) {
-        s.blocking.emplace_back("job-held");
+        s.blocking.emplace_back(kJobHeld);
         s.blockingText = "保留にされています。保留が解かれると印刷されます";
     } else if (has("cups-held-for-authentication") || has("job-held-for-authentication")) {
         s.blocking.emplace_back("job-held-for-authentication");
@@ -59,6 +59,12 @@ bool JobWaits(const JobStatus& status, const RecordedJob& job)
     if (status.Finished()) return false;
     if (!status.blocking.empty()) return true;
     return status.stalled && std::find(job.told.begin(), job.told.end(), kPrinterSilent) != job.told.end();
+}
+
+std::string HeldAdvice(const std::vector<std::string>& blocking)
+{
+    if (blocking.size() != 1 || blocking[0] != kJobHeld) return {};
+    return "。\r保留を解いてよいかは、保留にした人かプリンタを管理している人に問い合わせてください。";
 }
 
 std::string JobStateText(int state)

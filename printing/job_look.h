@@ -56,6 +56,12 @@ struct JobOutcome {
 // answer, as it is kept in RecordedJob::told; an offline printer's entry in
 // JobStatus::blocking too.
 inline constexpr const char* kPrinterSilent = "printer-not-answering";
+// What holds a job that was put on hold.
+inline constexpr const char* kJobHeld = "job-held";
+
+// What the user is asked to do about a job that waits for nothing but its
+// hold (a person, not the printer, releases it); empty for any other.
+std::string HeldAdvice(const std::vector<std::string>& blocking);
 
 // A job's state ("job-state") in the user's words.
 std::string JobStateText(int state);

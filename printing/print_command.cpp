@@ -36,11 +36,14 @@ void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earli
 {
     const std::string printer = "プリンタ「" + o.printer + "」";
     switch (o.state) {
-    case JobOutcome::State::Waiting:
+    case JobOutcome::State::Waiting: {
+        // A job put on hold waits for a person, not for the printer.
+        const std::string held = HeldAdvice(o.blocking);
         ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、まだ印刷していません。\r" + o.reason +
-                                  "\rプリンタの状態を確かめるか、プリンタを管理している人に問い合わせてください。",
+                                  (!held.empty() ? held : "\rプリンタの状態を確かめるか、プリンタを管理している人に問い合わせてください。"),
                               words.title, ui::MessageKind::Information);
         break;
+    }
     case JobOutcome::State::Stopped:
         ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、印刷は止められました。\r" + o.reason,
                               words.title, ui::MessageKind::Warning);

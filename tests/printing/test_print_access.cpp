@@ -626,7 +626,7 @@ TEST_F(PrintAccess, AnAcceptedJobThatWaitsIsToldWithTheServersReasonAndStays)
         ipp_jstate_t state;
     } cases[] = {
         {kStopped, kStopReason, IPP_JSTATE_PENDING},
-        {kHeld, "保留が指定されています（job-hold-until）", IPP_JSTATE_HELD},
+        {kHeld, "保留にされています。保留が解かれると印刷されます。\r保留を解いてよいかは", IPP_JSTATE_HELD},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.queue);
