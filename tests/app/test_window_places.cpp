@@ -571,21 +571,26 @@ TEST_F(WindowPlaces, ARunOnASmallScreenKeepsOnlyWhatTheUserChanged)
     EXPECT_EQ(KeptFrame(QStringLiteral("PrView")), QRect(kPreviewOnDesktop.topLeft(), shortened.size()));
 }
 
+// The windows that keep a maximised state: the main window and the print
+// preview.
+struct Maximisable {
+    const char* window;  // driver.cpp's name
+    const char* prefix;  // of its place keys
+    const char* stateKey;
+    QRect normal;
+};
+const Maximisable kMaximisable[] = {
+    {"main", "Main", "MainWindowState", kMainOnDesktop},
+    {"preview", "PrView", "PrViewWindowState", kPreviewOnDesktop},
+};
+
 // Maximised by a double click on its title bar, the main window (and the
 // print preview alike) keeps its normal frame and the state, and comes back
 // maximised start after start; a double click there gives the earlier normal
 // frame back, which the next start keeps.
 TEST_F(WindowPlaces, AMaximisedWindowComesBackMaximisedOverItsNormalFrame)
 {
-    const struct {
-        const char* window;  // driver.cpp's name
-        const char* prefix;  // of its place keys
-        const char* stateKey;
-        QRect normal;
-    } cases[] = {
-        {"main", "Main", "MainWindowState", kMainOnDesktop},
-        {"preview", "PrView", "PrViewWindowState", kPreviewOnDesktop},
-    };
+    const auto& cases = kMaximisable;
     const QString display = Desktop::Get().display(kDesktopScreen);
     const QRect area = Desktop::Get().workArea(kDesktopScreen).value_or(QRect());
     const auto maximised = [&](const Shown& w) { return Maximised(display, w.id).value_or(false); };
@@ -631,15 +636,7 @@ TEST_F(WindowPlaces, AMaximisedWindowComesBackMaximisedOverItsNormalFrame)
 // maximised size, with no normal frame shown (and painted) first.
 TEST_F(WindowPlaces, AWindowKeptMaximisedIsMappedMaximisedWithNoNormalFrameFirst)
 {
-    const struct {
-        const char* window;  // driver.cpp's name
-        const char* prefix;  // of its place keys
-        const char* stateKey;
-        QRect normal;
-    } cases[] = {
-        {"main", "Main", "MainWindowState", kMainOnDesktop},
-        {"preview", "PrView", "PrViewWindowState", kPreviewOnDesktop},
-    };
+    const auto& cases = kMaximisable;
     const QString display = Desktop::Get().display(kDesktopScreen);
     const QRect area = Desktop::Get().workArea(kDesktopScreen).value_or(QRect());
     for (const auto& c : cases) {
