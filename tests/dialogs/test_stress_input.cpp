@@ -607,6 +607,9 @@ TEST_F(StressInput, TheWordAfterAPrintCoversNoButtonAndOKTakesAClick)
         buttons.emplace_back(b, b->size());
     ui::QtUserInterface qui;
     qui.notice(word.toStdString());
+    std::filesystem::create_directories(std::filesystem::path(KV_TEST_OUT_DIR) / "dialogs");
+    QApplication::processEvents();
+    EXPECT_TRUE(in->grab().save(QStringLiteral(KV_TEST_OUT_DIR "/dialogs/stress_input_word.png")));
     qttest::ExpectTheWordClearOfEveryControl(*in, word);
     for (const auto& [b, size] : buttons) {
         EXPECT_EQ(b->size(), size) << b->objectName().toStdString();

@@ -438,8 +438,15 @@ TEST_F(PrintDialog, TheWordAfterAPrintCoversNoButtonAndEveryButtonTakesAClick)
     };
     const auto buttons = buttonsOf(*dlg);
     ASSERT_GE(buttons.size(), 7u);
+    const std::filesystem::path shots = std::filesystem::path(KV_TEST_OUT_DIR) / "dialogs";
+    std::filesystem::create_directories(shots);
+    const auto shot = [&shots](QWidget& w, const char* file) {
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(QString::fromStdString((shots / file).string())));
+    };
     ui::QtUserInterface inPrint;
     inPrint.notice(word.toStdString());
+    shot(*dlg, "print_dialog_word.png");
     SCOPED_TRACE("印刷設定");
     qttest::ExpectTheWordClearOfEveryControl(*dlg, word);
     expectClickable(buttons);
@@ -448,6 +455,7 @@ TEST_F(PrintDialog, TheWordAfterAPrintCoversNoButtonAndEveryButtonTakesAClick)
     qttest::ClickAtCentreOf(dlg->cmdOpt);
     const double ty = vbqt::TwipsPerPixelY(*dlg);
     EXPECT_NEAR(dlg->height() * ty, 7400, ty) << "オプション did not open the options";
+    shot(*dlg, "print_dialog_word_options.png");
     qttest::ExpectTheWordClearOfEveryControl(*dlg, word);
     expectClickable(buttonsOf(*dlg));
 
@@ -465,6 +473,7 @@ TEST_F(PrintDialog, TheWordAfterAPrintCoversNoButtonAndEveryButtonTakesAClick)
         const auto previewButtons = buttonsOf(*preview);
         ui::QtUserInterface inPreview;
         inPreview.notice(word.toStdString());
+        shot(*preview, "print_preview_word.png");
         SCOPED_TRACE("印刷プレビュー");
         qttest::ExpectTheWordClearOfEveryControl(*preview, word);
         expectClickable(previewButtons);
