@@ -269,9 +269,8 @@ std::vector<EarlierJob> LookOnServer(const std::string& server, const std::vecto
 
 }  // namespace
 
-std::vector<EarlierJob> LookAtEarlierJobs()
+std::vector<EarlierJob> LookAtEarlierJobs(const std::vector<RecordedJob>& jobs)
 {
-    const std::vector<RecordedJob> jobs = RecordedJobs();
     if (jobs.empty()) return {};
     // Each server on its own: one that does not answer makes only its own
     // jobs not asked.

@@ -30,7 +30,7 @@ struct EarlierJob {
     std::string failure;  // NotAsked: why, as the user is told it
 };
 
-// Looks at every job of the record, each server on a conversation of its
+// Looks at the jobs of the record (RecordedJobs()), each server on a conversation of its
 // own (with the wait window), bounded by the patience, or a few seconds for
 // a server that did not answer the last look. What a server answered for is
 // settled and no longer kept, but a job that is not finished, which is kept
@@ -38,7 +38,7 @@ struct EarlierJob {
 // did not answer for is NotAsked, with its own server's failure, and stays.
 // Throws only when the user gave the look up (PrintCancelled) or the
 // program ends (PrintInterrupted).
-std::vector<EarlierJob> LookAtEarlierJobs();
+std::vector<EarlierJob> LookAtEarlierJobs(const std::vector<RecordedJob>& jobs);
 
 // Where a print goes: the server a print's worker reaches and the printer,
 // the default one of the moment where none was chosen (empty when it could

@@ -133,7 +133,7 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
             target = WhereThePrintGoes(chosen);
             out.printTo = target.printer;
         }
-        earlier = LookAtEarlierJobs();
+        earlier = LookAtEarlierJobs(recorded);
     } catch (const std::exception& e) {
         // 中止 or the program ends: the user knows, and nothing is printed.
         model::LogFailure(e);
