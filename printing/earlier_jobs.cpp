@@ -200,6 +200,13 @@ void Remember(const std::string& server, bool failed)
     else s.failed.erase(server);
 }
 
+// 中止 and the program's end are the print's, not the look's.
+bool EndsThePrint(const std::exception& e)
+{
+    const model::FailureKind kind = model::KindOf(e);
+    return kind == model::FailureKind::PrintCancelled || kind == model::FailureKind::PrintInterrupted;
+}
+
 // A server gave no answer: it is not there, or not there for us now.
 bool Unanswered(model::FailureKind kind)
 {
@@ -251,8 +258,7 @@ std::vector<EarlierJob> LookOnServer(const std::string& server, const std::vecto
             }
         });
     } catch (const std::exception& e) {
-        const model::FailureKind kind = model::KindOf(e);
-        if (kind == model::FailureKind::PrintCancelled || kind == model::FailureKind::PrintInterrupted) throw;
+        if (EndsThePrint(e)) throw;
         model::LogFailure(e);
         unanswered = true;
         std::lock_guard lock(looked->m);
@@ -301,32 +307,22 @@ PrintTarget WhereThePrintGoes(const std::string& chosen)
     // settings give it.
     std::thread([&target] { target.server = ServerAsReached(); }).join();
     if (!chosen.empty() || FailedBefore(target.server)) return target;
-    auto talk = std::make_shared<Conversation>(Patience());
-    talk->Say("プリンタを確かめています…");
-    struct Found {
-        std::mutex m;
-        std::string name;
-    };
-    auto found = std::make_shared<Found>();
     try {
-        Converse(talk, [found](Conversation& c) {
+        target.printer = Converse<std::string>("プリンタを確かめています…", [server = target.server](Conversation& c) {
+            cupsSetServer(server.empty() ? nullptr : server.c_str());
             Link link(c);
             cups_dest_t* dest = NamedDest(link, "", "");
-            if (!dest) return;
-            const std::string name = NameOf(*dest);
+            if (!dest) return std::string();
+            std::string name = NameOf(*dest);
             cupsFreeDests(1, dest);
-            std::lock_guard lock(found->m);
-            if (!c.Abandoned()) found->name = name;
+            return name;
         });
     } catch (const std::exception& e) {
-        const model::FailureKind kind = model::KindOf(e);
-        if (kind == model::FailureKind::PrintCancelled || kind == model::FailureKind::PrintInterrupted) throw;
+        if (EndsThePrint(e)) throw;
         // The print itself tells what it meets; the look goes on not knowing.
         model::LogFailure(e);
-        if (Unanswered(kind)) Remember(target.server, true);
+        if (Unanswered(model::KindOf(e))) Remember(target.server, true);
     }
-    std::lock_guard lock(found->m);
-    target.printer = found->name;
     return target;
 }
 

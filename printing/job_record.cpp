@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -46,7 +47,7 @@ constexpr std::chrono::milliseconds kLockWait{2000};
 struct Kept {
     std::mutex m;
     std::vector<RecordedJob> jobs;  // this run's, until settled
-    std::vector<std::string> own;   // the identities of this run's jobs and of those kept at its start
+    std::set<std::string> own;      // the identities of this run's jobs and of those kept at its start
 };
 Kept& Store()
 {
@@ -233,7 +234,7 @@ void RecordJob(const RecordedJob& job)
     Kept& k = Store();
     std::lock_guard lock(k.m);
     PutInPlace(k.jobs, job);
-    if (std::find(k.own.begin(), k.own.end(), job.jobUuid) == k.own.end()) k.own.push_back(job.jobUuid);
+    k.own.insert(job.jobUuid);
     std::vector<RecordedJob> dropped;
     ChangeFile([&](std::vector<RecordedJob>& jobs) { PutInPlace(jobs, job); }, &dropped);
     // What the file let go of past the cap this run lets go of too; what it
@@ -307,14 +308,14 @@ void TakeJobsKeptAtStart()
     Kept& k = Store();
     std::lock_guard lock(k.m);
     for (const RecordedJob& j : jobs)
-        if (std::find(k.own.begin(), k.own.end(), j.jobUuid) == k.own.end()) k.own.push_back(j.jobUuid);
+        k.own.insert(j.jobUuid);
 }
 
 bool OwnJob(const std::string& jobUuid)
 {
     Kept& k = Store();
     std::lock_guard lock(k.m);
-    return std::find(k.own.begin(), k.own.end(), jobUuid) != k.own.end();
+    return k.own.count(jobUuid) > 0;
 }
 
 std::size_t UncertainJobs()
