@@ -148,6 +148,11 @@ EarlierJob LookFor(Link& link, const RecordedJob& u)
 
 std::string StateWords(const JobStatus& status)
 {
+    // As the window that tells it says it, not as printing.
+    const bool silentOnly = std::all_of(status.blocking.begin(), status.blocking.end(),
+                                        [](const std::string& b) { return b == kPrinterSilent; });
+    if (status.stalled && silentOnly && !status.Finished())
+        return kSilentWords + (status.stallText.empty() ? std::string() : "：" + status.stallText);
     std::string text = JobStateText(status.state);
     if (!status.blockingText.empty()) text += "：" + status.blockingText;
     return text;

@@ -49,7 +49,8 @@ struct PrintTarget {
 };
 PrintTarget WhereThePrintGoes(const std::string& chosen);
 
-// The job's state in the user's words, with what holds it.
+// The job's state in the user's words, with what holds it; a job whose
+// printer does not answer in the words it is told with.
 std::string StateWords(const JobStatus& status);
 
 }  // namespace printing

@@ -36,9 +36,14 @@ constexpr int kMostFailures = 5;
 
 constexpr const char* kTitle = "印刷";
 
-// How long a printer may give no sign of taking a job before the job is
-// told as waiting for it: a network printer being reached takes a moment.
-std::atomic<std::chrono::milliseconds::rep> gStallBound{milliseconds(25000).count()};
+// How long a printer may not answer before the job is told as waiting for
+// it: a network printer being reached takes a moment, and one that wakes
+// from its sleep some seconds.
+std::atomic<std::chrono::milliseconds::rep> gStallBound{milliseconds(30000).count()};
+
+// How long a condition of the printer may wait for the printer's message,
+// which the server often sets a moment after the reason.
+constexpr milliseconds kMessageWait{2500};
 
 struct Followed {
     RecordedJob job;
@@ -51,9 +56,10 @@ struct Followed {
     // before, and an end that went well is no news.
     bool earlier = false;
     bool seenPrinting = false;
-    // Since when the printer has said the same without taking the job.
+    // Since when the printer has not answered.
     std::optional<Clock::time_point> stalledSince;
-    std::string stallSign;
+    // Since when a new condition waits for the printer's message.
+    std::optional<Clock::time_point> wordlessSince;
 };
 
 struct Follower {
@@ -141,12 +147,23 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         if (t == kPrinterSilent) return !s.stalled;
         return std::find(s.blocking.begin(), s.blocking.end(), t) == s.blocking.end();
     });
-    // A condition is told once, as it appears; a printer that takes
-    // nothing only once that lasts.
+    // A condition is told once, as it appears, with the printer's message
+    // where it comes within a moment (while the next look is that near); a
+    // printer that does not answer only once that lasts.
     bool fresh = false;
     for (const std::string& b : s.blocking)
-        if (b != kPrinterSilent) fresh = item.told.insert(b).second || fresh;
+        if (b != kPrinterSilent) fresh = fresh || item.told.count(b) == 0;
+    if (!fresh) item.wordlessSince.reset();
+    if (fresh && s.wordless) {
+        const auto now = Clock::now();
+        if (!item.wordlessSince) item.wordlessSince = now;
+        const auto next = FollowInterval(std::chrono::duration_cast<milliseconds>(now - item.since));
+        if (now - *item.wordlessSince + next <= kMessageWait) fresh = false;
+    }
     if (fresh) {
+        item.wordlessSince.reset();
+        for (const std::string& b : s.blocking)
+            if (b != kPrinterSilent) item.told.insert(b);
         const std::string held = HeldAdvice(s.blocking);
         Warn(generation, Whose(j) + "は、印刷されずに待っています。\r" + s.blockingText +
                              (!held.empty() ? held
@@ -155,11 +172,11 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
     if (!s.stalled) {
         item.stalledSince.reset();
     } else {
+        // One sign however the backend's words change between its tries.
         const auto now = Clock::now();
-        if (!item.stalledSince || s.stallSign != item.stallSign) item.stalledSince = now;
-        item.stallSign = s.stallSign;
+        if (!item.stalledSince) item.stalledSince = now;
         if (now - *item.stalledSince >= StallBound() && item.told.insert(kPrinterSilent).second)
-            Warn(generation, Whose(j) + "は、プリンタの応答を待っていて、印刷されていません。\r" + s.stallText +
+            Warn(generation, Whose(j) + "は、" + kSilentWords + "。\r" + s.stallText +
                                  "\rプリンタの電源とネットワークへの接続を確かめてください。プリンタが応答すれば、印刷は続きます。");
     }
     if (item.told != before) NoteTold(j.jobUuid, std::vector<std::string>(item.told.begin(), item.told.end()));

@@ -29,9 +29,8 @@ void FollowJob(const RecordedJob& job, const std::vector<std::string>& told);
 // or a job cancelled or aborted meanwhile, is told once.
 void FollowJobsKeptAtStart();
 
-// How long a printer may give no sign of taking a job (offline, being
-// reached, its message unchanged while the job is at it) before the job is
-// told as waiting for the printer; from then on it counts as waiting.
+// How long a printer may not answer (JobStatus::stalled) before the job is
+// told as waiting for the printer.
 std::chrono::milliseconds StallBound();
 void SetStallBound(std::chrono::milliseconds bound);
 

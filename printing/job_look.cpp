@@ -54,11 +54,10 @@ void Stopping(JobStatus& s, const std::string& key, const std::string& text)
 
 bool JobStatus::Finished() const { return state >= IPP_JSTATE_CANCELED; }
 
-bool JobWaits(const JobStatus& status, const RecordedJob& job)
+bool JobWaits(const JobStatus& status, const RecordedJob&)
 {
     if (status.Finished()) return false;
-    if (!status.blocking.empty()) return true;
-    return status.stalled && std::find(job.told.begin(), job.told.end(), kPrinterSilent) != job.told.end();
+    return !status.blocking.empty() || status.stalled;
 }
 
 std::string HeldAdvice(const std::vector<std::string>& blocking)
@@ -136,16 +135,14 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     if (condition.blocks) s.blocking = condition.blocking;
     if (condition.offline) s.blocking.emplace_back(kPrinterSilent);
     if (!s.blocking.empty()) s.blockingText = condition.text;
-    // A printer that takes nothing, or a job that stays at the printer
-    // with its message, may be a printer switched off or out of reach:
-    // the server's backends try again and again and say so only in the
-    // message.
-    s.stalled = !condition.blocks &&
-                (condition.offline || condition.connecting || (s.state == IPP_JSTATE_PROCESSING && !message.empty()));
-    if (s.stalled) {
-        s.stallText = condition.text.empty() ? message : condition.text;
-        s.stallSign = std::to_string(s.state) + "|" + AttributeText(printer.get(), "printer-state-reasons") + "|" + message;
-    }
+    s.wordless = condition.blocks && message.empty();
+    // A printer switched off or out of reach: the server's backends try
+    // again and again, and say so in the message while they run (the
+    // printer at work) and in its reasons. Whatever else a printer at work
+    // says is its progress.
+    const bool trying = IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_PROCESSING && SaysPrinterUnreachable(message);
+    s.stalled = !condition.blocks && (condition.offline || condition.connecting || trying);
+    if (s.stalled) s.stallText = condition.text.empty() ? message : condition.text;
     if (!s.blocking.empty()) return s;
     // What does not stop it (toner low) in the table's words only: the
     // message of a printer at work tells its progress.
@@ -173,9 +170,11 @@ JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
                 out.reason = s.blockingText.empty() ? JobStateText(s.state) : s.blockingText;
                 break;
             }
-            if (JobWaits(s, out.record)) {
+            // A printer being reached is told only once that lasts (the
+            // follower); what it reports itself is told now.
+            if (!s.blocking.empty()) {
                 out.state = JobOutcome::State::Waiting;
-                out.reason = s.blockingText.empty() ? s.stallText : s.blockingText;
+                out.reason = s.blockingText;
                 out.blocking = s.blocking;
                 break;
             }

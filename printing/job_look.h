@@ -22,14 +22,19 @@ struct JobStatus {
     std::string blockingText;
     // What does not stop it (toner low), in the user's words.
     std::string noteText;
-    // The printer gives no sign of taking the job: offline, its device
-    // still being reached (connecting-to-device), or a message of the
-    // printer while the job is printing. Said as waiting for the printer
-    // once it lasts (job_follower.h); `stallText` in the user's words,
-    // `stallSign` changes with anything the printer says.
+    // The printer does not answer, as the server knows it: offline, its
+    // device being reached (connecting-to-device), or the server's backend
+    // saying it cannot reach it (SaysPrinterUnreachable). One sign however
+    // the words change between the backend's tries; the job waits from the
+    // first, and is said as waiting for the printer once it lasts
+    // (job_follower.h). `stallText` in the user's words. A printer that has
+    // the job (its backend waits for it to finish, or sends the data) is
+    // printing, however long it takes.
     bool stalled = false;
     std::string stallText;
-    std::string stallSign;
+    // The printer reports what stops it, without a message of its own yet:
+    // the message often comes a moment after the reason.
+    bool wordless = false;
     // The job is done with: completed, cancelled or aborted.
     bool Finished() const;
 };
@@ -72,10 +77,14 @@ std::string JobStateText(int state);
 JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& say);
 
 // Whether the job, as `status` shows it, will not print by itself: what
-// holds it needs someone (no paper, held, the queue stopped, the printer
-// offline), or the user was told it waits for a printer that does not
-// answer and it still does. `job` says what the user was told of it before.
+// holds it needs someone (no paper, held, the queue stopped), or its printer
+// does not answer (from the first sign, told or not; what was told of
+// `job` before does not change it).
 bool JobWaits(const JobStatus& status, const RecordedJob& job);
+
+// The words of the window that tells a job as waiting for a printer that
+// does not answer, before the printer's own words.
+inline constexpr const char* kSilentWords = "プリンタの応答を待っていて、印刷されていません";
 
 // The short look at an accepted job on the link: whether it prints, or what
 // holds it. Nothing it fails to learn undoes the acceptance.

@@ -1,7 +1,12 @@
 #include "printing/state_reasons.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <set>
+#include <string_view>
 
 namespace printing {
 
@@ -49,6 +54,141 @@ bool EndsWith(const std::string& s, const std::string& tail)
 // A "-warning" or a "-report" lets the printer print.
 bool Informs(const std::string& reason) { return EndsWith(reason, "-warning") || EndsWith(reason, "-report"); }
 
+// What the server's backends (socket, ipp, lpd, usb, dnssd) say while they
+// cannot reach the printer, as they write it in English, and in Japanese
+// (the program's own language, which is what its jobs ask for) where no
+// catalog of the library is installed here.
+constexpr const char* kUnreachable[][2] = {
+    {"Connecting to printer.", "プリンターに接続中。"},
+    {"Looking for printer.", "プリンターを探しています。"},
+    {"Unable to locate printer.", "プリンターが見つかりません。"},
+    {"Unable to locate printer \"%s\".", "プリンター \"%s\" が見つかりません。"},
+    {"The printer may not exist or is unavailable at this time.", "プリンターは現在存在しないか、使用できないようです。"},
+    {"The printer is unreachable at this time.", "プリンターには現在到達できません。"},
+    {"The printer is not responding.", "プリンターが応答していません。"},
+    {"The printer did not respond.", "プリンターが応答しません。"},
+    {"The printer is not connected.", "プリンターは接続されていません。"},
+    {"Waiting for printer to become available.", "プリンターが使用可能になるのを待っています。"},
+    {"Unable to contact printer, queuing on next printer in class.",
+     "プリンターと交信できません。クラス内の次のプリンターにキューします。"},
+};
+
+// A message as a backend formats it: the literal parts between its
+// conversions ("%s"), each conversion standing for any text.
+using Pattern = std::vector<std::string>;
+
+Pattern PatternOf(const std::string& format)
+{
+    Pattern out(1);
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out.back() += format[i];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out.back() += '%';
+            ++i;
+            continue;
+        }
+        while (i + 1 < format.size() && std::string_view("0123456789.-+ #'lhzjtL").find(format[i + 1]) != std::string_view::npos) ++i;
+        ++i;  // the conversion itself
+        out.emplace_back();
+    }
+    return out;
+}
+
+bool Matches(const Pattern& p, const std::string& text)
+{
+    if (p.size() == 1) return text == p[0];
+    if (text.size() < p.front().size() + p.back().size() || text.compare(0, p.front().size(), p.front()) != 0 ||
+        !EndsWith(text, p.back()))
+        return false;
+    std::size_t at = p.front().size();
+    const std::size_t end = text.size() - p.back().size();
+    for (std::size_t i = 1; i + 1 < p.size(); ++i) {
+        at = text.find(p[i], at);
+        if (at == std::string::npos || at + p[i].size() > end) return false;
+        at += p[i].size();
+    }
+    return true;
+}
+
+// A quoted string of a catalog line ("..."), its escapes read.
+std::string Unquoted(const std::string& line, std::size_t from)
+{
+    std::string out;
+    const std::size_t open = line.find('"', from);
+    if (open == std::string::npos) return out;
+    for (std::size_t i = open + 1; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] != '\\' || i + 1 >= line.size()) {
+            out += line[i];
+            continue;
+        }
+        const char c = line[++i];
+        out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+    }
+    return out;
+}
+
+// The translations of `wanted` in one message catalog (a .po file as the
+// library installs it), empty ones left out.
+void AddTranslations(const std::filesystem::path& file, const std::set<std::string>& wanted, std::set<std::string>& out)
+{
+    std::ifstream in(file);
+    std::string id;
+    std::string str;
+    enum class Part { None, Id, Str } part = Part::None;
+    const auto flush = [&] {
+        if (!str.empty() && wanted.count(id)) out.insert(str);
+        id.clear();
+        str.clear();
+        part = Part::None;
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("msgid \"", 0) == 0) {
+            flush();
+            part = Part::Id;
+            id = Unquoted(line, 5);
+        } else if (line.rfind("msgstr \"", 0) == 0) {
+            part = Part::Str;
+            str = Unquoted(line, 6);
+        } else if (!line.empty() && line[0] == '"') {
+            if (part == Part::Id) id += Unquoted(line, 0);
+            if (part == Part::Str) str += Unquoted(line, 0);
+        } else {
+            // A comment, a blank line or a keyword of no interest here.
+            if (part == Part::Str) flush();
+            part = Part::None;
+        }
+    }
+    flush();
+}
+
+struct UnreachableWords {
+    std::vector<Pattern> patterns;
+    UnreachableWords()
+    {
+        std::set<std::string> wanted;
+        std::set<std::string> words;
+        for (const auto& w : kUnreachable) {
+            wanted.insert(w[0]);
+            words.insert(w[0]);
+            words.insert(w[1]);
+        }
+        // Where the library finds its catalogs: <folder>/<ll>/cups_<ll>.po.
+        const char* env = std::getenv("LOCALEDIR");
+        const std::filesystem::path folder = env && *env ? env : "/usr/share/cups/locale";
+        std::error_code ec;
+        for (const auto& language : std::filesystem::directory_iterator(folder, ec)) {
+            const std::string ll = language.path().filename().string();
+            const std::filesystem::path po = language.path() / ("cups_" + ll + ".po");
+            if (std::filesystem::is_regular_file(po, ec)) AddTranslations(po, wanted, words);
+        }
+        for (const std::string& w : words) patterns.push_back(PatternOf(w));
+    }
+};
+
 }  // namespace
 
 std::vector<std::string> SplitList(const std::string& list)
@@ -76,6 +216,16 @@ std::string ReasonKeyword(const std::string& reason)
     for (const char* severity : {"-error", "-warning", "-report"})
         if (EndsWith(reason, severity)) return reason.substr(0, reason.size() - std::char_traits<char>::length(severity));
     return reason;
+}
+
+bool SaysPrinterUnreachable(const std::string& message)
+{
+    // Read once, on whichever thread looks first.
+    static const UnreachableWords words;
+    const auto first = message.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return false;
+    const std::string text = message.substr(first, message.find_last_not_of(" \t\r\n") + 1 - first);
+    return std::any_of(words.patterns.begin(), words.patterns.end(), [&](const Pattern& p) { return Matches(p, text); });
 }
 
 PrinterCondition ConditionOf(const std::vector<std::string>& reasons, const std::string& message)

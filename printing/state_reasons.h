@@ -19,8 +19,8 @@ struct PrinterCondition {
     // one), so that each is told once.
     std::vector<std::string> blocking;
     // The printer takes no job (offline, in any severity), or its device is
-    // being reached (connecting-to-device): the caller tells the job waiting
-    // for the printer, at once or once it lasts.
+    // being reached (connecting-to-device): signs that the printer does not
+    // answer, which the caller tells once they last.
     bool offline = false;
     bool connecting = false;
 };
@@ -42,5 +42,15 @@ std::vector<std::string> SplitReasons(const std::string& list);
 
 // A reason's keyword without its severity (-error, -warning, -report).
 std::string ReasonKeyword(const std::string& reason);
+
+// Whether `message` (printer-state-message) is what the server's backends
+// say while they cannot reach the printer: connecting to it, looking for
+// it, and the warnings between their tries ("unavailable", "unreachable",
+// "not responding", "not connected"). A backend writes them in the job's
+// language: English, Japanese, or any language of the message catalogs of
+// the print server's library on this computer (LOCALEDIR, as the library
+// reads it). What a backend says once the printer has the job ("Waiting for
+// printer to finish.", its progress) is none of them.
+bool SaysPrinterUnreachable(const std::string& message);
 
 }  // namespace printing

@@ -31,12 +31,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -63,6 +67,9 @@ constexpr const char* kAgain = "kv-again";
 constexpr const char* kWarnThen = "kv-warn-then";
 constexpr const char* kLate = "kv-late";
 constexpr const char* kRunningOut = "kv-running-out";
+// A network printer that takes long to print (SlowNetworkPrinter).
+constexpr const char* kFinishing = "kv-finishing";
+constexpr const char* kJam = "kv-jam";
 // Added and deleted while the set-up is open.
 constexpr const char* kAdded = "kv-added";
 
@@ -77,7 +84,8 @@ constexpr const char* kAdded = "kv-added";
 // four seconds after it starts; "retry" cannot reach its printer, and the
 // server holds the job to send it again; "running-out" runs out of paper
 // when the test makes NoPaperFile() and has it again at PaperBackFile(), the
-// job held meanwhile.
+// job held meanwhile; "jam" jams two seconds after it starts and gives its
+// message a moment later.
 class PaperlessBackend : public printtest::BackendFolder {
 public:
     PaperlessBackend() : BackendFolder("kv-cups-bin-", "kvpaper", [this](const fs::path&) { return Script(); }) {}
@@ -122,6 +130,8 @@ private:
                "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
                "  *:/retry) echo 'ERROR: The printer is not responding.' >&2; exit 1 ;;\n"
+               "  *:/jam) sleep 2; echo 'STATE: +media-jam-error' >&2; sleep 1.2\n"
+               "    echo 'WARNING: Paper jam in tray 1.' >&2 ;;\n"
                "  *:/running-out) while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: +media-empty-error' >&2\n"
                "    while [ ! -e " + PaperBackFile().string() + " ]; do sleep 0.2; done\n"
@@ -138,6 +148,84 @@ int SilentPort()
     const int port = printtest::FreeLoopbackPort();
     return port > 0 ? port : 9;  // discard: nothing listens there either
 }
+
+// A network printer of the test's own on the loopback, reached through the
+// server's own socket backend: it takes the document and keeps the link
+// open while it prints, as a printer does, then closes it.
+class SlowNetworkPrinter {
+public:
+    SlowNetworkPrinter(int port, std::chrono::seconds printing) : printing_(printing)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        listening_ = listener_ >= 0 && ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                     ::listen(listener_, 4) == 0;
+        if (listening_) thread_ = std::thread([this] { Serve(); });
+    }
+    ~SlowNetworkPrinter()
+    {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        if (listener_ >= 0) ::close(listener_);
+    }
+    bool Listening() const { return listening_; }
+    // The whole document came (the backend closed its side).
+    bool Took() const { return took_; }
+    bool Closed() const { return closed_; }
+
+private:
+    bool Stopped()
+    {
+        std::lock_guard lock(m_);
+        return stop_;
+    }
+    // Waits for `fd` to be readable, a tenth of a second at a time, until
+    // the test ends.
+    bool Readable(int fd)
+    {
+        pollfd p{fd, POLLIN, 0};
+        while (!Stopped())
+            if (::poll(&p, 1, 100) > 0) return true;
+        return false;
+    }
+    void Serve()
+    {
+        if (!Readable(listener_)) return;
+        const int link = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (link < 0) return;
+        char buffer[65536];
+        while (Readable(link) && ::read(link, buffer, sizeof buffer) > 0) {
+        }
+        took_ = !Stopped();
+        {
+            std::unique_lock lock(m_);
+            cv_.wait_for(lock, printing_, [this] { return stop_; });
+        }
+        ::close(link);
+        closed_ = true;
+    }
+
+    const std::chrono::seconds printing_;
+    int listener_ = -1;
+    bool listening_ = false;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool stop_ = false;
+    std::atomic<bool> took_{false};
+    std::atomic<bool> closed_{false};
+    std::thread thread_;
+};
+
+const int gFinishingPort = printtest::FreeLoopbackPort();
 
 PaperlessBackend* gBackend = static_cast<PaperlessBackend*>(::testing::AddGlobalTestEnvironment(new PaperlessBackend));
 
@@ -156,6 +244,8 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kWarnThen, "-v kvpaper:/warnthen"},
                                        {kLate, "-v kvpaper:/late"},
                                        {kRunningOut, "-v kvpaper:/running-out"},
+                                       {kFinishing, "-v socket://127.0.0.1:" + std::to_string(gFinishingPort)},
+                                       {kJam, "-v kvpaper:/jam"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
@@ -181,7 +271,7 @@ protected:
         PutBackProcess();
         printing::SetStallBound(stallBound_);
         for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kStopping, kSilent,
-                              kRetry, kAgain, kWarnThen, kLate, kRunningOut})
+                              kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam})
             Command(std::string("cancel -a ") + q);
         Command(std::string("cupsenable ") + kRetry);
         std::error_code ec;
@@ -638,6 +728,53 @@ TEST_F(PrinterStates, APrinterThatTakesNothingIsToldOnceAsWaitingForThePrinter)
         EXPECT_EQ(gServer->NewestJob(c.queue), job);
         Command(std::string("cancel -a ") + c.queue);
     }
+}
+
+// A network printer that takes the document and prints for 45 seconds: the
+// server's socket backend says it waits for the printer to finish until the
+// printer closes the link. The job is printing all along, however long that
+// takes: nothing says the printer does not answer or that the job has not
+// printed, and its end is said once the printer is done.
+TEST_F(PrinterStates, ANetworkPrinterThatTakesLongToPrintIsPrintingAllAlong)
+{
+    ASSERT_GT(gFinishingPort, 0) << "no free port on the loopback";
+    SlowNetworkPrinter printer(gFinishingPort, std::chrono::seconds(45));
+    ASSERT_TRUE(printer.Listening()) << "the port " << gFinishingPort << " was taken meanwhile";
+    PrintList(kFinishing);
+    const int job = gServer->NewestJob(kFinishing);
+    ASSERT_GT(job, 0) << Told();
+    ASSERT_TRUE(printtest::WaitFor([&printer] { return printer.Took(); })) << "the printer never got the document";
+    ASSERT_TRUE(printtest::WaitFor([] {
+        return Contains(gServer->QueueAttribute(kFinishing, "printer-state-reasons"), "cups-waiting-for-job-completed");
+    })) << gServer->QueueAttribute(kFinishing, "printer-state-reasons");
+    const std::string end = "ジョブ " + std::to_string(job) + "（";
+    const auto ended = [&] {
+        for (const std::string& n : script.notices)
+            if (Contains(n, end) && Contains(n, "印刷が終わりました")) return true;
+        return false;
+    };
+    ASSERT_TRUE(printtest::WaitFor(ended, std::chrono::seconds(90))) << Told();
+    EXPECT_TRUE(printer.Closed()) << "told as printed before the printer was done";
+    EXPECT_TRUE(script.messages.empty()) << Told();
+    for (const std::string& n : script.notices) {
+        EXPECT_FALSE(Contains(n, "応答")) << n;
+        EXPECT_FALSE(Contains(n, "印刷されていません")) << n;
+        EXPECT_FALSE(Contains(n, "まだ印刷していません")) << n;
+    }
+}
+
+// A jam whose message the printer gives a moment after the reason: the
+// window tells the jam with the printer's own words.
+TEST_F(PrinterStates, AConditionIsToldWithThePrintersMessageThatComesAMomentAfterIt)
+{
+    PrintList(kJam);
+    const int job = gServer->NewestJob(kJam);
+    ASSERT_GT(job, 0) << Told();
+    ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << Told();
+    const std::string told = MessagesOf(job)[0];
+    EXPECT_TRUE(Contains(told, "紙が詰まっています")) << told;
+    EXPECT_TRUE(Contains(told, "Paper jam in tray 1.")) << told;
+    EXPECT_EQ(gServer->QueueAttribute(kJam, "printer-state-message"), "Paper jam in tray 1.");
 }
 
 // A printer that warns of paper, then has it: the warning in a warning's

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,99 @@ TEST(StateReasons, OfflineInAnySeverityAndADeviceBeingReachedAreSaidApart)
     const printing::PrinterCondition other = ConditionOf({"media-empty-error", "offline-ish-report"}, "");
     EXPECT_FALSE(other.offline);
     EXPECT_FALSE(other.connecting);
+}
+
+// What the server's backends say while they cannot reach the printer is a
+// sign that it does not answer, in English and in Japanese (the language
+// the program's jobs ask for); what they say once the printer has the job,
+// however long it takes, is not.
+TEST(StateReasons, WhatTheBackendsSayWhileTheyCannotReachThePrinterIsASign)
+{
+    const struct {
+        const char* message;  // printer-state-message
+        bool sign;
+    } cases[] = {
+        {"Connecting to printer.", true},
+        {"The printer may not exist or is unavailable at this time.", true},
+        {"The printer is unreachable at this time.", true},
+        {"The printer is not responding.", true},
+        {"The printer did not respond.", true},
+        {"The printer is not connected.", true},
+        {"Looking for printer.", true},
+        {"Unable to locate printer.", true},
+        {"Waiting for printer to become available.", true},
+        {"Unable to locate printer \"office-laser\".", true},
+        {" Connecting to printer.\n", true},
+        {"プリンターに接続中。", true},
+        {"プリンターは現在存在しないか、使用できないようです。", true},
+        {"プリンターには現在到達できません。", true},
+        {"プリンター \"経理\" が見つかりません。", true},
+        // The printer has the job.
+        {"Waiting for printer to finish.", false},
+        {"プリンターが終了するのを待っています。", false},
+        {"Waiting for job to complete.", false},
+        {"Sending data to printer.", false},
+        {"Connected to printer.", false},
+        {"Printing page 1 of 3.", false},
+        {"Print file sent, waiting for printer to finish...", false},
+        {"", false},
+        // It answered: busy with another's job.
+        {"The printer is in use.", false},
+        // The whole message only.
+        {"Connecting to printer. Paper jam in tray 1.", false},
+        {"Paper jam. The printer is not responding.", false},
+        {"Unable to locate printer \"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(printing::SaysPrinterUnreachable(c.message), c.sign) << c.message;
+}
+
+// A server writes a backend's words in the job's language, from the message
+// catalogs of its library: those installed here are read, lines continued
+// and formats with the printer's name too.
+TEST(StateReasons, TheBackendsWordsAreSignsInTheLanguagesOfTheCatalogs)
+{
+    const char* env = std::getenv("LOCALEDIR");
+    const std::filesystem::path folder = env && *env ? env : "/usr/share/cups/locale";
+    const struct {
+        const char* language;
+        const char* message;
+        bool sign;
+    } cases[] = {
+        {"de", "Der Drucker existiert nicht oder ist zurzeit nicht verfügbar.", true},
+        {"de", "Der Drucker »Büro 2« kann nicht lokalisiert werden.", true},
+        {"de", "Warte auf Abschluss.", false},
+        // Continued over two lines in the catalog.
+        {"it", "La stampante potrebbe non esistere oppure non è disponibile in questo momento.", true},
+        {"zh_CN", "正在连接到打印机。", true},
+        {"ru", "Возможно принтер недоступен в настоящее время.", true},
+        {"fr", "Connexion à l'imprimante en cours.", true},
+    };
+    int read = 0;
+    for (const auto& c : cases) {
+        const std::string ll = c.language;
+        if (!std::filesystem::exists(folder / ll / ("cups_" + ll + ".po"))) continue;
+        ++read;
+        EXPECT_EQ(printing::SaysPrinterUnreachable(c.message), c.sign) << c.language << ": " << c.message;
+    }
+    if (read == 0) GTEST_SKIP() << "no message catalogs of the print server's library in " << folder;
+}
+
+// Where the library's catalogs are not installed on this computer, the
+// words a server writes for the program's jobs are still known: English,
+// and Japanese, the language the program's jobs ask for. Looked at in a
+// process of its own, which reads the catalogs anew.
+TEST(StateReasons, WithoutCatalogsTheBackendsWordsAreSignsInEnglishAndJapanese)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto signs = [] {
+        ::setenv("LOCALEDIR", "/nonexistent/kv-no-catalogs", 1);
+        const bool all = printing::SaysPrinterUnreachable("The printer is unreachable at this time.") &&
+                         printing::SaysPrinterUnreachable("プリンターは現在存在しないか、使用できないようです。") &&
+                         printing::SaysPrinterUnreachable("プリンター \"経理\" が見つかりません。") &&
+                         !printing::SaysPrinterUnreachable("Der Drucker ist derzeit nicht erreichbar.");
+        std::exit(all ? 0 : 1);
+    };
+    EXPECT_EXIT(signs(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StateReasons, TheListIsSplitAtCommasAndNoneDropped)
