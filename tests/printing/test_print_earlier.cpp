@@ -332,8 +332,9 @@ TEST_F(EarlierJobs, AJobSettledMeanwhileIsNotBroughtBackByALook)
     job.jobUuid = printing::NewJobUuid();
     job.jobId = 7;
     printing::RecordJob(job);
-    job.told = {"用紙がありません"};
+    printing::NoteTold(job.jobUuid, {"用紙がありません"});
     EXPECT_TRUE(printing::UpdateRecordedJob(job));
+    job.told = {"用紙がありません"};
     ASSERT_EQ(printing::RecordedJobs().size(), 1u);
     EXPECT_EQ(printing::RecordedJobs()[0].told, job.told) << "what was told is kept with the job";
     printing::SettleJob(job.jobUuid);
