@@ -422,8 +422,8 @@ TEST_F(EarlierJobs, APrintThatCouldNotGoKeepsTheQuestionOfTheNext)
         }
         script.answers = {ui::Answer::No};
         PrintOn(kStoppedA);
-        ASSERT_EQ(script.questions.size(), 1u) << Told();
-        const std::string& q = script.questions[0];
+        EXPECT_EQ(script.questions.size(), 1u) << Told();
+        const std::string q = script.questions.empty() ? std::string() : script.questions[0];
         EXPECT_TRUE(Contains(q, "ジョブ " + std::to_string(job))) << q;
         EXPECT_TRUE(Contains(q, "まだ終わっていません")) << q;
         EXPECT_TRUE(Noticed("を印刷しませんでした。")) << Told();
