@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -345,12 +346,24 @@ std::string JobRecordPath()
     return (fs::path(model::UserSettingsPath()).parent_path() / kFileName).string();
 }
 
+namespace {
+
+// The first job this run takes or hands over has its jobs let go of at the end.
+void LetGoAtTheEnd()
+{
+    static const bool once = [] { return std::atexit([] { LetGoOfFollowedJobs(); }) == 0; }();
+    (void)once;
+}
+
+}  // namespace
+
 void RecordJob(const RecordedJob& given)
 {
     // This run tells of what it handed over.
     RecordedJob job = given;
     if (job.computer.empty() && LocalServer(job.server)) job.computer = ThisComputer();
     job.followedBy = RunningProgram(::getpid());
+    LetGoAtTheEnd();
     Kept& k = Store();
     std::lock_guard lock(k.m);
     PutInPlace(k.jobs, job);
@@ -442,6 +455,7 @@ std::vector<RecordedJob> RecordedJobs()
 void TakeJobsKeptAtStart()
 {
     const std::string me = RunningProgram(::getpid());
+    LetGoAtTheEnd();
     Kept& k = Store();
     std::lock_guard lock(k.m);
     // Looked at and taken under the file's lock: of two programs starting
@@ -456,6 +470,24 @@ void TakeJobsKeptAtStart()
     // What this run could not write is still its own.
     if (!written)
         for (const RecordedJob& j : k.jobs) k.own.insert(j.jobUuid);
+}
+
+void LetGoOfFollowedJobs()
+{
+    const std::string me = RunningProgram(::getpid());
+    if (me.empty()) return;
+    Kept& k = Store();
+    std::lock_guard lock(k.m);
+    const std::string path = JobRecordPath();
+    {
+        const FileLock fileLock(path);
+        const std::vector<RecordedJob> jobs = ReadFile(path);
+        if (std::none_of(jobs.begin(), jobs.end(), [&](const RecordedJob& j) { return j.followedBy == me; })) return;
+    }
+    ChangeFile([&](std::vector<RecordedJob>& jobs) {
+        for (RecordedJob& j : jobs)
+            if (j.followedBy == me) j.followedBy.clear();
+    });
 }
 
 bool OwnJob(const std::string& jobUuid)

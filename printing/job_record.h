@@ -83,6 +83,11 @@ std::vector<RecordedJob> RecordedJobs();
 // is printed. A program on another computer cannot be seen from here: its
 // jobs stay its own while it keeps them.
 void TakeJobsKeptAtStart();
+// Lets go of the jobs this program tells of, for the next start of a
+// program of the user, on this computer or another, to take: done at the
+// program's end (a program that ended otherwise is seen to have ended on
+// its own computer only).
+void LetGoOfFollowedJobs();
 // Whether the job is this run's to tell of: one it handed over, or one it
 // took at its start. Another program's job is that program's.
 bool OwnJob(const std::string& jobUuid);

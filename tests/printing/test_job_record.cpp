@@ -347,6 +347,25 @@ TEST_F(JobRecord, AStartTakesOnlyTheJobsNoOpenProgramFollows)
     EXPECT_FALSE(printing::OwnJob(jobs[4].jobUuid)) << "another computer's program is not seen to end";
 }
 
+// A program that ends lets go of the jobs it tells of, and of no other
+// program's: a program on another computer, which cannot see it end, takes
+// them at its next start.
+TEST_F(JobRecord, AProgramThatEndsLetsGoOfItsJobsOnly)
+{
+    pid_t other = printtest::StartProcess({"sleep", "600"}, "/dev/null");
+    ASSERT_GT(other, 0);
+    RecordedJob theirs = Job(2);
+    theirs.followedBy = printing::RunningProgram(other);
+    WriteRecord({theirs});
+    printing::RecordJob(Job(1));
+    ASSERT_EQ(InFile(Job(1).jobUuid).followedBy, printing::RunningProgram(::getpid()));
+
+    printing::LetGoOfFollowedJobs();
+    EXPECT_EQ(InFile(Job(1).jobUuid).followedBy, "");
+    EXPECT_EQ(InFile(theirs.jobUuid).followedBy, theirs.followedBy);
+    printtest::EndProcess(other);
+}
+
 // A server recorded without its port is at the default port, whatever
 // port the thread talked to before; a recorded port is kept; none recorded
 // is the server of the moment.
