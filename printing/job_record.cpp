@@ -351,7 +351,12 @@ namespace {
 // The first job this run takes or hands over has its jobs let go of at the end.
 void LetGoAtTheEnd()
 {
-    static const bool once = [] { return std::atexit([] { LetGoOfFollowedJobs(); }) == 0; }();
+    static const bool once = [] {
+        // What the end uses is made first, so that it is gone after it.
+        (void)JobRecordPath();
+        (void)RunningProgram(::getpid());
+        return std::atexit([] { LetGoOfFollowedJobs(); }) == 0;
+    }();
     (void)once;
 }
 
