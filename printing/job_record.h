@@ -9,7 +9,11 @@
 // user's settings, written whole before the step that needs it (the last
 // byte of a job), so that a program ended at any moment looks at the next
 // print as one left running would. Several programs of the same user share
-// the file; each change is made on the file as it is at that moment.
+// the file; each change is made on the file as it is at that moment. A job
+// is told of by one program: the one that handed it over, or one that took
+// it at its start while no other open program followed it. Computers that
+// share the user's home folder share the file too: a job on a computer's
+// own server is that computer's, and is left to it.
 #pragma once
 
 #include <cstddef>
