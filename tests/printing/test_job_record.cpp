@@ -192,7 +192,8 @@ std::vector<RecordedJob> JobsInFile()
     std::stringstream bytes;
     bytes << in.rdbuf();
     std::vector<RecordedJob> out;
-    for (const QJsonValue& v : QJsonDocument::fromJson(QByteArray::fromStdString(bytes.str())).object()["jobs"].toArray()) {
+    const QJsonArray jobs = QJsonDocument::fromJson(QByteArray::fromStdString(bytes.str())).object()["jobs"].toArray();
+    for (const QJsonValue& v : jobs) {
         const QJsonObject o = v.toObject();
         RecordedJob j;
         j.jobUuid = o["jobUuid"].toString().toStdString();
@@ -323,7 +324,8 @@ TEST_F(JobRecord, AStartTakesOnlyTheJobsNoOpenProgramFollows)
         {"followed by a program that ended", endedProgram, true},
         {"followed by this program", me, true},
         {"followed by an open program", openProgram, false},
-        {"followed by a program of another computer", "another-computer " + openProgram.substr(openProgram.find(' ') + 1), false},
+        {"followed by a program of another computer",
+         "another-computer " + openProgram.substr(openProgram.find(' ') + 1), false},
         {"followed by a program of an earlier boot", printing::ThisComputer() + " 0-0-0 " + std::to_string(open) +
                                                            openProgram.substr(openProgram.rfind(' ')), true},
     };

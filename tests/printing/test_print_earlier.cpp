@@ -505,7 +505,8 @@ TEST_F(EarlierJobs, AJobAnotherOpenProgramFollowsIsToldByThatOne)
     ASSERT_EQ(Command("cancel " + std::to_string(job)), 0);
     const auto told = [&] {
         return std::count_if(script.messages.begin(), script.messages.end(), [&](const auto& m) {
-            return Contains(m.text, "ジョブ " + std::to_string(job)) && Contains(m.text, "印刷されませんでした");
+            return Contains(m.text, "ジョブ " + std::to_string(job)) &&
+                   Contains(m.text, "印刷されませんでした");
         });
     };
     ASSERT_TRUE(printtest::WaitFor([&] { return told() > 0; }, 30s)) << Told();
