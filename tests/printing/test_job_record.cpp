@@ -1,7 +1,8 @@
 // The record of jobs handed over and not yet seen done keeps the newest
 // jobs only: recorded by this run past the cap, or left in the file past it
 // by an older or another program, the oldest go at the next change and the
-// newest stay, in the order they came.
+// newest stay, in the order they came. Each job says whose computer's it
+// is and which program tells of it; a look leaves what the follower noted.
 #include "model/settings_store.h"
 #include "printing/conversation.h"
 #include "printing/job_record.h"

@@ -4,7 +4,10 @@
 // leaves the other servers' jobs to be asked about; the question of a print
 // names the printer it goes to (the default one when nothing was chosen) and
 // only the earlier jobs on that printer, once; a print the user declines
-// says so.
+// says so. An earlier job stays until the server says what became of it or
+// takes the print made again over it; another computer's job and another
+// open program's are left to them; a server kept without its port is at
+// the default port.
 #include "printing/conversation.h"
 #include "printing/job_follower.h"
 #include "printing/job_record.h"
