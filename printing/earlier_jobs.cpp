@@ -235,7 +235,7 @@ std::vector<EarlierJob> LookOnServer(const std::string& server, const std::vecto
     try {
         // The worker keeps its own copies: it may outlive this call.
         Converse(talk, [server, jobs, looked](Conversation& c) {
-            cupsSetServer(server.empty() ? nullptr : server.c_str());
+            ReachServer(server);
             for (const RecordedJob& u : jobs) {
                 EarlierJob e;
                 try {

@@ -188,7 +188,8 @@ JobStatus Look(const RecordedJob& job)
     auto talk = std::make_shared<Conversation>(Patience());
     // Nobody answers a password here: a job the server shows only with one
     // is left to the next print's look.
-    GuardThread(nullptr, job.server.empty() ? nullptr : job.server.c_str());
+    GuardThread(nullptr);
+    ReachServer(job.server);
     Link link(*talk);
     return ReadJobStatus(link, job, "");
 }

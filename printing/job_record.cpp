@@ -19,14 +19,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -74,6 +77,8 @@ QJsonObject ToJson(const RecordedJob& j)
     QJsonArray told;
     for (const std::string& t : j.told) told.append(Q(t));
     o["told"] = told;
+    if (!j.computer.empty()) o["computer"] = Q(j.computer);
+    if (!j.followedBy.empty()) o["followedBy"] = Q(j.followedBy);
     return o;
 }
 
@@ -93,12 +98,71 @@ std::optional<RecordedJob> FromJson(const QJsonValue& v)
     j.serverTime = static_cast<std::time_t>(o["serverTime"].toDouble(0));
     for (const QJsonValue& t : o["told"].toArray())
         if (t.isString()) j.told.push_back(S(t));
+    j.computer = S(o["computer"]);
+    j.followedBy = S(o["followedBy"]);
     // Without its identity and where it went a job cannot be looked for.
     if (j.jobUuid.rfind("urn:uuid:", 0) != 0 || j.printerUri.empty() || j.jobId < 0) return std::nullopt;
     return j;
 }
 
 void Log(const std::string& what) { model::LogFailure(std::runtime_error("print job record: " + what)); }
+
+// The first line of a small file, without its end; empty where there is none.
+std::string FirstLine(const char* path)
+{
+    std::string line;
+    if (std::FILE* f = std::fopen(path, "re")) {
+        char buf[1024];
+        if (std::fgets(buf, sizeof buf, f)) line = buf;
+        std::fclose(f);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+    return line;
+}
+
+const std::string& Boot()
+{
+    static const std::string boot = FirstLine("/proc/sys/kernel/random/boot_id");
+    return boot;
+}
+
+// The host of a server with its port, lower case, without brackets.
+std::string HostOf(const std::string& withPort)
+{
+    std::string host = withPort.substr(0, withPort.rfind(':'));
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return host;
+}
+
+// A computer's own server: its socket, its loopback, its own name. The same
+// name on another computer is another server.
+bool LocalServer(const std::string& server)
+{
+    if (server.empty() || server[0] == '/') return true;
+    const std::string host = HostOf(WithDefaultPort(server));
+    char name[256] = {};
+    const bool named = ::gethostname(name, sizeof name - 1) == 0 && name[0];
+    return host == "localhost" || host.rfind("127.", 0) == 0 || host == "::1" ||
+           (named && QString::fromUtf8(name).compare(QString::fromStdString(host), Qt::CaseInsensitive) == 0);
+}
+
+// Whether the job is this computer's to look for: one on a server of the
+// network, or on this computer's own.
+bool ThisComputers(const RecordedJob& j) { return j.computer.empty() || j.computer == ThisComputer(); }
+
+// Whether the program named is open: on this computer it is asked; one on
+// another computer cannot be, and counts as open while it keeps the job.
+bool Open(const std::string& program)
+{
+    std::istringstream parts(program);
+    std::string computer, boot;
+    int pid = 0;
+    parts >> computer >> boot >> pid;
+    if (computer != ThisComputer()) return true;
+    return RunningProgram(pid) == program;
+}
 
 // The file as it is now; a file that is not ours to read is told and read
 // as empty (it is replaced at the next change).
@@ -199,6 +263,60 @@ void PutInPlace(std::vector<RecordedJob>& jobs, const RecordedJob& job)
 
 }  // namespace
 
+std::string ThisComputer()
+{
+    static const std::string computer = [] {
+        std::string id = FirstLine("/etc/machine-id");
+        if (id.empty()) {
+            char name[256] = {};
+            if (::gethostname(name, sizeof name - 1) == 0) id = name;
+        }
+        // A space parts the names of a program.
+        std::replace(id.begin(), id.end(), ' ', '_');
+        return id.empty() ? std::string("this-computer") : id;
+    }();
+    return computer;
+}
+
+std::string RunningProgram(int pid)
+{
+    if (pid <= 0) return {};
+    // Its start, in ticks since the boot: the number alone may be another
+    // process's later.
+    const std::string stat = FirstLine(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    const auto name = stat.rfind(')');
+    if (name == std::string::npos) return {};
+    std::size_t at = name + 1;
+    // The fields after the name: the state is the first, the start the 20th.
+    for (int field = 0; field < 19 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
+    if (at == std::string::npos) return {};
+    const std::string started = stat.substr(at + 1, stat.find(' ', at + 1) - at - 1);
+    if (started.empty()) return {};
+    return ThisComputer() + " " + Boot() + " " + std::to_string(pid) + " " + started;
+}
+
+std::string WithDefaultPort(const std::string& server)
+{
+    if (server.empty() || server[0] == '/') return server;
+    const std::string port = ":" + std::to_string(IPP_PORT);
+    if (server[0] == '[') {
+        const auto close = server.find(']');
+        if (close == std::string::npos || close + 1 < server.size()) return server;
+        return server + port;
+    }
+    const auto colons = std::count(server.begin(), server.end(), ':');
+    if (colons == 0) return server + port;
+    if (colons == 1) return server;
+    // An IPv6 address without its brackets.
+    return "[" + server + "]" + port;
+}
+
+void ReachServer(const std::string& server)
+{
+    // A name alone would keep the port the thread last talked to.
+    cupsSetServer(server.empty() ? nullptr : WithDefaultPort(server).c_str());
+}
+
 std::string NewJobUuid()
 {
     unsigned char b[16];
@@ -229,8 +347,29 @@ std::string JobRecordPath()
     return (fs::path(model::UserSettingsPath()).parent_path() / kFileName).string();
 }
 
-void RecordJob(const RecordedJob& job)
+namespace {
+
+// The first job this run takes or hands over has its jobs let go of at the end.
+void LetGoAtTheEnd()
 {
+    static const bool once = [] {
+        // What the end uses is made first, so that it is gone after it.
+        (void)JobRecordPath();
+        (void)RunningProgram(::getpid());
+        return std::atexit([] { LetGoOfFollowedJobs(); }) == 0;
+    }();
+    (void)once;
+}
+
+}  // namespace
+
+void RecordJob(const RecordedJob& given)
+{
+    // This run tells of what it handed over.
+    RecordedJob job = given;
+    if (job.computer.empty() && LocalServer(job.server)) job.computer = ThisComputer();
+    job.followedBy = RunningProgram(::getpid());
+    LetGoAtTheEnd();
     Kept& k = Store();
     std::lock_guard lock(k.m);
     PutInPlace(k.jobs, job);
@@ -244,22 +383,38 @@ void RecordJob(const RecordedJob& job)
     });
 }
 
+namespace {
+
+// What a look learnt of a kept job; what was told of it and who follows it
+// are the follower's, noted since the look read them.
+RecordedJob Updated(const RecordedJob& kept, const RecordedJob& looked)
+{
+    RecordedJob job = looked;
+    job.told = kept.told;
+    job.computer = kept.computer;
+    job.followedBy = kept.followedBy;
+    return job;
+}
+
+}  // namespace
+
 bool UpdateRecordedJob(const RecordedJob& job)
 {
     Kept& k = Store();
     std::lock_guard lock(k.m);
-    const auto same = [&](const RecordedJob& j) { return j.jobUuid == job.jobUuid; };
+    // Another computer's job is that computer's to change.
+    const auto same = [&](const RecordedJob& j) { return j.jobUuid == job.jobUuid && ThisComputers(j); };
     bool kept = false;
     const bool written = ChangeFile([&](std::vector<RecordedJob>& jobs) {
         const auto at = std::find_if(jobs.begin(), jobs.end(), same);
         if (at == jobs.end()) return;
-        *at = job;
+        *at = Updated(*at, job);
         kept = true;
     });
     // Where the file could not be written this run's own copy stands for it.
     const auto own = std::find_if(k.jobs.begin(), k.jobs.end(), same);
     if (own != k.jobs.end() && (kept || !written)) {
-        *own = job;
+        *own = Updated(*own, job);
         kept = true;
     }
     return kept;
@@ -269,7 +424,7 @@ void NoteTold(const std::string& jobUuid, const std::vector<std::string>& told)
 {
     Kept& k = Store();
     std::lock_guard lock(k.m);
-    const auto same = [&](const RecordedJob& j) { return j.jobUuid == jobUuid; };
+    const auto same = [&](const RecordedJob& j) { return j.jobUuid == jobUuid && ThisComputers(j); };
     if (const auto own = std::find_if(k.jobs.begin(), k.jobs.end(), same); own != k.jobs.end()) own->told = told;
     ChangeFile([&](std::vector<RecordedJob>& jobs) {
         if (const auto at = std::find_if(jobs.begin(), jobs.end(), same); at != jobs.end()) at->told = told;
@@ -280,7 +435,7 @@ void SettleJob(const std::string& jobUuid)
 {
     Kept& k = Store();
     std::lock_guard lock(k.m);
-    const auto same = [&](const RecordedJob& j) { return j.jobUuid == jobUuid; };
+    const auto same = [&](const RecordedJob& j) { return j.jobUuid == jobUuid && ThisComputers(j); };
     std::erase_if(k.jobs, same);
     ChangeFile([&](std::vector<RecordedJob>& jobs) { std::erase_if(jobs, same); });
 }
@@ -295,6 +450,7 @@ std::vector<RecordedJob> RecordedJobs()
         const FileLock fileLock(path);
         jobs = ReadFile(path);
     }
+    std::erase_if(jobs, [](const RecordedJob& j) { return !ThisComputers(j); });
     // What this run could not write is still its own.
     for (const RecordedJob& j : k.jobs)
         if (std::none_of(jobs.begin(), jobs.end(), [&](const RecordedJob& f) { return f.jobUuid == j.jobUuid; }))
@@ -304,11 +460,40 @@ std::vector<RecordedJob> RecordedJobs()
 
 void TakeJobsKeptAtStart()
 {
-    const std::vector<RecordedJob> jobs = RecordedJobs();
+    const std::string me = RunningProgram(::getpid());
+    LetGoAtTheEnd();
     Kept& k = Store();
     std::lock_guard lock(k.m);
-    for (const RecordedJob& j : jobs)
-        k.own.insert(j.jobUuid);
+    // Looked at and taken under the file's lock: of two programs starting
+    // together, one takes a job.
+    const bool written = ChangeFile([&](std::vector<RecordedJob>& jobs) {
+        for (RecordedJob& j : jobs) {
+            if (!ThisComputers(j) || (!j.followedBy.empty() && j.followedBy != me && Open(j.followedBy))) continue;
+            j.followedBy = me;
+            k.own.insert(j.jobUuid);
+        }
+    });
+    // What this run could not write is still its own.
+    if (!written)
+        for (const RecordedJob& j : k.jobs) k.own.insert(j.jobUuid);
+}
+
+void LetGoOfFollowedJobs()
+{
+    const std::string me = RunningProgram(::getpid());
+    if (me.empty()) return;
+    Kept& k = Store();
+    std::lock_guard lock(k.m);
+    const std::string path = JobRecordPath();
+    {
+        const FileLock fileLock(path);
+        const std::vector<RecordedJob> jobs = ReadFile(path);
+        if (std::none_of(jobs.begin(), jobs.end(), [&](const RecordedJob& j) { return j.followedBy == me; })) return;
+    }
+    ChangeFile([&](std::vector<RecordedJob>& jobs) {
+        for (RecordedJob& j : jobs)
+            if (j.followedBy == me) j.followedBy.clear();
+    });
 }
 
 bool OwnJob(const std::string& jobUuid)

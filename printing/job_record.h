@@ -9,7 +9,11 @@
 // user's settings, written whole before the step that needs it (the last
 // byte of a job), so that a program ended at any moment looks at the next
 // print as one left running would. Several programs of the same user share
-// the file; each change is made on the file as it is at that moment.
+// the file; each change is made on the file as it is at that moment. A job
+// is told of by one program: the one that handed it over, or one that took
+// it at its start while no other open program followed it. Computers that
+// share the user's home folder share the file too: a job on a computer's
+// own server is that computer's, and is left to it.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +36,27 @@ struct RecordedJob {
     // What keeps it from printing that the user was told of (the follower's
     // conditions), so that a later run tells only what is new.
     std::vector<std::string> told;
+    // The computer whose own server (its socket, its loopback) took it;
+    // empty for a server on the network, or a record from before.
+    std::string computer;
+    // The running program that tells of it (RunningProgram); empty: none.
+    std::string followedBy;
     bool operator==(const RecordedJob&) const = default;
 };
+
+// This computer as the record names it: its machine identity, else its
+// host name. Two computers that share the user's home folder name their
+// own servers alike (the same socket, localhost).
+std::string ThisComputer();
+// A program running on this computer as the record names it (the computer,
+// its boot, the process and when it started); empty when none runs as `pid`.
+std::string RunningProgram(int pid);
+// A recorded server as the library is given it: a server kept without its
+// port is at the default port (631).
+std::string WithDefaultPort(const std::string& server);
+// Points the calling thread's library at a recorded server; none recorded:
+// the server of the moment, as the user's settings give it.
+void ReachServer(const std::string& server);
 
 // A fresh job identity ("urn:uuid:" and a random UUID).
 std::string NewJobUuid();
@@ -47,20 +70,30 @@ std::string JobRecordPath();
 void RecordJob(const RecordedJob& job);
 // Puts the job in place of the one of the same identity only while that is
 // still kept: a look that ran beside the follower never brings back a job
-// the follower settled. False when it is no longer kept.
+// the follower settled, nor undoes what it noted as told, nor who follows
+// the job. False when it is no longer kept.
 bool UpdateRecordedJob(const RecordedJob& job);
 // What the user was told of a kept job, kept with it.
 void NoteTold(const std::string& jobUuid, const std::vector<std::string>& told);
 // The job is settled (finished, or the user was told what there is to
 // know): it is no longer kept.
 void SettleJob(const std::string& jobUuid);
-// Every job kept, this program's and the other programs' of the user.
+// Every job kept that this computer can look for, this program's and the
+// other programs' of the user: another computer's jobs on its own server
+// stay in the file as they are, and are not read here.
 std::vector<RecordedJob> RecordedJobs();
-// Takes the jobs kept now as this run's to tell of: called once as the
-// program starts, before anything is printed.
+// Takes the jobs kept now as this run's to tell of, but those another
+// open program follows: called once as the program starts, before anything
+// is printed. A program on another computer cannot be seen from here: its
+// jobs stay its own while it keeps them.
 void TakeJobsKeptAtStart();
-// Whether the job is this run's to tell of: one it handed over, or one kept
-// when it started. Another program's job is that program's.
+// Lets go of the jobs this program tells of, for the next start of a
+// program of the user, on this computer or another, to take: done at the
+// program's end (a program that ended otherwise is seen to have ended on
+// its own computer only).
+void LetGoOfFollowedJobs();
+// Whether the job is this run's to tell of: one it handed over, or one it
+// took at its start. Another program's job is that program's.
 bool OwnJob(const std::string& jobUuid);
 // Of those, the ones whose answer never came.
 std::size_t UncertainJobs();

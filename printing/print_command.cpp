@@ -63,22 +63,11 @@ void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earli
     if (!earlier.empty()) ui::Current().notice(earlier);
 }
 
-// A server's host without its port; a socket as it is.
-std::string HostOf(const std::string& server)
-{
-    const auto colon = server.rfind(':');
-    if (server.empty() || server[0] == '/' || colon == std::string::npos || server.find(']', colon) != std::string::npos)
-        return server;
-    return server.substr(0, colon);
-}
-
-// The same print server: a record of an earlier version kept the host alone.
+// The same print server: a record of an earlier version kept the host
+// alone, which is the host at the default port.
 bool SameServer(const std::string& a, const std::string& b)
 {
-    if (a.empty() || b.empty() || a == b) return true;
-    const std::string hostA = HostOf(a);
-    const std::string hostB = HostOf(b);
-    return (hostA == a || hostB == b) && hostA == hostB;
+    return a.empty() || b.empty() || WithDefaultPort(a) == WithDefaultPort(b);
 }
 
 // Whether this print may be a second copy of the earlier one: the same
@@ -107,6 +96,9 @@ struct Earlier {
     // The printer this print goes to, as learnt for the look; empty: the
     // default one of the moment.
     std::string printTo;
+    // Earlier jobs the user chose to print again over: let go of once the
+    // server has taken this print, kept while it has not.
+    std::vector<std::string> settleOnceSent;
 };
 
 // Jobs of earlier prints that may have arrived, looked for by their
@@ -143,7 +135,6 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
     const std::string look = "プリンタのジョブ一覧か印刷物を確かめてください。";
     std::vector<std::string> asked;  // of the one question
     std::vector<std::string> told;   // of the one message
-    std::vector<std::string> settleIfPrinted;
     bool again = false;  // a copy is known to be there
     bool uncertain = false;
     for (const EarlierJob& e : earlier) {
@@ -201,15 +192,15 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
         case EarlierJob::Found::NotAsked:
             // Kept for the next print, unless this one may be its second
             // copy: then the user is told now, with why nothing could be
-            // found out, and chooses; it stays kept until the user chose
-            // to print again.
+            // found out, and chooses; it stays kept until the server took
+            // the print the user chose to make again.
             if (!same) break;
             if (e.accepted)
                 asked.push_back(which + "（" + where + "の" + job + "）が印刷されたかどうか確かめられませんでした。\r" +
                                 e.failure);
             else
                 asked.push_back(unknown + "\r" + e.failure + "\r" + check);
-            settleIfPrinted.push_back(e.sent.jobUuid);
+            out.settleOnceSent.push_back(e.sent.jobUuid);
             uncertain = true;
             break;
         }
@@ -225,8 +216,6 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
         out.declined = true;
         return out;
     }
-    // Printed again knowing it may come twice: nothing more to ask of them.
-    for (const std::string& uuid : settleIfPrinted) SettleJob(uuid);
     return out;
 }
 
@@ -308,6 +297,8 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
         Tell(outcome, words, earlierNotes);
         // What the server accepted is followed until it is done.
         if (outcome.job > 0) {
+            // Printed again knowing it may come twice: nothing more to ask of them.
+            for (const std::string& uuid : earlier.settleOnceSent) SettleJob(uuid);
             if (outcome.state == JobOutcome::State::Printed || outcome.state == JobOutcome::State::Stopped)
                 SettleJob(outcome.record.jobUuid);
             else

@@ -271,6 +271,11 @@ public:
             pid_ = 0;
         }
     }
+    // A signal to the server (SIGSTOP: it takes links and answers nothing).
+    void Signal(int sig) const
+    {
+        if (pid_ > 0) ::kill(pid_, sig);
+    }
     // Started again on what it kept; false when it does not answer.
     bool Restart()
     {

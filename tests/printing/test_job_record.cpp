@@ -1,9 +1,12 @@
 // The record of jobs handed over and not yet seen done keeps the newest
 // jobs only: recorded by this run past the cap, or left in the file past it
 // by an older or another program, the oldest go at the next change and the
-// newest stay, in the order they came.
+// newest stay, in the order they came. Each job says whose computer's it
+// is and which program tells of it; a look leaves what the follower noted.
 #include "model/settings_store.h"
+#include "printing/conversation.h"
 #include "printing/job_record.h"
+#include "tests/printing/processes.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -20,6 +23,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,6 +76,11 @@ void WriteRecord(const std::vector<RecordedJob>& jobs)
         o["user"] = QString::fromStdString(j.requestingUser);
         o["jobId"] = j.jobId;
         o["serverTime"] = 0.0;
+        QJsonArray told;
+        for (const std::string& t : j.told) told.append(QString::fromStdString(t));
+        o["told"] = told;
+        if (!j.computer.empty()) o["computer"] = QString::fromStdString(j.computer);
+        if (!j.followedBy.empty()) o["followedBy"] = QString::fromStdString(j.followedBy);
         list.append(o);
     }
     QJsonObject root;
@@ -172,7 +181,233 @@ TEST_F(JobRecord, AJobRecordedAgainKeepsItsPlace)
     EXPECT_EQ(UuidsInFile(), Uuids(2, 51));
     const std::vector<RecordedJob> jobs = printing::RecordedJobs();
     ASSERT_FALSE(jobs.empty());
-    EXPECT_EQ(jobs.front(), again);
+    EXPECT_EQ(jobs.front().jobUuid, again.jobUuid);
+    EXPECT_EQ(jobs.front().jobId, 200);
+}
+
+// The jobs as the file keeps them, by identity: what the next start reads,
+// another computer's too.
+std::vector<RecordedJob> JobsInFile()
+{
+    std::ifstream in(printing::JobRecordPath(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::vector<RecordedJob> out;
+    const QJsonArray jobs = QJsonDocument::fromJson(QByteArray::fromStdString(bytes.str())).object()["jobs"].toArray();
+    for (const QJsonValue& v : jobs) {
+        const QJsonObject o = v.toObject();
+        RecordedJob j;
+        j.jobUuid = o["jobUuid"].toString().toStdString();
+        j.jobId = o["jobId"].toInt();
+        j.server = o["server"].toString().toStdString();
+        j.computer = o["computer"].toString().toStdString();
+        j.followedBy = o["followedBy"].toString().toStdString();
+        for (const QJsonValue& t : o["told"].toArray()) j.told.push_back(t.toString().toStdString());
+        out.push_back(j);
+    }
+    return out;
+}
+
+RecordedJob InFile(const std::string& uuid)
+{
+    for (const RecordedJob& j : JobsInFile())
+        if (j.jobUuid == uuid) return j;
+    return {};
+}
+
+// What the follower noted as told while a look ran beside it stays: the
+// look's copy, read before, brings only what the server said (its number).
+TEST_F(JobRecord, ALookBesideTheFollowerDoesNotUndoWhatWasTold)
+{
+    printing::RecordJob(Job(1));
+    RecordedJob looked = printing::RecordedJobs().at(0);
+    printing::NoteTold(looked.jobUuid, {"用紙がありません"});
+    looked.jobId = 70;
+    ASSERT_TRUE(printing::UpdateRecordedJob(looked));
+    const RecordedJob kept = InFile(looked.jobUuid);
+    EXPECT_EQ(kept.jobId, 70);
+    EXPECT_EQ(kept.told, std::vector<std::string>{"用紙がありません"});
+    EXPECT_EQ(kept.followedBy, printing::RunningProgram(::getpid())) << "who follows it is kept too";
+    EXPECT_EQ(printing::RecordedJobs().at(0).told, std::vector<std::string>{"用紙がありません"});
+}
+
+// A job sent to a computer's own server (its socket, its loopback, its own
+// name) is recorded with the computer; one on a server of the network is
+// everyone's.
+TEST_F(JobRecord, AJobOnAComputersOwnServerIsRecordedWithTheComputer)
+{
+    char name[256] = {};
+    ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+    const struct {
+        std::string server;
+        bool own;
+    } cases[] = {
+        {"/run/cups/cups.sock", true},
+        {"localhost:631", true},
+        {"LOCALHOST", true},
+        {"127.0.0.1:8631", true},
+        {"[::1]:631", true},
+        {std::string(name) + ":631", true},
+        {"", true},
+        {"printhost:631", false},
+        {"printhost", false},
+        {"192.168.10.5:631", false},
+        {"[fd00::5]:631", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        RecordedJob j = Job(++n);
+        j.server = c.server;
+        printing::RecordJob(j);
+        EXPECT_EQ(InFile(j.jobUuid).computer, c.own ? printing::ThisComputer() : std::string());
+    }
+    EXPECT_FALSE(printing::ThisComputer().empty());
+}
+
+// Another computer's job on its own server (named alike: the same socket)
+// is not read here, and stays in the file as it was whatever this computer
+// records, settles or takes; a record from before, without the computer,
+// is this computer's.
+TEST_F(JobRecord, AnotherComputersJobOnItsOwnServerIsLeftAsItIs)
+{
+    RecordedJob theirs = Job(1);
+    theirs.server = "/run/cups/cups.sock";
+    theirs.computer = "another-computer";
+    theirs.told = {"用紙がありません"};
+    RecordedJob before = Job(2);
+    before.server = "/run/cups/cups.sock";
+    RecordedJob network = Job(3);
+    network.server = "printhost:631";
+    network.computer = "";
+    WriteRecord({theirs, before, network});
+
+    EXPECT_EQ(Uuids(printing::RecordedJobs()), (std::vector<std::string>{before.jobUuid, network.jobUuid}));
+    printing::TakeJobsKeptAtStart();
+    EXPECT_FALSE(printing::OwnJob(theirs.jobUuid));
+    EXPECT_TRUE(printing::OwnJob(before.jobUuid));
+    printing::RecordJob(Job(4));
+    printing::SettleJob(before.jobUuid);
+    printing::NoteTold(theirs.jobUuid, {});
+    printing::SettleJob(theirs.jobUuid);
+
+    EXPECT_EQ(UuidsInFile(), (std::vector<std::string>{theirs.jobUuid, network.jobUuid, Job(4).jobUuid}));
+    const RecordedJob kept = InFile(theirs.jobUuid);
+    EXPECT_EQ(kept.computer, "another-computer");
+    EXPECT_TRUE(kept.followedBy.empty());
+    EXPECT_EQ(kept.told, theirs.told);
+}
+
+// A job is told by one program: a start takes a kept job unless another
+// program that is open follows it. A program on this computer is asked;
+// one on another computer cannot be, and keeps its job. Once the program
+// that followed a job has ended, the next start takes it.
+TEST_F(JobRecord, AStartTakesOnlyTheJobsNoOpenProgramFollows)
+{
+    pid_t open = printtest::StartProcess({"sleep", "600"}, "/dev/null");
+    pid_t ended = printtest::StartProcess({"sleep", "600"}, "/dev/null");
+    ASSERT_GT(open, 0);
+    ASSERT_GT(ended, 0);
+    const std::string openProgram = printing::RunningProgram(open);
+    const std::string endedProgram = printing::RunningProgram(ended);
+    ASSERT_FALSE(openProgram.empty());
+    ASSERT_NE(openProgram, endedProgram);
+    printtest::EndProcess(ended);
+    EXPECT_EQ(printing::RunningProgram(ended), "") << "an ended process is no program";
+    const std::string me = printing::RunningProgram(::getpid());
+
+    const struct {
+        const char* name;
+        std::string followedBy;
+        bool taken;
+    } cases[] = {
+        {"followed by none", "", true},
+        {"followed by a program that ended", endedProgram, true},
+        {"followed by this program", me, true},
+        {"followed by an open program", openProgram, false},
+        {"followed by a program of another computer",
+         "another-computer " + openProgram.substr(openProgram.find(' ') + 1), false},
+        {"followed by a program of an earlier boot", printing::ThisComputer() + " 0-0-0 " + std::to_string(open) +
+                                                           openProgram.substr(openProgram.rfind(' ')), true},
+    };
+    std::vector<RecordedJob> jobs;
+    for (const auto& c : cases) {
+        RecordedJob j = Job(static_cast<int>(jobs.size()) + 1);
+        j.followedBy = c.followedBy;
+        jobs.push_back(j);
+    }
+    WriteRecord(jobs);
+    printing::TakeJobsKeptAtStart();
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(printing::OwnJob(jobs[i].jobUuid), cases[i].taken);
+        EXPECT_EQ(InFile(jobs[i].jobUuid).followedBy, cases[i].taken ? me : cases[i].followedBy);
+    }
+
+    printtest::EndProcess(open);
+    printing::TakeJobsKeptAtStart();
+    EXPECT_TRUE(printing::OwnJob(jobs[3].jobUuid)) << "the open program ended";
+    EXPECT_FALSE(printing::OwnJob(jobs[4].jobUuid)) << "another computer's program is not seen to end";
+}
+
+// A program that ends lets go of the jobs it tells of, and of no other
+// program's: a program on another computer, which cannot see it end, takes
+// them at its next start.
+TEST_F(JobRecord, AProgramThatEndsLetsGoOfItsJobsOnly)
+{
+    pid_t other = printtest::StartProcess({"sleep", "600"}, "/dev/null");
+    ASSERT_GT(other, 0);
+    RecordedJob theirs = Job(2);
+    theirs.followedBy = printing::RunningProgram(other);
+    WriteRecord({theirs});
+    printing::RecordJob(Job(1));
+    ASSERT_EQ(InFile(Job(1).jobUuid).followedBy, printing::RunningProgram(::getpid()));
+
+    printing::LetGoOfFollowedJobs();
+    EXPECT_EQ(InFile(Job(1).jobUuid).followedBy, "");
+    EXPECT_EQ(InFile(theirs.jobUuid).followedBy, theirs.followedBy);
+    printtest::EndProcess(other);
+}
+
+// A server recorded without its port is at the default port, whatever
+// port the thread talked to before; a recorded port is kept; none recorded
+// is the server of the moment.
+TEST(RecordedServer, AServerWithoutItsPortIsAtTheDefaultPort)
+{
+    const struct {
+        const char* recorded;
+        const char* reached;
+    } cases[] = {
+        {"printhost", "printhost:631"},
+        {"printhost:8631", "printhost:8631"},
+        {"127.0.0.1", "127.0.0.1:631"},
+        {"[::1]", "[::1]:631"},
+        {"::1", "[::1]:631"},
+        {"[fd00::5]:8631", "[fd00::5]:8631"},
+        {"/run/kv/cups.sock", "/run/kv/cups.sock"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        EXPECT_EQ(printing::WithDefaultPort(c.recorded), c.reached);
+        std::string got;
+        std::thread([&] {
+            printing::GuardThread(nullptr, "127.0.0.1:18331");
+            printing::ReachServer(c.recorded);
+            got = printing::ServerAsReached();
+        }).join();
+        EXPECT_EQ(got, c.reached);
+    }
+    const char* setting = std::getenv("CUPS_SERVER");
+    ::setenv("CUPS_SERVER", "/run/kv/of-the-moment.sock", 1);
+    std::string got;
+    std::thread([&] {
+        printing::GuardThread(nullptr, "127.0.0.1:18331");
+        printing::ReachServer("");
+        got = printing::ServerAsReached();
+    }).join();
+    if (setting) ::setenv("CUPS_SERVER", setting, 1);
+    else ::unsetenv("CUPS_SERVER");
+    EXPECT_EQ(got, "/run/kv/of-the-moment.sock");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 // leaves the other servers' jobs to be asked about; the question of a print
 // names the printer it goes to (the default one when nothing was chosen) and
 // only the earlier jobs on that printer, once; a print the user declines
-// says so.
+// says so. An earlier job stays until the server says what became of it or
+// takes the print made again over it; another computer's job and another
+// open program's are left to them; a server kept without its port is at
+// the default port.
 #include "printing/conversation.h"
 #include "printing/job_follower.h"
 #include "printing/job_record.h"
@@ -13,8 +16,12 @@
 #include "tests/printing/print_commands.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
+#include "tests/printing/processes.h"
 #include "tests/printing/setup_driver.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -27,7 +34,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -325,13 +335,225 @@ TEST_F(EarlierJobs, AJobSettledMeanwhileIsNotBroughtBackByALook)
     job.jobUuid = printing::NewJobUuid();
     job.jobId = 7;
     printing::RecordJob(job);
-    job.told = {"用紙がありません"};
+    printing::NoteTold(job.jobUuid, {"用紙がありません"});
     EXPECT_TRUE(printing::UpdateRecordedJob(job));
+    job.told = {"用紙がありません"};
     ASSERT_EQ(printing::RecordedJobs().size(), 1u);
     EXPECT_EQ(printing::RecordedJobs()[0].told, job.told) << "what was told is kept with the job";
     printing::SettleJob(job.jobUuid);
     EXPECT_FALSE(printing::UpdateRecordedJob(job));
     EXPECT_FALSE(Recorded(job.jobUuid));
+}
+
+// The record as another program wrote it (another computer's, or one that
+// follows its jobs itself).
+void WriteRecord(const std::vector<printing::RecordedJob>& jobs)
+{
+    QJsonArray list;
+    for (const printing::RecordedJob& j : jobs) {
+        QJsonObject o;
+        o["server"] = QString::fromStdString(j.server);
+        o["printer"] = QString::fromStdString(j.printer);
+        o["chosen"] = QString::fromStdString(j.chosen);
+        o["printerUri"] = QString::fromStdString(j.printerUri);
+        o["jobName"] = QString::fromStdString(j.jobName);
+        o["jobUuid"] = QString::fromStdString(j.jobUuid);
+        o["user"] = QString::fromStdString(j.requestingUser);
+        o["jobId"] = j.jobId;
+        o["serverTime"] = 0.0;
+        if (!j.computer.empty()) o["computer"] = QString::fromStdString(j.computer);
+        if (!j.followedBy.empty()) o["followedBy"] = QString::fromStdString(j.followedBy);
+        list.append(o);
+    }
+    QJsonObject root;
+    root["jobs"] = list;
+    std::ofstream(printing::JobRecordPath(), std::ios::binary) << QJsonDocument(root).toJson().toStdString();
+}
+
+// Whether the file still keeps the job, whoever's it is.
+bool InFile(const std::string& uuid)
+{
+    std::ifstream in(printing::JobRecordPath(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str().find(uuid) != std::string::npos;
+}
+
+// The print server paused (it takes links and answers nothing) until this
+// is gone, whatever becomes of the test.
+class PausedServer {
+public:
+    PausedServer() { gServer->Signal(SIGSTOP); }
+    ~PausedServer() { Resume(); }
+    PausedServer(const PausedServer&) = delete;
+    PausedServer& operator=(const PausedServer&) = delete;
+    void Resume()
+    {
+        if (paused_) gServer->Signal(SIGCONT);
+        paused_ = false;
+    }
+
+private:
+    bool paused_ = true;
+};
+
+// 計算書 waits on a stopped queue; the server goes away, or falls silent;
+// the same report printed then cannot go, whatever the user said to a
+// question before it. The waiting job is kept: once the server is back,
+// the same report asks about it again, and いいえ leaves one job.
+TEST_F(EarlierJobs, APrintThatCouldNotGoKeepsTheQuestionOfTheNext)
+{
+    printing::SetPatience(4s);
+    for (const bool gone : {true, false}) {
+        SCOPED_TRACE(gone ? "the server gone" : "the server silent");
+        Command(std::string("cancel -a ") + kStoppedA);
+        const int before = gServer->NewestJob(kStoppedA);
+        PrintOn(kStoppedA);
+        const int job = gServer->NewestJob(kStoppedA);
+        ASSERT_GT(job, before) << Told();
+        ASSERT_EQ(printing::RecordedJobs().size(), 1u);
+        const std::string uuid = printing::RecordedJobs()[0].jobUuid;
+        {
+            std::optional<PausedServer> paused;
+            if (gone) gServer->Kill();
+            else paused.emplace();
+            script.answers = {ui::Answer::Yes};
+            PrintOn(kStoppedA);
+            EXPECT_FALSE(script.messages.empty()) << "the print that could not go is told";
+            EXPECT_TRUE(Recorded(uuid)) << Told();
+            if (gone) ASSERT_TRUE(gServer->Restart()) << "the print server did not start again";
+        }
+        script.answers = {ui::Answer::No};
+        PrintOn(kStoppedA);
+        EXPECT_EQ(script.questions.size(), 1u) << Told();
+        const std::string q = script.questions.empty() ? std::string() : script.questions[0];
+        EXPECT_TRUE(Contains(q, "ジョブ " + std::to_string(job))) << q;
+        EXPECT_TRUE(Contains(q, "まだ終わっていません")) << q;
+        EXPECT_TRUE(Noticed("を印刷しませんでした。")) << Told();
+        EXPECT_EQ(gServer->NewestJob(kStoppedA), job) << "one job";
+        printing::StopFollowingJobs();
+        printing::ForgetJobsOfThisRun();
+    }
+}
+
+// Another computer that shares the home folder printed the same report to
+// its own server, named as this one is (the same socket): its job, whether
+// its number came or not, is neither followed, looked for, asked about nor
+// dropped here.
+TEST_F(EarlierJobs, AnotherComputersJobOnItsOwnServerIsLeftToIt)
+{
+    PrintOn(kStoppedA);
+    ASSERT_GT(gServer->NewestJob(kStoppedA), before_) << Told();
+    ASSERT_EQ(printing::RecordedJobs().size(), 1u);
+    const printing::RecordedJob mine = printing::RecordedJobs()[0];
+    printing::StopFollowingJobs();
+    printing::ForgetJobsOfThisRun();
+    Command(std::string("cancel -a ") + kStoppedA);
+
+    for (const int number : {9999, 0}) {
+        SCOPED_TRACE(number ? "its number came" : "its answer never came");
+        printing::RecordedJob theirs = mine;
+        theirs.computer = "another-computer";
+        theirs.jobUuid = printing::NewJobUuid();
+        theirs.jobId = number;
+        WriteRecord({theirs});
+        printing::FollowJobsKeptAtStart();
+        EXPECT_EQ(printing::FollowedJobs(), 0u);
+        script.answers = {ui::Answer::No};
+        const std::size_t jobs = JobsOn(kStoppedA);
+        PrintOn(kStoppedA);
+        EXPECT_TRUE(script.questions.empty()) << script.questions.front();
+        EXPECT_FALSE(Contains(Told(), "もうありません")) << Told();
+        EXPECT_FALSE(Contains(Told(), "確かめられませんでした")) << Told();
+        EXPECT_EQ(JobsOn(kStoppedA), jobs + 1) << Told();
+        EXPECT_TRUE(InFile(theirs.jobUuid)) << "another computer's job is kept for it";
+        printing::StopFollowingJobs();
+        printing::ForgetJobsOfThisRun();
+    }
+}
+
+// A job another open program follows (a process of the test's stands for
+// it) is that program's: this one's start does not take it, nor does a look
+// at the next print, which still asks about it. Once that program has
+// ended, the next start takes it, and its cancellation is told once.
+TEST_F(EarlierJobs, AJobAnotherOpenProgramFollowsIsToldByThatOne)
+{
+    PrintOn(kStoppedA);
+    const int job = gServer->NewestJob(kStoppedA);
+    ASSERT_GT(job, before_) << Told();
+    ASSERT_EQ(printing::RecordedJobs().size(), 1u);
+    printing::RecordedJob followed = printing::RecordedJobs()[0];
+    printing::StopFollowingJobs();
+    printing::ForgetJobsOfThisRun();
+
+    pid_t other = printtest::StartProcess({"sleep", "600"}, "/dev/null");
+    ASSERT_GT(other, 0);
+    followed.followedBy = printing::RunningProgram(other);
+    ASSERT_FALSE(followed.followedBy.empty());
+    WriteRecord({followed});
+
+    printing::FollowJobsKeptAtStart();
+    EXPECT_EQ(printing::FollowedJobs(), 0u) << "the start took the other program's job";
+    script.answers = {ui::Answer::No};
+    PrintOn(kStoppedA);
+    ASSERT_EQ(script.questions.size(), 1u) << Told();
+    EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job))) << script.questions[0];
+    EXPECT_EQ(printing::FollowedJobs(), 0u) << "the look took the other program's job";
+    EXPECT_FALSE(printing::OwnJob(followed.jobUuid));
+
+    printtest::EndProcess(other);
+    printing::FollowJobsKeptAtStart();
+    EXPECT_EQ(printing::FollowedJobs(), 1u);
+    script.messages.clear();
+    ASSERT_EQ(Command("cancel " + std::to_string(job)), 0);
+    const auto told = [&] {
+        return std::count_if(script.messages.begin(), script.messages.end(), [&](const auto& m) {
+            return Contains(m.text, "ジョブ " + std::to_string(job)) &&
+                   Contains(m.text, "印刷されませんでした");
+        });
+    };
+    ASSERT_TRUE(printtest::WaitFor([&] { return told() > 0; }, 30s)) << Told();
+    EXPECT_EQ(told(), 1) << Told();
+}
+
+// A record written before the port was kept names the host alone: its job
+// is looked at on that host at the default port, by the follower that
+// talked to another port just before and by the look at a print; a print to
+// the same host at another port is another server's, and asks nothing of
+// that job.
+TEST_F(EarlierJobs, AServerRecordedWithoutItsPortIsAtTheDefaultPort)
+{
+    const SilentServer standardPort(631);
+    if (!standardPort.Listening()) GTEST_SKIP() << "port 631 of the loopback is taken";
+    printing::SetPatience(3s);
+    ::setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(gPort)).c_str(), 1);
+    PrintOn(kStoppedA);
+    const int job = gServer->NewestJob(kStoppedA);
+    ASSERT_GT(job, before_) << Told();
+    ASSERT_EQ(printing::RecordedJobs().size(), 1u);
+    // The follower's thread has talked to the server's own port.
+    ASSERT_TRUE(printtest::WaitFor([] { return printing::FollowedJobs() == 1; }, 10s));
+
+    printing::RecordedJob old = printing::RecordedJobs()[0];
+    old.server = "127.0.0.1";
+    old.printerUri = "ipp://127.0.0.1/printers/" + std::string(kStoppedA);
+    old.jobUuid = printing::NewJobUuid();
+    old.told.clear();
+    printing::RecordJob(old);
+    printing::FollowJob(old, {});
+    ASSERT_TRUE(printtest::WaitFor([&] { return standardPort.Accepted() > 0; }, 20s))
+        << "the follower looked elsewhere than port 631; " << Told();
+    EXPECT_FALSE(Noticed("もうありません")) << Told();
+
+    script.answers = {ui::Answer::No};
+    const int accepted = standardPort.Accepted();
+    PrintOn(kStoppedA);
+    EXPECT_GT(standardPort.Accepted(), accepted) << "the look did not go to port 631";
+    ASSERT_EQ(script.questions.size(), 1u) << Told();
+    const std::string& q = script.questions[0];
+    EXPECT_TRUE(Contains(q, "ジョブ " + std::to_string(job))) << q;
+    EXPECT_FALSE(Contains(q, "確かめられませんでした")) << q;
+    EXPECT_TRUE(Recorded(old.jobUuid)) << "a job not asked about is kept";
 }
 
 }  // namespace
