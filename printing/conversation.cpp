@@ -7,7 +7,7 @@
 #include <cups/cups.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QEvent>
 #include <QThread>
 
 #include <atomic>
@@ -368,9 +368,9 @@ void StartWorker(const std::shared_ptr<Conversation>& c, std::function<void(Conv
 
 namespace {
 
-// The quiet start of a wait: on the window's thread the window is repainted
-// between slices (the user's input waits for the end), so that it never
-// stands still on the server.
+// The quiet start of a wait: on the window's thread what waits to be
+// repainted is repainted between slices, so that the window never stands
+// still on the server; anything else waits for the wait, as before.
 void WaitQuietlyAlive(Conversation& c)
 {
     QCoreApplication* app = QCoreApplication::instance();
@@ -381,7 +381,8 @@ void WaitQuietlyAlive(Conversation& c)
     const auto end = Clock::now() + kQuietWait;
     while (Clock::now() < end) {
         if (c.WaitQuietly(kQuietSlice)) return;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
     }
 }
 

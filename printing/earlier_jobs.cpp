@@ -323,13 +323,15 @@ std::size_t ServersBeingAsked()
     return a.servers.size();
 }
 
-void LookBesideThePrint(const std::vector<RecordedJob>& record, const std::vector<RecordedJob>& notLookedAt)
+void LookBesideThePrint(const std::vector<RecordedJob>& record, const std::vector<RecordedJob>& notLookedAt,
+                        const std::string& printServer)
 {
     for (const RecordedJob& j : notLookedAt)
         if (j.jobId > 0) FollowJob(j, {});
+    // The print's own server is heard by the print.
     std::set<std::string> servers;
     for (const RecordedJob& j : record)
-        if (OwnJob(j.jobUuid)) servers.insert(j.server);
+        if (OwnJob(j.jobUuid) && j.server != printServer) servers.insert(j.server);
     for (const std::string& server : servers) AskWhetherItAnswers(server);
 }
 

@@ -45,11 +45,13 @@ std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::
 
 // Beside a print, and never in its way: the jobs of `record` that the print
 // does not look at are followed (job_follower.h) where the server numbered
-// them, and each server of the record is asked, on a worker of its own that
-// nothing waits for, whether it answers. A server that has not answered
-// for LongSilence() (server_silence.h) lets the jobs of this run go, each
-// told once, naming the server and the job.
-void LookBesideThePrint(const std::vector<RecordedJob>& record, const std::vector<RecordedJob>& notLookedAt);
+// them (the others wait for a print of their report on their printer), and
+// each other server of the record than `printServer` is asked, on a worker
+// of its own that nothing waits for, whether it answers. A server that has
+// not answered for LongSilence() (server_silence.h) lets the jobs of this
+// run go, each told once, naming the server and the job.
+void LookBesideThePrint(const std::vector<RecordedJob>& record, const std::vector<RecordedJob>& notLookedAt,
+                        const std::string& printServer);
 
 // The servers asked now beside prints.
 std::size_t ServersBeingAsked();

@@ -13,6 +13,7 @@
 #include "printing/pdf_file.h"
 #include "printing/printers.h"
 #include "printing/requests.h"
+#include "printing/server_silence.h"
 #include "printing/submission.h"
 
 #include <algorithm>
@@ -149,7 +150,7 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
                                             "」の様子を見ています…");
         }
     } catch (const std::exception& e) {
-        LookBesideThePrint(recorded, rest);
+        LookBesideThePrint(recorded, rest, target.server);
         out.goOn = false;
         const K kind = model::KindOf(e);
         if (kind == K::PrintCancelled) {
@@ -162,11 +163,13 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
         } else {
             // The server the print goes to does not answer: that is the
             // print's failure, told once.
+            if (Unanswered(e)) ServerSilent(target.server);
             TellFailureOfPrint(e, words, chosen);
         }
         return out;
     }
-    LookBesideThePrint(recorded, rest);
+    if (!earlier.empty()) ServerAnswered(target.server);
+    LookBesideThePrint(recorded, rest, target.server);
     const std::string look = "プリンタのジョブ一覧か印刷物を確かめてください。";
     std::vector<std::string> asked;  // of the one question
     std::vector<std::string> told;   // of the one message

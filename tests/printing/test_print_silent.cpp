@@ -397,7 +397,7 @@ TEST_F(SilentServers, TheWaitNamesWhatItWaitsForAndCountsDownToItsEnd)
     EXPECT_TRUE(Contains(w.said.front().status, "プリンタ「kv-far」")) << w.said.front().status;
     const auto zero = std::find_if(w.said.begin(), w.said.end(), [](const WatchingUi::Said& s) { return Contains(s.status, "あと 0 秒"); });
     if (zero != w.said.end()) {
-        EXPECT_LT(w.end - zero->at, 1500ms) << "the countdown said 0 long before the wait ended";
+        EXPECT_LT(w.end - zero->at, 900ms) << "the countdown said 0 long before the wait ended";
     }
     const std::string& last = w.said.back().status;
     EXPECT_TRUE(Contains(last, "あと 0 秒") || Contains(last, "あと 1 秒")) << "the wait ended before its countdown: " << last;
