@@ -253,7 +253,7 @@ std::string ServerWords(const std::string& server)
 std::string LongWords(std::chrono::seconds silence)
 {
     const long long days = silence.count() / (24 * 60 * 60);
-    return days > 0 ? std::to_string(days) + " 日以上" : std::string("長いあいだ");
+    return days > 0 ? " " + std::to_string(days) + " 日以上" : std::string("長いあいだ");
 }
 
 // The jobs of this run on a server that has been silent too long leave the
