@@ -1,9 +1,9 @@
 // The look at the next print: what the server the print goes to says now of
 // the jobs of the record (job_record.h) that the print may copy; the others
-// are left to be followed beside it. A job whose answer never came is looked for among
-// the user's jobs by its identity alone, the newest first, however many jobs
-// the server keeps; a job the server accepted is asked by its number and
-// checked by its identity.
+// are left to be followed beside it. A job whose answer never came is looked
+// for among the user's jobs by its identity alone, the newest first, however
+// many jobs the server keeps; a job the server accepted is asked by its
+// number and checked by its identity.
 #pragma once
 
 #include "printing/job_look.h"
