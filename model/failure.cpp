@@ -116,8 +116,11 @@ std::string KindText(FailureKind kind, const FailureValues& v)
     case K::PrintServerDown:
         return "プリントサーバー（CUPS）が動いていません。プリントサーバーを起動するか、コンピューターを管理している人に問い合わせてください。";
     case K::PrinterGone:
-        return "プリンタ" + PrinterOf(v) +
-               "がプリントサーバーにありません（削除されたか、名前が変わりました）。ﾌﾟﾘﾝﾀ設定でプリンタを選び直してください。";
+        // The server reached now may not be the one it was chosen on.
+        return "プリンタ" + PrinterOf(v) + "は、" +
+               (v.host.empty() ? std::string("このコンピューターのプリントサーバー") : "プリントサーバー「" + v.host + "」") +
+               "にありません" + (v.chosenOn.empty() ? std::string() : "（プリントサーバー「" + v.chosenOn + "」で選んだプリンタです）") +
+               "。そのプリンタのあるプリントサーバーにつないで印刷するか、ﾌﾟﾘﾝﾀ設定でプリンタを選び直してください。";
     case K::PrintTooLarge:
         return "プリントサーバーが印刷データを受け取れませんでした（データが大きすぎるか、プリントサーバーの空きが足りません）。"
                "印刷する柱を分けて印刷するか、プリントサーバーを管理している人に問い合わせてください。";

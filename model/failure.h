@@ -53,7 +53,7 @@ enum class FailureKind {
     PrintServerLost,    // the link to the print server broke
     PrintInterrupted,   // the program stopped waiting for the print server (it ends)
     PrintServerDown,    // nothing listens where the print server should be
-    PrinterGone,        // `printer` is not on the print server
+    PrinterGone,        // `printer` is not on the print server reached (`host`; empty: this computer's); `chosenOn`
     PrintTooLarge,      // the print server could not take the document (its limit, a full spool)
     PrintCancelled,     // the user gave the wait up with 中止
     NoPrinterInstalled,
@@ -100,6 +100,7 @@ struct FailureValues {
     long pid = 0;
     std::string user;
     std::string host;
+    std::string chosenOn;  // the print server a printer was chosen on, where known
 
     static FailureValues File(std::string path)
     {

@@ -6,10 +6,16 @@
 
 #include <cups/cups.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace printing {
@@ -22,11 +28,13 @@ using K = model::FailureKind;
 std::atomic<long long> gPatienceMs{10000};
 
 // A quick answer is waited for without the wait window, which would only
-// flash.
+// flash; the window's thread goes on painting meanwhile, a slice at a time.
 constexpr milliseconds kQuietWait{300};
-// The waiting thread's backstop past the patience: only a wait of the
-// library's outside the worker's poll reaches it.
-constexpr milliseconds kBackstop{5000};
+constexpr milliseconds kQuietSlice{20};
+// The waiting thread's backstop past the patience: the worker stops at its
+// next poll once silent that long, which may come a little later; the wait
+// ends this much later at the latest.
+constexpr milliseconds kBackstop{1000};
 
 // The password the library is handed stays valid until the next question
 // on the same thread; it is overwritten then and when the thread ends.
@@ -293,10 +301,10 @@ void Conversation::Answer(std::optional<Credentials> answer)
     cv_.notify_all();
 }
 
-void Conversation::WaitQuietly(std::chrono::milliseconds bound)
+bool Conversation::WaitQuietly(std::chrono::milliseconds bound)
 {
     std::unique_lock lock(m_);
-    cv_.wait_for(lock, bound, [&] { return done_ || (question_ && !questionTaken_); });
+    return cv_.wait_for(lock, bound, [&] { return done_ || (question_ && !questionTaken_); });
 }
 
 // ---- Threads ----
@@ -358,13 +366,35 @@ void StartWorker(const std::shared_ptr<Conversation>& c, std::function<void(Conv
     });
 }
 
+namespace {
+
+// The quiet start of a wait: on the window's thread what waits to be
+// repainted is repainted between slices, so that the window never stands
+// still on the server; anything else waits for the wait, as before.
+void WaitQuietlyAlive(Conversation& c)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        c.WaitQuietly(kQuietWait);
+        return;
+    }
+    const auto end = Clock::now() + kQuietWait;
+    while (Clock::now() < end) {
+        if (c.WaitQuietly(kQuietSlice)) return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    }
+}
+
+}  // namespace
+
 void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Conversation&)> work,
               const std::function<bool(Stop)>& onGiveUp)
 {
     auto failure = std::make_shared<std::exception_ptr>();
     RunWorker(c, true, std::move(work), [failure](std::exception_ptr e) { *failure = std::move(e); });
 
-    c->WaitQuietly(kQuietWait);
+    WaitQuietlyAlive(*c);
     ui::WaitEnd end = ui::WaitEnd::Finished;
     bool backstop = false;
     if (!c->Done()) {
@@ -382,7 +412,7 @@ void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Convers
             // The worker decides silence at its patience; this only ends a
             // library wait that does not poll it. An open question is the
             // user's time, up to the moment the worker has the answer.
-            backstop = !asking && c->Silence() > c->patience + kBackstop;
+            backstop = !asking && c->Silence() >= c->patience + kBackstop;
             return backstop;
         };
         request.status = [&] {
@@ -390,9 +420,11 @@ void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Convers
             const Clock::duration silence = c->Silence();
             const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(silence);
             if (!asking && quiet >= std::min<milliseconds>(std::chrono::seconds(2), c->patience / 3)) {
-                const auto left = std::chrono::duration_cast<std::chrono::seconds>(c->patience - silence);
+                // Whole seconds left, rounded up: 0 once the patience is
+                // spent, as the wait ends.
+                const auto left = std::chrono::duration_cast<milliseconds>(c->patience - silence).count();
                 text += "\n応答を待っています（" + std::to_string(quiet.count()) + " 秒）。あと " +
-                        std::to_string(std::max<long long>(0, left.count())) + " 秒で応答がなければ中止します。";
+                        std::to_string(std::max<long long>(0, (left + 999) / 1000)) + " 秒で応答がなければ中止します。";
             }
             return text;
         };
@@ -416,7 +448,8 @@ void Converse(const std::shared_ptr<Conversation>& c, std::function<void(Convers
         throw model::Failure(K::PrintCancelled, "print: the user gave the wait up while: " + status);
     if (end == ui::WaitEnd::Ended)
         throw model::Failure(K::PrintInterrupted, "print: the program ends; the wait was given up while: " + status);
-    throw model::Failure(K::PrintServerSilent, "print server: the worker did not stop at its patience while: " + status);
+    throw model::Failure(K::PrintServerSilent, "print server: no sign of life within " +
+                                                   std::to_string((c->patience + kBackstop).count()) + " ms while: " + status);
 }
 
 // ---- Link ----
@@ -428,24 +461,77 @@ void Bound(http_t* http, Conversation& talk)
 
 void Bound(http_t* http, Conversation& talk, double seconds) { httpSetTimeout(http, seconds, Poll, &talk); }
 
+namespace {
+
+struct AddressesFree {
+    void operator()(http_addrlist_t* p) const { httpAddrFreeList(p); }
+};
+using Addresses = std::unique_ptr<http_addrlist_t, AddressesFree>;
+
+// The server's addresses. The system's lookup of a name has no bound of
+// ours (a resolver that never answers holds it for many seconds), so it
+// runs on a thread of its own and is waited for only within the
+// conversation's patience; one that outlives it ends alone.
+Addresses LookUp(Conversation& talk, const std::string& server, int port)
+{
+    const std::string service = std::to_string(port);
+    // A socket and an address need no lookup.
+    if (server.empty() || server[0] == '/') return Addresses(httpAddrGetList(server.c_str(), AF_UNSPEC, service.c_str()));
+    struct Lookup {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        bool givenUp = false;
+        http_addrlist_t* list = nullptr;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, server, service] {
+        http_addrlist_t* list = httpAddrGetList(server.c_str(), AF_UNSPEC, service.c_str());
+        std::lock_guard lock(lookup->m);
+        if (lookup->givenUp) {
+            httpAddrFreeList(list);
+            return;
+        }
+        lookup->list = list;
+        lookup->done = true;
+        lookup->cv.notify_all();
+    }).detach();
+    std::unique_lock lock(lookup->m);
+    while (!lookup->cv.wait_for(lock, milliseconds(50), [&] { return lookup->done; })) {
+        lock.unlock();
+        const bool keep = talk.KeepWaiting();
+        lock.lock();
+        if (!keep && !lookup->done) {
+            lookup->givenUp = true;
+            throw FailureOfStop(talk, "looking up the print server's name \"" + server + "\"");
+        }
+    }
+    return Addresses(lookup->list);
+}
+
+}  // namespace
+
 Link::Link(Conversation& talk) : talk_(talk)
 {
     if (talk_.Abandoned()) throw FailureOfStop(talk_, "connecting");
     const auto start = Clock::now();
     const http_encryption_t wanted = cupsEncryption();
+    const std::string server = cupsServer();
+    const Addresses addresses = LookUp(talk_, server, ippPort());
     for (;;) {
         const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+        if (!addresses) throw ConnectFailure(EHOSTUNREACH, took, talk_.patience);
         errno = 0;
         // The link is made plain and encrypted afterwards, where the time-out
         // callback bounds the handshake too.
-        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
+        http_ = httpConnect2(server.c_str(), ippPort(), addresses.get(), AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1,
                              static_cast<int>(std::max<long long>(1, (talk_.patience - took).count())),
                              talk_.CancelFlag());
         if (http_) break;
         const int err = errno;
         if (talk_.Abandoned()) throw FailureOfStop(talk_, "connecting");
         const auto now = std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-        const int why = now + milliseconds(100) < talk_.patience ? ConnectError(cupsServer(), ippPort()) : 0;
+        const int why = now + milliseconds(100) < talk_.patience ? ConnectError(server.c_str(), addresses.get()) : 0;
         // A server whose queue of links is full now may take one in a
         // moment: it has the patience to.
         if (why == EAGAIN || why == EWOULDBLOCK) {

@@ -109,8 +109,9 @@ public:
     void OnQuestion(std::function<void()> notify);
     // Whether a waiting side other than Converse's answers its questions.
     bool HeardElsewhere() const;
-    // Waits up to `bound` for the work to end or a question to come.
-    void WaitQuietly(std::chrono::milliseconds bound);
+    // Waits up to `bound` for the work to end or a question to come; true
+    // when one of them came.
+    bool WaitQuietly(std::chrono::milliseconds bound);
 
     const std::chrono::milliseconds patience;
 

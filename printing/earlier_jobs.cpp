@@ -6,7 +6,13 @@
 
 #include <cups/cups.h>
 
+#include "platform/ui/ui.h"
 #include "printing/destinations.h"
+#include "printing/job_follower.h"
+#include "printing/server_silence.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <cstring>
@@ -84,12 +90,11 @@ std::vector<Listed> ListJobs(Link& link, const RecordedJob& u, std::vector<const
 // the jobs' identities only of as many jobs as it loads (cupsd: the oldest
 // 500): the numbers of all are listed first, then the newest are asked for
 // their identity.
-EarlierJob LookForUncertain(Link& link, const RecordedJob& u)
+EarlierJob LookForUncertain(Link& link, const RecordedJob& u, const std::string& say)
 {
     EarlierJob e;
     e.sent = u;
     const Step step{"looking for job " + u.jobUuid + " (\"" + u.jobName + "\")", u.printer};
-    const std::string say = "前回の印刷「" + u.jobName + "」を探しています…";
     std::vector<Listed> all = ListJobs(link, u, {"job-id", "job-state"}, 0, step, say);
     std::sort(all.begin(), all.end(), [](const Listed& a, const Listed& b) { return a.jobId > b.jobId; });
     if (all.size() > kNewestLookedAt) all.resize(kNewestLookedAt);
@@ -126,7 +131,7 @@ EarlierJob LookForUncertain(Link& link, const RecordedJob& u)
     return e;
 }
 
-EarlierJob LookFor(Link& link, const RecordedJob& u)
+EarlierJob LookFor(Link& link, const RecordedJob& u, const std::string& say)
 {
     EarlierJob e;
     if (u.jobId > 0) {
@@ -134,11 +139,11 @@ EarlierJob LookFor(Link& link, const RecordedJob& u)
         e.found = EarlierJob::Found::Yes;
         e.job = u.jobId;
     } else {
-        e = LookForUncertain(link, u);
+        e = LookForUncertain(link, u, say);
     }
     e.accepted = u.jobId > 0;
     if (e.found != EarlierJob::Found::Yes) return e;
-    e.status = ReadJobStatus(link, e.sent, "前回の印刷「" + u.jobName + "」の様子を見ています…");
+    e.status = ReadJobStatus(link, e.sent, say);
     // Found once by its identity, a job is asked by its number.
     if (!e.status.shown) e.found = u.jobId > 0 ? EarlierJob::Found::Gone : EarlierJob::Found::No;
     return e;
@@ -160,6 +165,8 @@ std::string StateWords(const JobStatus& status)
 
 namespace {
 
+using K = model::FailureKind;
+
 // A job the server was not asked about, with why.
 EarlierJob NotAsked(const RecordedJob& u, const std::exception& why)
 {
@@ -171,129 +178,51 @@ EarlierJob NotAsked(const RecordedJob& u, const std::exception& why)
     return e;
 }
 
+// What a worker learns, read by the caller once it is done.
+template <typename T>
+struct Shared {
+    std::mutex m;
+    T value{};
+};
+
 }  // namespace
 
-namespace {
-
-// A server that did not answer the last look is given this long at the next
-// one: it holds the print a moment, not the whole patience every time.
-constexpr std::chrono::milliseconds kShortBound{3000};
-
-struct ServerMemory {
-    std::mutex m;
-    std::set<std::string> failed;  // servers whose last look went unanswered
-};
-ServerMemory& Servers()
+bool Unanswered(const std::exception& e)
 {
-    // Never destroyed: a worker may outlive everything else.
-    static auto* memory = new ServerMemory;
-    return *memory;
-}
-
-bool FailedBefore(const std::string& server)
-{
-    ServerMemory& s = Servers();
-    std::lock_guard lock(s.m);
-    return s.failed.count(server) > 0;
-}
-
-void Remember(const std::string& server, bool failed)
-{
-    ServerMemory& s = Servers();
-    std::lock_guard lock(s.m);
-    if (failed) s.failed.insert(server);
-    else s.failed.erase(server);
-}
-
-// 中止 and the program's end are the print's, not the look's.
-bool EndsThePrint(const std::exception& e)
-{
-    const model::FailureKind kind = model::KindOf(e);
-    return kind == model::FailureKind::PrintCancelled || kind == model::FailureKind::PrintInterrupted;
-}
-
-// A server gave no answer: it is not there, or not there for us now.
-bool Unanswered(model::FailureKind kind)
-{
-    using K = model::FailureKind;
+    const K kind = model::KindOf(e);
     return kind == K::PrintServerSilent || kind == K::PrintServerDown || kind == K::PrintServerLost;
 }
 
-// The jobs of one server, looked at on a conversation of its own, bounded by
-// its own patience. What it answered for before it fell silent is kept.
-std::vector<EarlierJob> LookOnServer(const std::string& server, const std::vector<RecordedJob>& jobs)
-{
-    const std::chrono::milliseconds bound = FailedBefore(server) ? std::min(Patience(), kShortBound) : Patience();
-    auto talk = std::make_shared<Conversation>(bound);
-    talk->Say("前回の印刷を探しています…");
-    struct Looked {
-        std::mutex m;
-        std::vector<EarlierJob> jobs;
-    };
-    auto looked = std::make_shared<Looked>();
-    bool unanswered = false;
-    try {
-        // The worker keeps its own copies: it may outlive this call.
-        Converse(talk, [server, jobs, looked](Conversation& c) {
-            ReachServer(server);
-            for (const RecordedJob& u : jobs) {
-                EarlierJob e;
-                try {
-                    Link link(c);
-                    e = LookFor(link, u);
-                } catch (const model::Failure& f) {
-                    // 中止 and a silent server end this server's look.
-                    if (c.StoppedBy() != Stop::None) throw;
-                    model::LogFailure(f);
-                    e = NotAsked(u, f);
-                    if (Unanswered(f.kind())) {
-                        Remember(server, true);
-                        // The rest of its jobs would wait for the same.
-                        std::lock_guard lock(looked->m);
-                        if (c.Abandoned()) return;
-                        looked->jobs.push_back(e);
-                        for (std::size_t i = looked->jobs.size(); i < jobs.size(); ++i)
-                            looked->jobs.push_back(NotAsked(jobs[i], f));
-                        return;
-                    }
-                }
-                std::lock_guard lock(looked->m);
-                if (c.Abandoned()) return;
-                looked->jobs.push_back(std::move(e));
-            }
-        });
-    } catch (const std::exception& e) {
-        if (EndsThePrint(e)) throw;
-        model::LogFailure(e);
-        unanswered = true;
-        std::lock_guard lock(looked->m);
-        // What the worker had not looked at when the server fell silent.
-        for (std::size_t i = looked->jobs.size(); i < jobs.size(); ++i) looked->jobs.push_back(NotAsked(jobs[i], e));
-    }
-    std::lock_guard lock(looked->m);
-    if (unanswered) Remember(server, true);
-    else if (std::none_of(looked->jobs.begin(), looked->jobs.end(),
-                          [](const EarlierJob& e) { return e.found == EarlierJob::Found::NotAsked; }))
-        Remember(server, false);
-    return looked->jobs;
-}
-
-}  // namespace
-
-std::vector<EarlierJob> LookAtEarlierJobs(const std::vector<RecordedJob>& jobs)
+std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::vector<RecordedJob>& jobs,
+                                          const std::string& say)
 {
     if (jobs.empty()) return {};
-    // Each server on its own: one that does not answer makes only its own
-    // jobs not asked.
-    std::vector<std::string> servers;
-    for (const RecordedJob& u : jobs)
-        if (std::find(servers.begin(), servers.end(), u.server) == servers.end()) servers.push_back(u.server);
+    auto talk = std::make_shared<Conversation>(Patience());
+    talk->Say(say);
+    auto looked = std::make_shared<Shared<std::vector<EarlierJob>>>();
+    // The worker keeps its own copies: it may outlive this call.
+    Converse(talk, [server, jobs, looked, say](Conversation& c) {
+        ReachServer(server);
+        for (const RecordedJob& u : jobs) {
+            EarlierJob e;
+            try {
+                Link link(c);
+                e = LookFor(link, u, say);
+            } catch (const model::Failure& f) {
+                // 中止 and a server that does not answer end the look.
+                if (c.StoppedBy() != Stop::None || Unanswered(f)) throw;
+                model::LogFailure(f);
+                e = NotAsked(u, f);
+            }
+            std::lock_guard lock(looked->m);
+            if (c.Abandoned()) return;
+            looked->value.push_back(std::move(e));
+        }
+    });
     std::vector<EarlierJob> out;
-    for (const std::string& server : servers) {
-        std::vector<RecordedJob> mine;
-        std::copy_if(jobs.begin(), jobs.end(), std::back_inserter(mine),
-                     [&](const RecordedJob& u) { return u.server == server; });
-        for (EarlierJob& e : LookOnServer(server, mine)) out.push_back(std::move(e));
+    {
+        std::lock_guard lock(looked->m);
+        out = looked->value;
     }
     for (const EarlierJob& e : out) {
         if (e.found == EarlierJob::Found::NotAsked) continue;
@@ -304,29 +233,149 @@ std::vector<EarlierJob> LookAtEarlierJobs(const std::vector<RecordedJob>& jobs)
     return out;
 }
 
-PrintTarget WhereThePrintGoes(const std::string& chosen)
+namespace {
+
+constexpr const char* kTitle = "印刷";
+
+// The servers asked now beside a print: one question at a time each.
+struct Asking {
+    std::mutex m;
+    std::set<std::string> servers;
+};
+Asking& AskingNow()
+{
+    // Never destroyed: a worker may outlive everything else.
+    static auto* asking = new Asking;
+    return *asking;
+}
+
+std::string ServerWords(const std::string& server)
+{
+    const std::string shown = ServerShown(server);
+    return shown.empty() ? std::string("このコンピューターのプリントサーバー") : "プリントサーバー「" + shown + "」";
+}
+
+std::string LongWords(std::chrono::seconds silence)
+{
+    const long long days = silence.count() / (24 * 60 * 60);
+    return days > 0 ? " " + std::to_string(days) + " 日以上" : std::string("長いあいだ");
+}
+
+// The jobs of this run on a server that has been silent too long leave the
+// record, and the user is told once which they are.
+void LetGoOfJobsOf(const std::string& server)
+{
+    std::vector<std::string> which;
+    for (const RecordedJob& j : RecordedJobs()) {
+        if (j.server != server || !OwnJob(j.jobUuid)) continue;
+        which.push_back("前回の印刷「" + j.jobName + "」（プリンタ「" + j.printer + "」" +
+                        (j.jobId > 0 ? "のジョブ " + std::to_string(j.jobId) : std::string("に送ったもの")) + "）");
+        SettleJob(j.jobUuid);
+    }
+    if (which.empty()) return;
+    std::string jobs;
+    for (const std::string& w : which) jobs += (jobs.empty() ? "" : "、") + w;
+    const std::string text = ServerWords(server) + "が" + LongWords(LongSilence()) + "応答しないため、" + jobs +
+                             "の様子を見るのをやめました。印刷されたかどうかは、プリンタで確かめてください。";
+    model::LogFailure(std::runtime_error("print server \"" + server + "\": silent too long; its jobs were let go"));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app, [text] { ui::Current().message(text, kTitle, ui::MessageKind::Warning); }, Qt::QueuedConnection);
+}
+
+// Asks the server whether it answers, on a worker nothing waits for.
+void AskWhetherItAnswers(const std::string& server)
+{
+    {
+        Asking& a = AskingNow();
+        std::lock_guard lock(a.m);
+        if (!a.servers.insert(server).second) return;
+    }
+    auto talk = std::make_shared<Conversation>(Patience());
+    StartWorker(talk, [server](Conversation& c) {
+        bool silent = false;
+        try {
+            ReachServer(server);
+            Link link(c);
+            ipp_t* request = NewRequest(IPP_OP_CUPS_GET_DEFAULT, {});
+            static const char* const wanted[] = {"printer-name"};
+            ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+            Ask(link, request, "/", Step{"asking whether the server answers", {}}, {});
+        } catch (const std::exception& e) {
+            // Any answer, a refusal too, is one.
+            silent = Unanswered(e);
+            if (silent) model::LogFailure(e);
+        }
+        if (silent) ServerSilent(server);
+        else ServerAnswered(server);
+        if (silent) {
+            const std::optional<std::time_t> since = SilentSince(server);
+            if (since && std::time(nullptr) - *since >= LongSilence().count()) LetGoOfJobsOf(server);
+        }
+        Asking& a = AskingNow();
+        std::lock_guard lock(a.m);
+        a.servers.erase(server);
+    });
+}
+
+}  // namespace
+
+std::size_t ServersBeingAsked()
+{
+    Asking& a = AskingNow();
+    std::lock_guard lock(a.m);
+    return a.servers.size();
+}
+
+void LookBesideThePrint(const std::vector<RecordedJob>& record, const std::vector<RecordedJob>& notLookedAt,
+                        const std::string& printServer)
+{
+    for (const RecordedJob& j : notLookedAt)
+        if (j.jobId > 0) FollowJob(j, {});
+    // The print's own server is heard by the print.
+    std::set<std::string> servers;
+    for (const RecordedJob& j : record)
+        if (OwnJob(j.jobUuid) && j.server != printServer) servers.insert(j.server);
+    for (const std::string& server : servers) AskWhetherItAnswers(server);
+}
+
+std::string ServerOfPrints()
+{
+    // A new thread's, as the user's settings give it.
+    std::string server;
+    std::thread([&server] { server = ServerAsReached(); }).join();
+    return server;
+}
+
+PrintTarget WhereThePrintGoes(const std::string& chosen, const std::string& say)
 {
     PrintTarget target;
     target.printer = chosen;
-    // The server a print's worker reaches: a new thread's, as the user's
-    // settings give it.
-    std::thread([&target] { target.server = ServerAsReached(); }).join();
-    if (!chosen.empty() || FailedBefore(target.server)) return target;
+    target.server = ServerOfPrints();
+    if (!chosen.empty()) return target;
     try {
-        target.printer = Converse<std::string>("プリンタを確かめています…", [server = target.server](Conversation& c) {
+        target.printer = Converse<std::string>(say, [server = target.server](Conversation& c) {
             cupsSetServer(server.empty() ? nullptr : server.c_str());
             Link link(c);
             cups_dest_t* dest = NamedDest(link, "", "");
-            if (!dest) return std::string();
+            if (!dest) {
+                // The library says "not found" whatever happened: the link
+                // tells whether the server answered at all.
+                if (c.StoppedBy() != Stop::None) throw FailureOfStop(c, "finding the default printer");
+                if (httpGetStatus(link.get()) != HTTP_STATUS_OK)
+                    throw NoAnswerFailure(Step{"finding the default printer", {}}, link.get(), c);
+                return std::string();
+            }
             std::string name = NameOf(*dest);
             cupsFreeDests(1, dest);
             return name;
         });
     } catch (const std::exception& e) {
-        if (EndsThePrint(e)) throw;
-        // The print itself tells what it meets; the look goes on not knowing.
+        const K kind = model::KindOf(e);
+        if (kind == K::PrintCancelled || kind == K::PrintInterrupted || Unanswered(e)) throw;
+        // The print itself tells what it meets.
         model::LogFailure(e);
-        if (Unanswered(model::KindOf(e))) Remember(target.server, true);
     }
     return target;
 }

@@ -1,13 +1,16 @@
-// The look at the next print: what the server says now of every job of the
-// record (job_record.h). A job whose answer never came is looked for among
-// the user's jobs by its identity alone, the newest first, however many jobs
-// the server keeps; a job the server accepted is asked by its number and
-// checked by its identity.
+// The look at the next print: what the server the print goes to says now of
+// the jobs of the record (job_record.h) that the print may copy; the others
+// are left to be followed beside it. A job whose answer never came is looked
+// for among the user's jobs by its identity alone, the newest first, however
+// many jobs the server keeps; a job the server accepted is asked by its
+// number and checked by its identity.
 #pragma once
 
 #include "printing/job_look.h"
 #include "printing/job_record.h"
 
+#include <cstddef>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -30,24 +33,46 @@ struct EarlierJob {
     std::string failure;  // NotAsked: why, as the user is told it
 };
 
-// Looks at the jobs of the record (RecordedJobs()), each server on a conversation of its
-// own (with the wait window), bounded by the patience, or a few seconds for
-// a server that did not answer the last look. What a server answered for is
-// settled and no longer kept, but a job that is not finished, which is kept
-// (with its number, once found) while nothing settled it meanwhile; what it
-// did not answer for is NotAsked, with its own server's failure, and stays.
-// Throws only when the user gave the look up (PrintCancelled) or the
-// program ends (PrintInterrupted).
-std::vector<EarlierJob> LookAtEarlierJobs(const std::vector<RecordedJob>& jobs);
+// Looks at `jobs`, all of them on `server` (the one a print goes to), on
+// one conversation with the wait window, which says `say`, bounded by the
+// patience. What the server answered for is settled and no longer kept, but
+// a job that is not finished, which is kept (with its number, once found)
+// while nothing settled it meanwhile; what it refused to tell (its queue
+// gone, not allowed) is NotAsked with why, and stays. Throws the failure of
+// a server that did not answer (nothing is settled then), PrintCancelled
+// (中止) or PrintInterrupted (the program ends).
+std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::vector<RecordedJob>& jobs,
+                                          const std::string& say);
+
+// Beside a print, and never in its way: the jobs of `record` that the print
+// does not look at are followed (job_follower.h) where the server numbered
+// them (the others wait for a print of their report on their printer), and
+// each other server of the record than `printServer` is asked, on a worker
+// of its own that nothing waits for, whether it answers. A server that has
+// not answered for LongSilence() (server_silence.h) lets the jobs of this
+// run go, each told once, naming the server and the job.
+void LookBesideThePrint(const std::vector<RecordedJob>& record, const std::vector<RecordedJob>& notLookedAt,
+                        const std::string& printServer);
+
+// The servers asked now beside prints.
+std::size_t ServersBeingAsked();
+
+// A server that gave no answer: it is not there, or not there for us now.
+bool Unanswered(const std::exception& e);
 
 // Where a print goes: the server a print's worker reaches and the printer,
-// the default one of the moment where none was chosen (empty when it could
-// not be learnt). Throws only PrintCancelled or PrintInterrupted.
+// the default one of the moment where none was chosen, learnt from that
+// server with the wait window saying `say` (empty when there is none, or
+// it could not be learnt for another reason than the server's silence).
+// Throws the failure of a server that did not answer, PrintCancelled or
+// PrintInterrupted.
 struct PrintTarget {
     std::string server;
     std::string printer;
 };
-PrintTarget WhereThePrintGoes(const std::string& chosen);
+// The server alone, as a print's worker reaches it.
+std::string ServerOfPrints();
+PrintTarget WhereThePrintGoes(const std::string& chosen, const std::string& say);
 
 // The job's state in the user's words, with what holds it; a job whose
 // printer does not answer in the words it is told with.

@@ -12,6 +12,8 @@
 #include "printing/job_follower.h"
 #include "printing/pdf_file.h"
 #include "printing/printers.h"
+#include "printing/requests.h"
+#include "printing/server_silence.h"
 #include "printing/submission.h"
 
 #include <algorithm>
@@ -101,15 +103,18 @@ struct Earlier {
     std::vector<std::string> settleOnceSent;
 };
 
+void TellFailureOfPrint(const std::exception& e, const PrintWords& words, const std::string& target);
+
 // Jobs of earlier prints that may have arrived, looked for by their
-// identity, and jobs handed over that have not printed yet. A print of the
-// same report to the printer it goes to asks first, once, naming that
-// printer and every earlier job that may come out twice (いいえ as the
-// default), while one may have arrived or waits; any other print goes on,
-// and its notice tells the earlier job's state. Whatever could not be found
+// identity, and jobs handed over that have not printed yet. Only the server
+// the print goes to is asked, and only of the same report's jobs on the
+// printer it goes to: such a print asks first, once, naming that printer
+// and every earlier job that may come out twice (いいえ as the default),
+// while one may have arrived or waits. The other jobs of the record are
+// followed beside the print, never in its way. Whatever could not be found
 // out is told once, never taken for "did not arrive", and stays to be
-// looked for unless the user chose to print again. A job that is not
-// finished is followed from here on.
+// looked for unless the user chose to print again. A server that does not
+// answer is told once, as the print's failure, with nothing asked.
 Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
 {
     Earlier out;
@@ -117,21 +122,46 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
     const std::vector<RecordedJob> recorded = RecordedJobs();
     if (recorded.empty()) return out;
     const std::string jobName = JobName(words.reportName);
-    PrintTarget target{{}, chosen};
+    PrintTarget target{ServerOfPrints(), chosen};
+    std::vector<RecordedJob> same;  // of this report on this server
+    std::vector<RecordedJob> rest;
+    for (const RecordedJob& r : recorded)
+        (r.jobName == jobName && SameServer(r.server, target.server) ? same : rest).push_back(r);
     std::vector<EarlierJob> earlier;
     try {
-        // Which printer it is matters only beside a print of the same report.
-        if (std::any_of(recorded.begin(), recorded.end(), [&](const RecordedJob& r) { return r.jobName == jobName; })) {
-            target = WhereThePrintGoes(chosen);
+        if (!same.empty()) {
+            // Which printer it is matters only beside a print of the same
+            // report on its server.
+            target = WhereThePrintGoes(chosen, "「" + jobName + "」を印刷する既定のプリンタを問い合わせています…");
             out.printTo = target.printer;
+            std::vector<RecordedJob> mine;
+            for (const RecordedJob& r : same) (SamePrint(r, target, jobName) ? mine : rest).push_back(r);
+            const std::string where = target.printer.empty() ? "既定のプリンタ" : "プリンタ「" + target.printer + "」";
+            earlier = LookAtEarlierJobs(target.server, mine,
+                                        "「" + jobName + "」を印刷する前に、" + where + "での前回の印刷「" + jobName +
+                                            "」の様子を見ています…");
         }
-        earlier = LookAtEarlierJobs(recorded);
     } catch (const std::exception& e) {
-        // 中止 or the program ends: the user knows, and nothing is printed.
-        model::LogFailure(e);
+        LookBesideThePrint(recorded, rest, target.server);
         out.goOn = false;
+        const K kind = model::KindOf(e);
+        if (kind == K::PrintCancelled) {
+            // 中止: nothing was printed, as いいえ says.
+            model::LogFailure(e);
+            out.declined = true;
+        } else if (kind == K::PrintInterrupted) {
+            // The program ends: the user knows.
+            model::LogFailure(e);
+        } else {
+            // The server the print goes to does not answer: that is the
+            // print's failure, told once.
+            if (Unanswered(e)) ServerSilent(target.server);
+            TellFailureOfPrint(e, words, chosen);
+        }
         return out;
     }
+    if (!earlier.empty()) ServerAnswered(target.server);
+    LookBesideThePrint(recorded, rest, target.server);
     const std::string look = "プリンタのジョブ一覧か印刷物を確かめてください。";
     std::vector<std::string> asked;  // of the one question
     std::vector<std::string> told;   // of the one message
@@ -219,16 +249,26 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
     return out;
 }
 
-// A print that failed, once, by its cause; 中止 says nothing more.
+// A print that failed, once, by its cause; 中止 says that nothing was
+// printed.
 void TellFailureOfPrint(const std::exception& e, const PrintWords& words, const std::string& target)
 {
     const K kind = model::KindOf(e);
     if (kind == K::PrintCancelled) {
-        // The user knows; the log keeps what the wait was for.
+        // The log keeps what the wait was for.
         model::LogFailure(e);
+        ui::Current().notice("「" + JobName(words.reportName) + "」を印刷しませんでした。");
         return;
     }
     std::string text = model::TellFailure(e, K::PrintFailed);
+    // A printer missing on the server reached now is told with the server
+    // it was chosen on, where an earlier print of it went elsewhere.
+    if (const auto* f = dynamic_cast<const model::Failure*>(&e); f && kind == K::PrinterGone && !target.empty()) {
+        model::FailureValues v = f->values();
+        for (const RecordedJob& r : RecordedJobs())
+            if (r.chosen == target && ServerShown(r.server) != v.host) v.chosenOn = ServerShown(r.server);
+        if (!v.chosenOn.empty()) text = model::FailureText(model::Failure(kind, f->what(), v));
+    }
     // A queue that refuses jobs is told by name, with the reason it was
     // given (cupsreject -r), as the set-up's list shows it.
     if (const auto* f = dynamic_cast<const model::Failure*>(&e); f && kind == K::PrintNotAccepted) {

@@ -29,6 +29,16 @@ std::string StatusText(ipp_t* answer)
 
 }  // namespace
 
+std::string ServerShown(const std::string& server)
+{
+    if (server.empty() || server[0] == '/') return {};
+    // The usual port goes without saying.
+    const std::string usual = ":" + std::to_string(IPP_PORT);
+    if (server.size() > usual.size() && server.compare(server.size() - usual.size(), usual.size(), usual) == 0)
+        return server.substr(0, server.size() - usual.size());
+    return server;
+}
+
 ipp_t* NewRequest(ipp_op_t op, const std::string& printerUri, const std::string& user)
 {
     ipp_t* request = ippNewRequest(op);
@@ -167,13 +177,17 @@ model::Failure PrintFailure(model::FailureKind kind, const std::string& printer,
     model::FailureValues v;
     switch (kind) {
     case K::PrintForbidden: v.user = cupsUser(); [[fallthrough]];
-    case K::PrinterGone:
     case K::PrintNotAccepted:
     case K::PrinterNotReady:
     case K::PrinterNeedsLocalServer:
     case K::PrintAuthFailed:
     case K::PrintEncryptionFailed:
     case K::PrintMayHaveArrived: v.printer = printer; break;
+    case K::PrinterGone:
+        // Not on the server reached now: it may be on another one.
+        v.printer = printer;
+        v.host = ServerShown(ServerAsReached());
+        break;
     case K::PrintPasswordNeeded:
         v.printer = printer;
         // A server on a local socket is this computer's.
@@ -297,7 +311,7 @@ model::Failure EncryptionFailure(Conversation& talk, http_t* http)
                                                         SystemText(httpError(http)) + ")");
 }
 
-int ConnectError(const char* server, int port)
+int ConnectError(const char* server, http_addrlist_t* list)
 {
     if (server[0] == '/') {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -310,9 +324,6 @@ int ConnectError(const char* server, int port)
         ::close(fd);
         return err;
     }
-    char portText[16];
-    std::snprintf(portText, sizeof portText, "%d", port);
-    http_addrlist_t* list = httpAddrGetList(server, AF_UNSPEC, portText);
     if (!list) return EHOSTUNREACH;
     int err = ECONNREFUSED;
     for (http_addrlist_t* a = list; a; a = a->next) {
@@ -330,7 +341,6 @@ int ConnectError(const char* server, int port)
         ::close(fd);
         if (err != ECONNREFUSED) break;
     }
-    httpAddrFreeList(list);
     return err;
 }
 

@@ -62,6 +62,10 @@ bool HasValue(ipp_t* answer, const char* name, const char* keyword);
 
 // ---- The mapping ----
 
+// A print server as the user is told it: its host, with its port where it
+// is not the usual one; empty for this computer's (a socket).
+std::string ServerShown(const std::string& server);
+
 // A failure of `kind` with the values its text names (the printer, and the
 // user the server refused).
 model::Failure PrintFailure(model::FailureKind kind, const std::string& printer, const std::string& technical);
@@ -80,8 +84,9 @@ model::Failure FailureOfStop(Conversation& talk, const std::string& what);
 model::Failure ConnectFailure(int err, std::chrono::milliseconds took, std::chrono::milliseconds patience);
 // An encrypted link that could not be made.
 model::Failure EncryptionFailure(Conversation& talk, http_t* http);
-// Why nothing takes a link where the server should be, asked of the system
-// directly: the library does not keep the reason. 0 when a link is taken.
-int ConnectError(const char* server, int port);
+// Why nothing takes a link where the server should be (`addresses`, as
+// looked up), asked of the system directly: the library does not keep the
+// reason. 0 when a link is taken.
+int ConnectError(const char* server, http_addrlist_t* addresses);
 
 }  // namespace printing

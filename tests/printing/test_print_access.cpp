@@ -458,12 +458,15 @@ TEST_F(PrintAccess, APasswordTheServerAsksForIsAskedInTheProgramsWindow)
             EXPECT_TRUE(Contains(script.notices[0], std::string("「") + kAuth + "」")) << script.notices[0];
         } else {
             EXPECT_EQ(job, before) << "a job reached the server";
-            EXPECT_TRUE(script.notices.empty()) << Told();
             if (c.told) {
+                EXPECT_TRUE(script.notices.empty()) << Told();
                 ASSERT_EQ(script.messages.size(), 1u) << Told();
                 EXPECT_TRUE(Contains(script.messages[0].text, Text(*c.told, kAuth))) << script.messages[0].text;
             } else {
+                // 中止: nothing was printed, and the word says so.
                 EXPECT_TRUE(script.messages.empty()) << Told();
+                ASSERT_EQ(script.notices.size(), 1u) << Told();
+                EXPECT_TRUE(Contains(script.notices[0], "」を印刷しませんでした。")) << script.notices[0];
             }
         }
     }

@@ -630,8 +630,9 @@ TEST_F(PrintFaults, AJobThatMayHaveArrivedIsLookedForAndPrintedAgainOnlyWhenTheU
 // once: the job completes. The next print of the same report finds that job
 // by its identity and asks, いいえ first, also where the server was started
 // again between the prints (it loads a finished job only when asked). The
-// print of another report goes on without a question, and its
-// notice tells the earlier job's state.
+// print of another report goes on without a question and without looking
+// for it: the job is kept for the next print of its own report, which
+// finds it and asks.
 TEST_F(PrintFaults, AJobWhoseAnswerWasLostIsFoundByItsIdentityAtTheNextPrint)
 {
     const struct {
@@ -666,10 +667,10 @@ TEST_F(PrintFaults, AJobWhoseAnswerWasLostIsFoundByItsIdentityAtTheNextPrint)
         script.answers = {ui::Answer::No};
         const Outcome next = PrintAsUsual(Small(), c.sameReport ? report : "柱リスト " + std::to_string(row));
         EXPECT_TRUE(next.told.empty()) << next.told.front() << "\n" << next.err;
-        EXPECT_EQ(printing::UncertainJobs(), 0u);
         const std::string earlier = "前回の印刷「" + printing::JobName(report) + "」";
         const std::string found = "ジョブ " + std::to_string(job) + " として受け付けられていました（印刷済み）";
         if (c.sameReport) {
+            EXPECT_EQ(printing::UncertainJobs(), 0u);
             ASSERT_EQ(next.questions.size(), 1u) << next.err;
             EXPECT_NE(next.questions[0].find(earlier), std::string::npos) << next.questions[0];
             EXPECT_NE(next.questions[0].find(found), std::string::npos) << next.questions[0];
@@ -679,9 +680,17 @@ TEST_F(PrintFaults, AJobWhoseAnswerWasLostIsFoundByItsIdentityAtTheNextPrint)
         } else {
             EXPECT_TRUE(next.questions.empty()) << next.questions.front();
             ASSERT_EQ(next.notices.size(), 1u);
-            EXPECT_NE(next.notices[0].find(earlier), std::string::npos) << next.notices[0];
-            EXPECT_NE(next.notices[0].find(found), std::string::npos) << next.notices[0];
+            EXPECT_EQ(next.notices[0].find(earlier), std::string::npos) << next.notices[0];
             ExpectPrintedOnceWhole(PdfSize(Small()));
+            EXPECT_EQ(printing::UncertainJobs(), 1u) << "a job not looked for was dropped";
+            Mark();
+            script.answers = {ui::Answer::No};
+            const Outcome own = PrintAsUsual(Small(), report);
+            ASSERT_EQ(own.questions.size(), 1u) << own.err;
+            EXPECT_NE(own.questions[0].find(found), std::string::npos) << own.questions[0];
+            ExpectToldNotPrinted(own, report);
+            ExpectNoJob();
+            EXPECT_EQ(printing::UncertainJobs(), 0u);
         }
     }
 }
@@ -772,8 +781,8 @@ TEST_F(PrintFaults, ARequestTheServerNeverGotIsNotTakenForAnOlderJobOfTheSameNam
 // What the look could not find out, at the print of another report and where
 // the server refused the look itself: never taken for "did not arrive", told
 // once, with its cause where there is one. A print of the same report asks
-// (いいえ first); another report prints, and the earlier job, not looked
-// for, is looked for again at the next print.
+// (いいえ first); another report prints without looking for it, and the
+// earlier job is looked for at the next print of its own report.
 TEST_F(PrintFaults, WhatTheLookCouldNotFindOutIsToldAndTheUserChooses)
 {
     const ipp_status_t refused = IPP_STATUS_ERROR_INTERNAL;
@@ -835,10 +844,17 @@ TEST_F(PrintFaults, WhatTheLookCouldNotFindOutIsToldAndTheUserChooses)
         EXPECT_TRUE(next.questions.empty()) << next.questions.front();
         ExpectPrintedOnceWhole(PdfSize(Small()));
         if (!c.lookRefused) {
-            // Not found: a message, once; nothing left to look for.
-            ASSERT_EQ(next.told.size(), 1u) << next.err;
-            EXPECT_EQ(next.told[0].rfind(unknown, 0), 0u) << next.told[0];
-            EXPECT_EQ(printing::UncertainJobs(), 0u);
+            // Not looked for by another report; its own print does not
+            // find it and asks, once.
+            EXPECT_TRUE(next.told.empty()) << next.told.front();
+            EXPECT_EQ(printing::UncertainJobs(), 1u);
+            Mark();
+            script.answers = {ui::Answer::No};
+            const Outcome own = PrintAsUsual(Small(), report);
+            ASSERT_EQ(own.questions.size(), 1u) << own.err;
+            EXPECT_NE(own.questions[0].find(unknown), std::string::npos) << own.questions[0];
+            ExpectToldNotPrinted(own, report);
+            ExpectNoJob();
             continue;
         }
         // Not looked for: this print says nothing of it, the next one looks.
