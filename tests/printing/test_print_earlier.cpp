@@ -18,6 +18,7 @@
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/processes.h"
 #include "tests/printing/setup_driver.h"
+#include "tests/printing/silent_server.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,61 +54,7 @@ constexpr const char* kStoppedA = "kv-stopped-a";
 constexpr const char* kStoppedB = "kv-stopped-b";
 constexpr const char* kDefault = "kv-default";
 
-// A listening TCP socket on the loopback: port 0 takes a free one. It takes
-// every link and never says a word, as a server behind a dead tunnel.
-class SilentServer {
-public:
-    explicit SilentServer(int port = 0)
-    {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd_ < 0) return;
-        const int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-            return;
-        }
-        port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                pollfd p{fd_, POLLIN, 0};
-                if (::poll(&p, 1, 50) <= 0) continue;
-                const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-                if (c < 0) continue;
-                held_.push_back(c);
-                ++accepted_;
-            }
-        });
-    }
-    ~SilentServer()
-    {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        for (int c : held_) ::close(c);
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
-
-    bool Listening() const { return fd_ >= 0; }
-    int Port() const { return port_; }
-    int Accepted() const { return accepted_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> accepted_{0};
-    std::vector<int> held_;
-    std::thread thread_;
-};
+using printtest::SilentServer;
 
 const int gPort = printtest::FreeLoopbackPort();
 
@@ -233,7 +180,7 @@ TEST_F(EarlierJobs, AJobOnAServerAtAPortOfItsOwnIsFollowedAndLookedForThere)
     PrintOn(kSlow);
     EXPECT_TRUE(script.questions.empty()) << script.questions.front();
     EXPECT_EQ(JobsOn(kSlow), 2u);
-    if (standardPort.Listening()) EXPECT_EQ(standardPort.Accepted(), 0) << "a look went to port 631";
+    if (standardPort.Listening()) EXPECT_EQ(standardPort.Heard(), 0) << "a look went to port 631";
 }
 
 // A recorded job on a server that takes the link and never answers, beside
@@ -279,7 +226,7 @@ TEST_F(EarlierJobs, ASilentServerHoldsAPrintAMomentAndBlindsNoOtherServer)
         EXPECT_EQ(JobsOn(kStoppedA), 1u);
     }
     EXPECT_TRUE(Recorded(far.jobUuid)) << "a job not asked about is kept";
-    EXPECT_GT(silent.Accepted(), 0);
+    EXPECT_GT(silent.Heard(), 0);
 }
 
 // Earlier jobs of the same report wait on two other printers. A print with
@@ -541,14 +488,14 @@ TEST_F(EarlierJobs, AServerRecordedWithoutItsPortIsAtTheDefaultPort)
     old.told.clear();
     printing::RecordJob(old);
     printing::FollowJob(old, {});
-    ASSERT_TRUE(printtest::WaitFor([&] { return standardPort.Accepted() > 0; }, 20s))
+    ASSERT_TRUE(printtest::WaitFor([&] { return standardPort.Heard() > 0; }, 20s))
         << "the follower looked elsewhere than port 631; " << Told();
     EXPECT_FALSE(Noticed("もうありません")) << Told();
 
     script.answers = {ui::Answer::No};
-    const int accepted = standardPort.Accepted();
+    const int accepted = standardPort.Heard();
     PrintOn(kStoppedA);
-    EXPECT_GT(standardPort.Accepted(), accepted) << "the look did not go to port 631";
+    EXPECT_GT(standardPort.Heard(), accepted) << "the look did not go to port 631";
     ASSERT_EQ(script.questions.size(), 1u) << Told();
     const std::string& q = script.questions[0];
     EXPECT_TRUE(Contains(q, "ジョブ " + std::to_string(job))) << q;
