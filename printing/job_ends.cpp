@@ -15,6 +15,21 @@ namespace {
 // one followed longer is made again.
 constexpr int kLeaseSeconds = 3600;
 
+// Asks, where a server that wants a password or refuses the program its
+// subscriptions leaves the watch without one: the job is looked at alone.
+Ipp AskOrNone(Link& link, ipp_t* request, const RecordedJob& job, const Step& step, EndWatch& watch)
+{
+    try {
+        return Ask(link, request, ResourceOf(job.printerUri), step, "");
+    } catch (const model::Failure& f) {
+        using K = model::FailureKind;
+        if (f.kind() != K::PrintPasswordNeeded && f.kind() != K::PrintAuthFailed && f.kind() != K::PrintForbidden) throw;
+        model::LogFailure(f);
+        watch.subscription = -1;
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 void WatchEnds(Link& link, const RecordedJob& job, EndWatch& watch)
@@ -25,7 +40,8 @@ void WatchEnds(Link& link, const RecordedJob& job, EndWatch& watch)
     ippAddString(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-completed");
     ippAddInteger(request, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", kLeaseSeconds);
     const Step step{"subscribing to the ends of the jobs", job.printer};
-    Ipp answer = Ask(link, request, ResourceOf(job.printerUri), step, "");
+    Ipp answer = AskOrNone(link, request, job, step, watch);
+    if (!answer) return;
     const int id = IntegerValue(answer.get(), "notify-subscription-id", 0);
     if (!Succeeded(ippGetStatusCode(answer.get())) || id <= 0) {
         // The follower looks at the job alone.
@@ -44,7 +60,8 @@ void ReadEnds(Link& link, const RecordedJob& job, EndWatch& watch)
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", watch.subscription);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", watch.next);
     const Step step{"reading the ends of the jobs", job.printer};
-    Ipp answer = Ask(link, request, ResourceOf(job.printerUri), step, "");
+    Ipp answer = AskOrNone(link, request, job, step, watch);
+    if (!answer) return;
     const ipp_status_t status = ippGetStatusCode(answer.get());
     if (status == IPP_STATUS_ERROR_NOT_FOUND) {
         watch.subscription = 0;

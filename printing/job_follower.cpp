@@ -34,6 +34,9 @@ using K = model::FailureKind;
 
 constexpr const char* kTitle = "印刷";
 
+// How often the ends the server keeps for the program are read.
+constexpr milliseconds kEndsEvery{1000};
+
 // How long a printer may give no sign of taking a job before the job is
 // told as waiting for it: a network printer being reached takes a moment.
 std::atomic<std::chrono::milliseconds::rep> gStallBound{milliseconds(25000).count()};
@@ -219,6 +222,22 @@ void EndWatches(const std::string& server, const std::map<std::string, std::pair
     }
 }
 
+// Reads what the server said of the ends of the jobs of the printers
+// `watched` (by printer-uri, with a job of each) on one link.
+void ReadEndsOn(const std::string& server, const std::map<std::string, RecordedJob>& watched,
+                std::map<std::string, std::pair<RecordedJob, EndWatch>>& watches)
+{
+    try {
+        auto talk = std::make_shared<Conversation>(Patience());
+        GuardThread(nullptr, server.empty() ? nullptr : server.c_str());
+        Link link(*talk);
+        for (const auto& [uri, job] : watched) ReadEnds(link, job, watches.at(uri).second);
+    } catch (const std::exception& e) {
+        // The next look at a job finds out the same.
+        model::LogFailure(e);
+    }
+}
+
 // Follows the jobs on `server` until none is left there.
 void Run(const std::string server)
 {
@@ -226,6 +245,7 @@ void Run(const std::string server)
     // The subscription of each printer, by its printer-uri, with a job that
     // names the printer and the user; this thread's own.
     std::map<std::string, std::pair<RecordedJob, EndWatch>> watches;
+    Clock::time_point endsRead = Clock::now();
     std::unique_lock lock(f.m);
     for (;;) {
         auto due = f.jobs.end();
@@ -238,8 +258,36 @@ void Run(const std::string server)
             EndWatches(server, watches);
             return;
         }
-        if (Clock::now() < due->next) {
-            f.cv.wait_until(lock, due->next);
+        // Where the server keeps the ends for the program, they are read
+        // every second, however seldom a job is looked at: an end is told
+        // within a second or so of it.
+        std::map<std::string, RecordedJob> watched;
+        for (const Followed& x : f.jobs)
+            if (x.job.server == server)
+                if (const auto w = watches.find(x.job.printerUri); w != watches.end() && w->second.second.subscription > 0)
+                    watched.emplace(x.job.printerUri, x.job);
+        const auto endsDue = endsRead + kEndsEvery;
+        const auto wake = watched.empty() ? due->next : std::min(due->next, endsDue);
+        if (Clock::now() < wake) {
+            f.cv.wait_until(lock, wake);
+            continue;
+        }
+        if (!watched.empty() && Clock::now() >= endsDue && Clock::now() < due->next) {
+            const unsigned generation = f.generation;
+            ++f.looking;
+            lock.unlock();
+            ReadEndsOn(server, watched, watches);
+            endsRead = Clock::now();
+            lock.lock();
+            --f.looking;
+            f.cv.notify_all();
+            if (generation != f.generation) continue;
+            // A job the server said ended is looked at now, for what is told of it.
+            for (Followed& x : f.jobs) {
+                if (x.job.server != server) continue;
+                const auto w = watches.find(x.job.printerUri);
+                if (w != watches.end() && w->second.second.ended.count(x.job.jobId)) x.next = Clock::now();
+            }
             continue;
         }
         Followed item = *due;
