@@ -247,15 +247,18 @@ void Run(const std::string server)
     std::map<std::string, std::pair<RecordedJob, EndWatch>> watches;
     Clock::time_point endsRead = Clock::now();
     std::unique_lock lock(f.m);
+    const unsigned started = f.generation;
     for (;;) {
         auto due = f.jobs.end();
         for (auto it = f.jobs.begin(); it != f.jobs.end(); ++it)
             if (it->job.server == server && (due == f.jobs.end() || it->next < due->next)) due = it;
         if (due == f.jobs.end()) {
             f.running.erase(server);
+            const bool stopped = f.generation != started;
             lock.unlock();
-            // Nothing of it is told: no stop waits for it.
-            EndWatches(server, watches);
+            // Nothing of it is told: no stop waits for it. A program that
+            // stops following (it ends) leaves them to their lease.
+            if (!stopped) EndWatches(server, watches);
             return;
         }
         // Where the server keeps the ends for the program, they are read
