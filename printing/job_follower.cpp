@@ -223,8 +223,9 @@ void EndWatches(const std::string& server, const std::map<std::string, std::pair
 }
 
 // Reads what the server said of the ends of the jobs of the printers
-// `watched` (by printer-uri, with a job of each) on one link.
-void ReadEndsOn(const std::string& server, const std::map<std::string, RecordedJob>& watched,
+// `watched` (by printer-uri, with a job of each) on one link; false when
+// the server did not answer.
+bool ReadEndsOn(const std::string& server, const std::map<std::string, RecordedJob>& watched,
                 std::map<std::string, std::pair<RecordedJob, EndWatch>>& watches)
 {
     try {
@@ -232,9 +233,11 @@ void ReadEndsOn(const std::string& server, const std::map<std::string, RecordedJ
         GuardThread(nullptr, server.empty() ? nullptr : server.c_str());
         Link link(*talk);
         for (const auto& [uri, job] : watched) ReadEnds(link, job, watches.at(uri).second);
+        return true;
     } catch (const std::exception& e) {
         // The next look at a job finds out the same.
         model::LogFailure(e);
+        return false;
     }
 }
 
@@ -279,8 +282,9 @@ void Run(const std::string server)
             const unsigned generation = f.generation;
             ++f.looking;
             lock.unlock();
-            ReadEndsOn(server, watched, watches);
-            endsRead = Clock::now();
+            const bool heard = ReadEndsOn(server, watched, watches);
+            // A server that does not answer is asked a few times a minute.
+            endsRead = Clock::now() + (heard ? milliseconds(0) : FollowInterval(std::chrono::minutes(2)) - kEndsEvery);
             lock.lock();
             --f.looking;
             f.cv.notify_all();
