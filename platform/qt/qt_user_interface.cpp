@@ -387,7 +387,8 @@ void QtUserInterface::noticeAbout(const std::string& about, const std::string& t
     }
     QStringList all;
     for (const Words::Word& x : w.shown) all << x.text;
-    showWord(all.join(QStringLiteral("　")));
+    // A full-width space between them.
+    showWord(all.join(QChar(0x3000)));
 }
 
 void QtUserInterface::showWord(const QString& text)
