@@ -3,6 +3,7 @@
 #include "model/failure.h"
 #include "platform/ui/ui.h"
 #include "printing/conversation.h"
+#include "printing/job_ends.h"
 #include "printing/job_look.h"
 #include "printing/requests.h"
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -30,10 +32,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using K = model::FailureKind;
 
-// Looks that got no answer one after another before the job is left to the
-// next print's look.
-constexpr int kMostFailures = 5;
-
 constexpr const char* kTitle = "印刷";
 
 // How long a printer may not answer before the job is told as waiting for
@@ -44,6 +42,9 @@ std::atomic<std::chrono::milliseconds::rep> gStallBound{milliseconds(30000).coun
 // How long a condition of the printer may wait for the printer's message,
 // which the server often sets a moment after the reason.
 constexpr milliseconds kMessageWait{2500};
+
+// How often the ends the server keeps for the program are read.
+constexpr milliseconds kEndsEvery{1000};
 
 struct Followed {
     RecordedJob job;
@@ -66,8 +67,10 @@ struct Follower {
     std::mutex m;
     std::condition_variable cv;
     std::vector<Followed> jobs;
-    bool running = false;
-    bool looking = false;  // a look is on the server now
+    // Each server's jobs are looked at on a thread of its own, so that a
+    // server that does not answer holds up no other.
+    std::set<std::string> running;
+    int looking = 0;  // looks on the servers now
     unsigned generation = 0;
     // Where the words go: an object on the window's thread, gone with the
     // application.
@@ -85,6 +88,10 @@ std::string Whose(const RecordedJob& j)
 {
     return "プリンタ「" + j.printer + "」のジョブ " + std::to_string(j.jobId) + "（" + j.jobName + "）";
 }
+
+// The job the look on this thread is about: its words and boxes name it
+// to the window, where a later word about it takes the place of an earlier.
+thread_local std::string tAbout;
 
 // Runs `tell` on the window's thread, unless the follower was stopped
 // meanwhile; without an application it is only logged.
@@ -112,7 +119,19 @@ void Tell(unsigned generation, std::function<void()> tell, const std::string& lo
 
 void Warn(unsigned generation, const std::string& text)
 {
-    Tell(generation, [text] { ui::Current().message(text, kTitle, ui::MessageKind::Warning); }, text);
+    Tell(
+        generation,
+        [text, about = tAbout] {
+            // A word about the job that the box overtakes goes.
+            if (!about.empty()) ui::Current().noticeAbout(about, "");
+            ui::Current().message(text, kTitle, ui::MessageKind::Warning);
+        },
+        text);
+}
+
+void Say(unsigned generation, const std::string& text)
+{
+    Tell(generation, [text, about = tAbout] { ui::Current().noticeAbout(about, text); }, text);
 }
 
 // What one look at the job found, and what is told of it.
@@ -124,13 +143,12 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         // seen at the printer has printed.
         const std::string text = Whose(j) + (item.seenPrinting ? "の印刷が終わりました。" + (item.note.empty() ? "" : item.note + "。")
                                                                 : "は、プリントサーバーにもうありません。印刷されたかどうかは、プリンタで確かめてください。");
-        if (!(item.earlier && item.seenPrinting)) Tell(generation, [text] { ui::Current().notice(text); }, text);
+        if (!(item.earlier && item.seenPrinting)) Say(generation, text);
         return;
     }
     if (s.state == IPP_JSTATE_COMPLETED) {
         if (item.earlier) return;
-        const std::string text = Whose(j) + "の印刷が終わりました。" + (item.note.empty() ? "" : item.note + "。");
-        Tell(generation, [text] { ui::Current().notice(text); }, text);
+        Say(generation, Whose(j) + "の印刷が終わりました。" + (item.note.empty() ? "" : item.note + "。"));
         return;
     }
     if (s.Finished()) {
@@ -183,7 +201,9 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
 }
 
 // One look at the job on the server it went to, on a link of its own.
-JobStatus Look(const RecordedJob& job)
+// Where the server no longer shows the job, its end as the server told it
+// (`watch`, the subscription of the job's printer) says what became of it.
+JobStatus Look(const RecordedJob& job, EndWatch& watch)
 {
     auto talk = std::make_shared<Conversation>(Patience());
     // Nobody answers a password here: a job the server shows only with one
@@ -191,50 +211,143 @@ JobStatus Look(const RecordedJob& job)
     GuardThread(nullptr);
     ReachServer(job.server);
     Link link(*talk);
-    return ReadJobStatus(link, job, "");
+    // Subscribed before the look: an end that comes between is heard.
+    WatchEnds(link, job, watch);
+    JobStatus s = ReadJobStatus(link, job, "");
+    if (s.shown) return s;
+    ReadEnds(link, job, watch);
+    if (const auto end = watch.ended.find(job.jobId); end != watch.ended.end()) {
+        s.shown = true;
+        s.state = end->second;
+    }
+    return s;
 }
 
-void Run()
+// Gives back the subscriptions of a server whose jobs are all done with.
+void EndWatches(const std::string& server, const std::map<std::string, std::pair<RecordedJob, EndWatch>>& watches)
+{
+    for (const auto& [uri, w] : watches) {
+        if (w.second.subscription <= 0) continue;
+        try {
+            auto talk = std::make_shared<Conversation>(Patience());
+            GuardThread(nullptr);
+            ReachServer(server);
+            Link link(*talk);
+            EndWatching(link, w.first, w.second);
+        } catch (const std::exception& e) {
+            // Its lease ends it.
+            model::LogFailure(e);
+        }
+    }
+}
+
+// Reads what the server said of the ends of the jobs of the printers
+// `watched` (by printer-uri, with a job of each) on one link; false when
+// the server did not answer.
+bool ReadEndsOn(const std::string& server, const std::map<std::string, RecordedJob>& watched,
+                std::map<std::string, std::pair<RecordedJob, EndWatch>>& watches)
+{
+    try {
+        auto talk = std::make_shared<Conversation>(Patience());
+        GuardThread(nullptr);
+        ReachServer(server);
+        Link link(*talk);
+        for (const auto& [uri, job] : watched) ReadEnds(link, job, watches.at(uri).second);
+        return true;
+    } catch (const std::exception& e) {
+        // The next look at a job finds out the same.
+        model::LogFailure(e);
+        return false;
+    }
+}
+
+// Follows the jobs on `server` until none is left there.
+void Run(const std::string server)
 {
     Follower& f = F();
+    // The subscription of each printer, by its printer-uri, with a job that
+    // names the printer and the user; this thread's own.
+    std::map<std::string, std::pair<RecordedJob, EndWatch>> watches;
+    Clock::time_point endsRead = Clock::now();
     std::unique_lock lock(f.m);
+    const unsigned started = f.generation;
     for (;;) {
-        if (f.jobs.empty()) {
-            f.running = false;
+        auto due = f.jobs.end();
+        for (auto it = f.jobs.begin(); it != f.jobs.end(); ++it)
+            if (it->job.server == server && (due == f.jobs.end() || it->next < due->next)) due = it;
+        if (due == f.jobs.end()) {
+            f.running.erase(server);
+            const bool stopped = f.generation != started;
+            lock.unlock();
+            // Nothing of it is told: no stop waits for it. A program that
+            // stops following (it ends) leaves them to their lease.
+            if (!stopped) EndWatches(server, watches);
             return;
         }
-        const auto due = std::min_element(f.jobs.begin(), f.jobs.end(),
-                                          [](const Followed& a, const Followed& b) { return a.next < b.next; });
-        if (Clock::now() < due->next) {
-            f.cv.wait_until(lock, due->next);
+        // Where the server keeps the ends for the program, they are read
+        // every second, however seldom a job is looked at: an end is told
+        // within a second or so of it.
+        std::map<std::string, RecordedJob> watched;
+        for (const Followed& x : f.jobs)
+            if (x.job.server == server)
+                if (const auto w = watches.find(x.job.printerUri); w != watches.end() && w->second.second.subscription > 0)
+                    watched.emplace(x.job.printerUri, x.job);
+        const auto endsDue = endsRead + kEndsEvery;
+        const auto wake = watched.empty() ? due->next : std::min(due->next, endsDue);
+        if (Clock::now() < wake) {
+            f.cv.wait_until(lock, wake);
+            continue;
+        }
+        if (!watched.empty() && Clock::now() >= endsDue && Clock::now() < due->next) {
+            const unsigned generation = f.generation;
+            ++f.looking;
+            lock.unlock();
+            const bool heard = ReadEndsOn(server, watched, watches);
+            // A server that does not answer is asked a few times a minute.
+            endsRead = Clock::now() + (heard ? milliseconds(0) : FollowInterval(std::chrono::minutes(2)) - kEndsEvery);
+            lock.lock();
+            --f.looking;
+            f.cv.notify_all();
+            if (generation != f.generation) continue;
+            // A job the server said ended is looked at now, for what is told of it.
+            for (Followed& x : f.jobs) {
+                if (x.job.server != server) continue;
+                const auto w = watches.find(x.job.printerUri);
+                if (w != watches.end() && w->second.second.ended.count(x.job.jobId)) x.next = Clock::now();
+            }
             continue;
         }
         Followed item = *due;
         const unsigned generation = f.generation;
-        f.looking = true;
+        ++f.looking;
         lock.unlock();
+        auto& watch = watches.try_emplace(item.job.printerUri, item.job, EndWatch{}).first->second.second;
+        tAbout = item.job.jobUuid;
         bool done = false;
         try {
-            const JobStatus s = Look(item.job);
+            const JobStatus s = Look(item.job, watch);
             item.failures = 0;
             Heard(item, s, generation);
             done = !s.shown || s.Finished();
         } catch (const std::exception& e) {
             model::LogFailure(e);
             const K kind = model::KindOf(e);
-            // What needs a password or a server that is gone is the next
-            // print's to look at.
-            done = ++item.failures >= kMostFailures || kind == K::PrintPasswordNeeded || kind == K::PrintAuthFailed ||
-                   kind == K::PrintForbidden;
+            // What needs a password is the next print's to look at. A
+            // server that does not answer is asked again, a few times a
+            // minute, until it tells what became of the job.
+            ++item.failures;
+            done = kind == K::PrintPasswordNeeded || kind == K::PrintAuthFailed || kind == K::PrintForbidden;
             if (done)
                 model::LogFailure(std::runtime_error("print job " + std::to_string(item.job.jobId) + " on \"" +
                                                      item.job.printer + "\" is no longer followed; it stays in " +
                                                      JobRecordPath() + " for the next print"));
         }
+        tAbout.clear();
         const auto now = Clock::now();
-        item.next = now + FollowInterval(std::chrono::duration_cast<milliseconds>(now - item.since));
+        item.next = now + FollowInterval(item.failures > 0 ? std::chrono::minutes(2)
+                                                           : std::chrono::duration_cast<milliseconds>(now - item.since));
         lock.lock();
-        f.looking = false;
+        --f.looking;
         f.cv.notify_all();
         if (generation != f.generation) continue;
         const auto at = std::find_if(f.jobs.begin(), f.jobs.end(),
@@ -292,14 +405,13 @@ void Follow(const RecordedJob& job, const std::vector<std::string>& told, bool e
     item.told.insert(job.told.begin(), job.told.end());
     item.told.insert(told.begin(), told.end());
     item.since = Clock::now();
-    item.next = item.since + FollowInterval(milliseconds(0));
+    // Looked at at once: the subscription to its end is made then.
+    item.next = item.since;
     const std::vector<std::string> all(item.told.begin(), item.told.end());
     const bool noted = std::set<std::string>(job.told.begin(), job.told.end()) == item.told;
+    const std::string server = job.server;
     f.jobs.push_back(std::move(item));
-    if (!f.running) {
-        f.running = true;
-        std::thread(Run).detach();
-    }
+    if (f.running.insert(server).second) std::thread(Run, server).detach();
     f.cv.notify_all();
     lock.unlock();
     // What was told after the print is kept with the job for a later run.
@@ -332,7 +444,7 @@ void StopFollowingJobs()
     ++f.generation;
     f.cv.notify_all();
     // A look on its way ends within its patience; nothing of it is told.
-    f.cv.wait_for(lock, Patience() + seconds(5), [&f] { return !f.looking; });
+    f.cv.wait_for(lock, Patience() + seconds(5), [&f] { return f.looking == 0; });
 }
 
 }  // namespace printing

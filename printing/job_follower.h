@@ -1,12 +1,16 @@
-// A job handed over is followed until it is done: on a thread of its own,
-// which holds no link and no window between its looks, the server is asked
-// how the job is (its state, and the printer's: no paper, a jam, a cover
-// open, offline, the queue stopped, the job held). What keeps it from
-// printing is told as it appears, once per condition, in a window the user
-// cannot miss; its end is told in the word after a print. The looks come
-// often at first and then a few a minute; none once the job is done, or the
-// program ends. The job leaves the record (job_record.h) once it is done;
-// a program that ends first leaves it there for the next print's look.
+// A job handed over is followed until it is done: on a thread of its
+// server's own (a server that does not answer holds up no other), which
+// holds no link and no window between its looks, the server is asked how
+// the job is (its state, and the printer's: no paper, a jam, a cover open,
+// offline, the queue stopped, the job held). What keeps it from printing is
+// told as it appears, once per condition, in a window the user cannot miss;
+// its end is told in the word after a print, as the server's own word of it
+// says (job_ends.h) where the server keeps no finished jobs. The looks come
+// often at first and then a few a minute, and a few a minute while the
+// server does not answer; none once the job is done, or the program ends.
+// The job leaves the record (job_record.h) once the server has said what
+// became of it; a program that ends first leaves it there for the next
+// print's look.
 #pragma once
 
 #include "printing/job_record.h"

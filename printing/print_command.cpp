@@ -51,15 +51,15 @@ void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earli
                               words.title, ui::MessageKind::Warning);
         break;
     case JobOutcome::State::Printed:
-        ui::Current().notice(printer + "で印刷しました" + JobText(o) + "。" + earlier);
+        ui::Current().noticeAbout(o.record.jobUuid, printer + "で印刷しました" + JobText(o) + "。" + earlier);
         return;
     case JobOutcome::State::Printing:
         // What the printer reports that does not stop it (toner low, ...).
-        ui::Current().notice(printer + "で印刷しています" + JobText(o) + "。" + (o.reason.empty() ? "" : o.reason + "。") + earlier);
+        ui::Current().noticeAbout(o.record.jobUuid, printer + "で印刷しています" + JobText(o) + "。" + (o.reason.empty() ? "" : o.reason + "。") + earlier);
         return;
     case JobOutcome::State::Queued:
     case JobOutcome::State::Unknown:
-        ui::Current().notice(printer + "に印刷を送りました" + JobText(o) + "。" + (o.reason.empty() ? "" : o.reason + "。") + earlier);
+        ui::Current().noticeAbout(o.record.jobUuid, printer + "に印刷を送りました" + JobText(o) + "。" + (o.reason.empty() ? "" : o.reason + "。") + earlier);
         return;
     }
     if (!earlier.empty()) ui::Current().notice(earlier);

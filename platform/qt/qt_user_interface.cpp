@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <deque>
+#include <vector>
 #include <exception>
 #include <functional>
 
@@ -339,55 +339,69 @@ void ShowWordIn(QLabel* word, const QString& text, int ms)
 
 }  // namespace
 
-// Words that come while another is fresh wait their turn, so that each is
-// seen for a while (two jobs that end together).
+// Words that come while others are fresh are shown with them, the newest
+// first, so that each is there as it comes (jobs that end together); a
+// later word about the same job takes the place of the earlier.
 struct QtUserInterface::Words {
-    std::deque<QString> waiting;
-    QElapsedTimer shown;  // since the word now shown came up
-    QTimer next;
+    struct Word {
+        QString about;
+        QString text;
+        QElapsedTimer came;
+    };
+    std::vector<Word> shown;  // in the word shown now, newest first
+    QElapsedTimer since;      // since the word now shown came up
+    QString now;              // the word shown now
 };
+
+namespace {
+
+// How long a word stays in the status bar and the window's place.
+constexpr int kShownMs = 20000;
+
+}  // namespace
 
 QtUserInterface::QtUserInterface(QWidget* owner) : owner_(owner) { FollowWorkWindows(); }
 
 QtUserInterface::~QtUserInterface() = default;
 
-void QtUserInterface::notice(const std::string& text)
+void QtUserInterface::notice(const std::string& text) { noticeAbout({}, text); }
+
+void QtUserInterface::noticeAbout(const std::string& about, const std::string& text)
 {
     FollowWorkWindows();
-    if (!words_) {
-        words_ = std::make_unique<Words>();
-        words_->next.setSingleShot(true);
-        QObject::connect(&words_->next, &QTimer::timeout, [this] {
-            if (words_->waiting.empty()) return;
-            const QString word = words_->waiting.front();
-            words_->waiting.pop_front();
-            showWord(word);
-        });
-    }
+    if (!words_) words_ = std::make_unique<Words>();
     Words& w = *words_;
-    w.waiting.push_back(Q(text));
-    // Its turn is set already: after the words before it.
-    if (w.next.isActive()) return;
-    const qint64 seen = w.shown.isValid() ? w.shown.elapsed() : kWordSeenMs;
-    if (seen < kWordSeenMs) {
-        w.next.start(static_cast<int>(kWordSeenMs - seen));
-        return;
+    const QString key = Q(about);
+    // A word gone from sight is nothing to take back or to show again.
+    if (w.since.isValid() && w.since.elapsed() >= kShownMs) w.shown.clear();
+    const std::size_t before = w.shown.size();
+    std::erase_if(w.shown, [&](const Words::Word& x) {
+        return (!key.isEmpty() && x.about == key) || (!text.empty() && x.came.elapsed() >= kWordSeenMs);
+    });
+    if (text.empty()) {
+        if (w.shown.size() == before) return;
+    } else {
+        Words::Word word{key, Q(text), {}};
+        word.came.start();
+        w.shown.insert(w.shown.begin(), std::move(word));
     }
-    // Nothing fresh: the word is there as the call returns.
-    w.waiting.pop_front();
-    showWord(Q(text));
+    QStringList all;
+    for (const Words::Word& x : w.shown) all << x.text;
+    // A full-width space between them.
+    showWord(all.join(QChar(0x3000)));
 }
 
 void QtUserInterface::showWord(const QString& text)
 {
-    constexpr int kShown = 20000;
-    words_->shown.start();
-    if (!words_->waiting.empty()) words_->next.start(kWordSeenMs);
+    const QString was = words_->now;
+    words_->now = text;
+    words_->since.start();
     QMainWindow* shownIn = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* main = qobject_cast<QMainWindow*>(w);
         if (!main || !main->statusBar()) continue;
-        main->statusBar()->showMessage(text, kShown);
+        if (!text.isEmpty()) main->statusBar()->showMessage(text, kShownMs);
+        else if (main->statusBar()->currentMessage() == was) main->statusBar()->clearMessage();
         shownIn = main;
         break;
     }
@@ -399,7 +413,11 @@ void QtUserInterface::showWord(const QString& text)
     if (!IsWorkWindow(at)) at = QApplication::activeModalWidget();
     if (!IsWorkWindow(at)) at = LastWorkWindow().data();
     QLabel* place = at && at != shownIn && at->isVisible() ? WordPlaceOf(at) : nullptr;
-    if (place) ShowWordIn(place, text, kShown);
+    if (text.isEmpty()) {
+        if (place && place->text() == was) place->hide();
+        return;
+    }
+    if (place) ShowWordIn(place, text, kShownMs);
     else if (!shownIn) UserInterface::notice(text.toStdString());
 }
 

@@ -35,10 +35,12 @@ public:
     std::optional<std::string> chooseFile(const FileRequest& request) override;
     // In the status bar of the program's main window and, where the user
     // works in another window of the program that has a place for words
-    // ("noticeWord", dlgkit::WordPlace), there as well. A word that comes
-    // while another is fresh follows it once that one has been seen for
-    // kWordSeenMs.
+    // ("noticeWord", dlgkit::WordPlace), there as well, at once. Words that
+    // come within kWordSeenMs of each other are shown together, the newest
+    // first; a word about a job (noticeAbout) takes the place of the one
+    // about it shown before, and an empty one takes that away.
     void notice(const std::string& text) override;
+    void noticeAbout(const std::string& about, const std::string& text) override;
     static constexpr int kWordSeenMs = 5000;
     // The password window ("passwordDialog"), modal over the active window.
     std::optional<PasswordAnswer> askPassword(const PasswordRequest& request) override;

@@ -16,6 +16,11 @@ void UserInterface::waitUntil(const std::function<bool()>& finished, int interva
 
 void UserInterface::notice(const std::string& text) { std::cerr << text << '\n'; }
 
+void UserInterface::noticeAbout(const std::string&, const std::string& text)
+{
+    if (!text.empty()) notice(text);
+}
+
 std::optional<PasswordAnswer> UserInterface::askPassword(const PasswordRequest& request)
 {
     std::cerr << request.title << ": " << request.text << " (no window to ask in)\n";

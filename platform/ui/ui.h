@@ -80,6 +80,11 @@ public:
     // A short word the user reads without answering it (what became of a
     // print). The default writes it to standard error.
     virtual void notice(const std::string& text);
+    // The same about one thing (a print job, by its identity): the word
+    // takes the place of an earlier one about it that is still shown, and
+    // an empty text takes that one away (a box tells of it now). The
+    // default tells a text that is not empty through notice.
+    virtual void noticeAbout(const std::string& about, const std::string& text);
     // Asks for a user name and password; nullopt when the user gives up
     // (中止). The default asks nobody and gives up.
     virtual std::optional<PasswordAnswer> askPassword(const PasswordRequest& request);

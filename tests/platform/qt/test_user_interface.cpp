@@ -310,11 +310,12 @@ bool WaitUntil(const std::function<bool()>& holds, int ms)
     return true;
 }
 
-// Two words that come within a second (two jobs that end together): the
-// second follows the first once that one has been seen a while, in the
-// main window's status bar and in the place for words of the window the
-// user is in; neither is lost.
-TEST(QtUserInterface, WordsThatComeTogetherAreEachSeenOneAfterTheOther)
+// Three words within five seconds (jobs that end together): each is there
+// as it comes, in the main window's status bar and in the place for words
+// of the window the user is in, shown with those before it, none lost. A
+// later word about the same job takes the place of the earlier, and a box
+// about a job takes its word away.
+TEST(QtUserInterface, WordsThatComeTogetherAreSeenTogetherEachAsItComes)
 {
     QMainWindow main;
     main.statusBar()->show();
@@ -329,36 +330,52 @@ TEST(QtUserInterface, WordsThatComeTogetherAreEachSeenOneAfterTheOther)
     preview.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
 
-    QStringList inBar;
-    QElapsedTimer since;
-    std::vector<qint64> barTimes;
-    QObject::connect(main.statusBar(), &QStatusBar::messageChanged, [&](const QString& m) {
-        if (m.isEmpty()) return;
-        inBar << m;
-        barTimes.push_back(since.elapsed());
-    });
-    const QString first = U("プリンタ「kv-a」のジョブ 5（柱脚）の印刷が終わりました。");
-    const QString second = U("プリンタ「kv-b」のジョブ 6（柱脚）の印刷が終わりました。");
     ui::QtUserInterface qui(&main);
-    since.start();
-    qui.notice(first.toStdString());
-    qui.notice(second.toStdString());
-    EXPECT_EQ(main.statusBar()->currentMessage(), first);
-    EXPECT_TRUE(place->isVisible());
-    EXPECT_EQ(place->text(), first);
-    EXPECT_EQ(place->toolTip(), first);
+    const QString words[] = {U("プリンタ「kv-a」のジョブ 5（柱脚）の印刷が終わりました。"),
+                             U("プリンタ「kv-b」のジョブ 6（柱脚）の印刷が終わりました。"),
+                             U("プリンタ「kv-c」のジョブ 7（柱脚）の印刷が終わりました。")};
+    const char* const jobs[] = {"urn:uuid:5", "urn:uuid:6", "urn:uuid:7"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("word " + std::to_string(i + 1));
+        if (i > 0) QTest::qWait(1500);
+        QElapsedTimer since;
+        since.start();
+        qui.noticeAbout(jobs[i], words[i].toStdString());
+        // Within 2 s of the call: each word and those before it.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const QString bar = main.statusBar()->currentMessage();
+                const QString at = place->isVisible() ? place->text() : QString();
+                for (int k = 0; k <= i; ++k)
+                    if (!bar.contains(words[k]) || !at.contains(words[k])) return false;
+                return true;
+            },
+            2000))
+            << main.statusBar()->currentMessage().toStdString() << " | " << place->text().toStdString();
+        EXPECT_LT(since.elapsed(), 2000);
+        // The newest first.
+        EXPECT_TRUE(main.statusBar()->currentMessage().startsWith(words[i]));
+        EXPECT_EQ(place->toolTip(), place->text());
+    }
 
-    ASSERT_TRUE(WaitUntil([&] { return main.statusBar()->currentMessage() == second; },
-                          ui::QtUserInterface::kWordSeenMs + 20'000))
-        << "the second word never came: " << inBar.join(U(" / ")).toStdString();
-    EXPECT_EQ(inBar, (QStringList{first, second}));
-    ASSERT_EQ(barTimes.size(), 2u);
-    // The first stood (nearly: a timer may fire a little early) as long as a
-    // word is given before the next.
-    EXPECT_GE(barTimes[1] - barTimes[0], ui::QtUserInterface::kWordSeenMs * 9 / 10);
-    EXPECT_EQ(place->text(), second);
-    EXPECT_EQ(place->toolTip(), second);
-    EXPECT_TRUE(place->isVisible());
+    // Job 6's later word takes the place of its earlier one.
+    const QString cancelled = U("プリンタ「kv-b」のジョブ 6（柱脚）は印刷されませんでした（取り消し済み）。");
+    qui.noticeAbout(jobs[1], cancelled.toStdString());
+    QString bar = main.statusBar()->currentMessage();
+    EXPECT_TRUE(bar.startsWith(cancelled)) << bar.toStdString();
+    EXPECT_FALSE(bar.contains(words[1])) << bar.toStdString();
+    EXPECT_TRUE(bar.contains(words[2])) << bar.toStdString();
+    // A box about job 7 takes its word away; the others stay.
+    qui.noticeAbout(jobs[2], "");
+    bar = main.statusBar()->currentMessage();
+    EXPECT_FALSE(bar.contains(words[2])) << bar.toStdString();
+    EXPECT_TRUE(bar.contains(cancelled)) << bar.toStdString();
+    EXPECT_EQ(place->text(), bar);
+    // A word about nothing in particular is shown with them.
+    const QString plain = U("PDF ファイル「a.pdf」に保存しました。");
+    qui.notice(plain.toStdString());
+    bar = main.statusBar()->currentMessage();
+    EXPECT_TRUE(bar.startsWith(plain) && bar.contains(cancelled)) << bar.toStdString();
 }
 
 // Two boxes at nearly the same time (the second opened inside the first's
