@@ -495,7 +495,10 @@ TEST_F(EarlierJobs, AServerRecordedWithoutItsPortIsAtTheDefaultPort)
     script.answers = {ui::Answer::No};
     const int accepted = standardPort.Heard();
     PrintOn(kStoppedA);
-    EXPECT_GT(standardPort.Heard(), accepted) << "the look did not go to port 631";
+    // The print looks only at its own server; the one at the default port
+    // is asked beside it.
+    EXPECT_TRUE(printtest::WaitFor([&] { return standardPort.Heard() > accepted; }, 20s))
+        << "nothing went to port 631 beside the print";
     ASSERT_EQ(script.questions.size(), 1u) << Told();
     const std::string& q = script.questions[0];
     EXPECT_TRUE(Contains(q, "ジョブ " + std::to_string(job))) << q;
