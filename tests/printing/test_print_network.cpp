@@ -31,6 +31,7 @@
 #include "reports/frmPrint.h"
 #include "tests/printing/command_output.h"
 #include "tests/printing/print_commands.h"
+#include "tests/printing/own_namespaces.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/processes.h"
@@ -89,25 +90,7 @@ const int kRemotePort = 20000 + ::getpid() % 20000;
 
 // What main could make before any thread: a network and mount namespace of
 // the test's own, loopback up with multicast.
-struct Isolation {
-    bool own = false;
-    std::string reason;  // why not
-};
-Isolation gIsolation;
-
-Isolation Isolate()
-{
-    if (::geteuid() != 0) return {false, "not root: no network namespace of the test's own for avahi"};
-    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0)
-        return {false, std::string("no network namespace of the test's own: ") + std::strerror(errno)};
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return {false, std::string("the mounts stay shared: ") + std::strerror(errno)};
-    if (std::system("ip link set lo up && ip link set lo multicast on") != 0)
-        return {false, "ip could not bring loopback up with multicast"};
-    if (std::system((std::string("ip addr add ") + kRemoteAddress + "/32 dev lo").c_str()) != 0)
-        return {false, "ip could not add an address of its own"};
-    return {true, {}};
-}
+printtest::Isolation gIsolation;
 
 int FreePort()
 {
@@ -705,13 +688,10 @@ TEST_F(NetworkPrinters, AnAnnouncedPrinterThatNeverGetsReadyIsToldAtTheBound)
 // thread of the test and every process it starts lives in it.
 int main(int argc, char** argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
-    gIsolation = listing ? Isolation{false, "only listing"} : Isolate();
-
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("CUPS_SERVER", "/proc/self/no-print-server-here");
+    gIsolation = printtest::Isolate(argc, argv, CLONE_NEWNET | CLONE_NEWNS, "avahi",
+                                    std::string("ip link set lo up && ip link set lo multicast on && ip addr add ") + kRemoteAddress +
+                                        "/32 dev lo");
+    printtest::StartHeadlessWithoutThePrintServer();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     gNetwork = static_cast<NetworkPrinter*>(::testing::AddGlobalTestEnvironment(new NetworkPrinter));

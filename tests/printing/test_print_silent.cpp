@@ -21,6 +21,7 @@
 #include "reports/frmPrint.h"
 #include "tests/platform/ui/scripted_ui.h"
 #include "tests/printing/print_commands.h"
+#include "tests/printing/own_namespaces.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/setup_driver.h"
@@ -60,22 +61,7 @@ constexpr const char* kStoppedB = "kv-stopped-b";
 // A name only the test's own name server is asked for.
 constexpr const char* kUnresolved = "office-print.example.test";
 
-struct Isolation {
-    bool own = false;
-    std::string reason;  // why not
-};
-Isolation gIsolation;
-
-Isolation Isolate()
-{
-    if (::geteuid() != 0) return {false, "not root: no namespaces of the test's own for a name server"};
-    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0)
-        return {false, std::string("no namespaces of the test's own: ") + std::strerror(errno)};
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return {false, std::string("the mounts stay shared: ") + std::strerror(errno)};
-    if (std::system("ip link set lo up") != 0) return {false, "ip could not bring loopback up"};
-    return {true, {}};
-}
+printtest::Isolation gIsolation;
 
 int gPort = 0;
 printtest::BackendFolder* gBackend = nullptr;
@@ -515,13 +501,8 @@ TEST_F(SilentServers, AServerSilentTooLongLetsItsJobGoToldOnce)
 
 int main(int argc, char** argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
-    gIsolation = listing ? Isolation{false, "only listing"} : Isolate();
-
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("CUPS_SERVER", "/proc/self/no-print-server-here");
+    gIsolation = printtest::Isolate(argc, argv, CLONE_NEWNET | CLONE_NEWNS, "a name server", "ip link set lo up");
+    printtest::StartHeadlessWithoutThePrintServer();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     gPort = printtest::FreeLoopbackPort();

@@ -12,6 +12,7 @@
 // minute a printer may take to answer before the user is told.
 #include "printing/job_follower.h"
 #include "printing/job_look.h"
+#include "tests/printing/own_namespaces.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/setup_driver.h"
@@ -42,22 +43,7 @@ constexpr const char* kNearEnd = "198.51.100.1/24";
 constexpr const char* kOffUri = "ipp://198.51.100.7/ipp/print";
 constexpr const char* kOffJapaneseUri = "ipp://198.51.100.8/ipp/print";
 
-struct Isolation {
-    bool own = false;
-    std::string reason;  // why not
-};
-Isolation gIsolation;
-
-// A network namespace of the test's own with loopback and the link.
-Isolation Isolate()
-{
-    if (::geteuid() != 0) return {false, "not root: no network namespace of the test's own"};
-    if (::unshare(CLONE_NEWNET) != 0) return {false, std::string("no network namespace of the test's own: ") + std::strerror(errno)};
-    const std::string link = std::string("ip link set lo up && ip link add kvnear type veth peer name kvfar && ip addr add ") +
-                             kNearEnd + " dev kvnear && ip link set kvnear up && ip link set kvfar up";
-    if (std::system(link.c_str()) != 0) return {false, "ip could not make a link of the test's own"};
-    return {true, {}};
-}
+printtest::Isolation gIsolation;
 
 printtest::PrivatePrintServer* gServer = nullptr;
 
@@ -176,13 +162,10 @@ TEST_F(SwitchedOffPrinter, IsToldOnceWithinAboutHalfAMinuteAndTheSameReportIsAsk
 // thread of the test and every process it starts lives in it.
 int main(int argc, char** argv)
 {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0) listing = true;
-    gIsolation = listing ? Isolation{false, "only listing"} : Isolate();
-
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("CUPS_SERVER", "/proc/self/no-print-server-here");
+    gIsolation = printtest::Isolate(argc, argv, CLONE_NEWNET, "a link of the test's own",
+                                    std::string("ip link set lo up && ip link add kvnear type veth peer name kvfar && ip addr add ") +
+                                        kNearEnd + " dev kvnear && ip link set kvnear up && ip link set kvfar up");
+    printtest::StartHeadlessWithoutThePrintServer();
     QApplication app(argc, argv);
     // The library gives a job the language of the locale's messages, as a
     // user's installed Japanese locale does; where that is "C" it reads
