@@ -682,6 +682,18 @@ void PrinterSetupDialog::Show(const Destination* d)
 
 void PrinterSetupDialog::GrowToContents()
 {
+    // Not while the window manager frames the window: the size would be
+    // lost between the two, the buttons below the window's edge.
+    if (growing_) return;
+    growing_ = true;
+    dlgkit::WhenPlaced(*this, this, [this] {
+        growing_ = false;
+        GrowNow();
+    });
+}
+
+void PrinterSetupDialog::GrowNow()
+{
     if (QLayout* l = layout()) l->activate();
     const QSize want = sizeHint();
     if (want.height() > height() || want.width() > width()) resize(std::max(width(), want.width()), std::max(height(), want.height()));

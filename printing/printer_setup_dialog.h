@@ -116,6 +116,7 @@ private:
     void DetailsFailed(const std::string& printer, const std::string& text);
     void ClearSettings();
     void GrowToContents();
+    void GrowNow();
     void EnableJobControls(bool on);
     const Destination* Find(const std::string& name) const;
     const PrinterDetails* DetailsOf(const std::string& name) const;
@@ -128,6 +129,7 @@ private:
     std::string openOn_;
     Options openChosen_;
     bool openDone_ = false;
+    bool growing_ = false;  // a grow waits for the window's place
     bool userChose_ = false;  // the user chose in the list
     bool serverSearching_ = true;
     bool networkSearching_ = true;

@@ -492,6 +492,17 @@ QMargins FrameMargins(const QWidget& window)
     const QRect f = window.frameGeometry();
     const QRect g = window.geometry();
     const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    // Between a new size and the window manager's answer the platform may
+    // measure the frame it had against the new inside (a margin below
+    // nothing), or none before it has read the frame again (where windows
+    // have frames): the window's own then, else the last one learnt. A
+    // maximised window may truly have none.
+    const bool unread = m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 ||
+                        (m.isNull() && !SizedByPlatform(window));
+    if (unread) {
+        const QVariant kept = window.property(kNormalMargins);
+        return kept.isValid() && !kept.value<QMargins>().isNull() ? kept.value<QMargins>() : gLearntMargins;
+    }
     if (!m.isNull()) gLearntMargins = m;
     return m;
 }
@@ -577,6 +588,18 @@ void KeepOnScreen(QWidget& window)
         }
     }
     Pend(window, placement);
+}
+
+void WhenPlaced(QWidget& window, QObject* context, std::function<void()> then)
+{
+    auto* pending = window.isVisible() ? window.findChild<PlaceWhenShown*>(QString::fromLatin1(PlaceWhenShown::kName),
+                                                                          Qt::FindDirectChildrenOnly)
+                                       : nullptr;
+    if (!pending) {
+        then();
+        return;
+    }
+    QObject::connect(pending, &QObject::destroyed, context, std::move(then), Qt::QueuedConnection);
 }
 
 namespace {

@@ -126,6 +126,13 @@ QRect FrameToKeep(const QWidget& window);
 // with its frame (where the platform put it then).
 void KeepOnScreen(QWidget& window);
 
+// Runs `then` once the window's place is made good: now for a window that
+// is hidden or placed, else once the window manager has framed it and the
+// program has put it where it was placed. A window being framed may lose a
+// new size between the two; its size is changed after. Not at all when
+// `context` goes first.
+void WhenPlaced(QWidget& window, QObject* context, std::function<void()> then);
+
 // A dialog taller than its screen leaves room for gives way: what lies
 // above the row of buttons along its bottom edge goes into a part that
 // scrolls, as high as the screen allows, the buttons staying where they can

@@ -108,8 +108,10 @@ QStringList NameFiltersFromPairs(const std::string& filter)
 QWidget* QtUserInterface::owner() const
 {
     // Over the window the user is in (the preview over the main window);
-    // the owner's while the program is not the one in front.
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    // the owner's while the program is not the one in front. Never over the
+    // start's picture: it closes itself and would take an open box with it.
+    QWidget* active = QApplication::activeWindow();
+    if (active && active->windowType() != Qt::SplashScreen) return active;
     return owner_;
 }
 

@@ -30,6 +30,9 @@
 //                        Return and Escape in turn; then cancel the dialog and close the main
 //                        window. A press that no box answers within 30
 //                        seconds is told ("none") and ends the presses.
+//   start-box           accept the terms, tell the first message box that
+//                        shows ("box: <title>: <text>"), close it by a click
+//                        on OK, then close the main window.
 //   places              accept the terms and show, one after another, the
 //                        windows KV_WINDOWS names (comma separated: main,
 //                        print, preview, setup, stress, selectkv); each, once it has
@@ -165,6 +168,7 @@ public:
         if (scenario == "print-wait") PrintWait();
         if (scenario == "setup-search") SetupSearch();
         if (scenario == "print-failures") PrintFailures();
+        if (scenario == "start-box") StartBox();
         if (scenario == "places") Places();
         // What the close has to tell.
         steps_.push_back([] {
@@ -452,6 +456,29 @@ private:
             });
         }
         steps_.push_back([] { return Press("frmPrint", QStringLiteral("キャンセル")); });
+        steps_.push_back([] {
+            QMainWindow* w = Main();
+            if (!w) return false;
+            Say(QStringLiteral("closing"));
+            return Later([w] { w->close(); });
+        });
+    }
+
+    void StartBox()
+    {
+        AcceptTerms();
+        steps_.push_back([] {
+            QMessageBox* box = TopBox();
+            const QWindow* w = box ? box->windowHandle() : nullptr;
+            if (!w || !w->isVisible() || !w->isExposed()) return false;
+            Say(QStringLiteral("box: %1: %2").arg(box->windowTitle(), box->text().replace(u'\n', u' ')));
+            QPointer<QMessageBox> guard(box);
+            return Later([guard] {
+                if (!guard) return;
+                if (QAbstractButton* ok = guard->button(QMessageBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
+                else guard->accept();
+            });
+        });
         steps_.push_back([] {
             QMainWindow* w = Main();
             if (!w) return false;

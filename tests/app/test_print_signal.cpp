@@ -52,7 +52,7 @@ class PrintSignal : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        ASSERT_TRUE(gServer->Reason().empty()) << "the test's print server did not start: " << gServer->Reason();
         static const bool ready = std::system(("lpadmin -d " + std::string(kQueue)).c_str()) == 0;
         ASSERT_TRUE(ready) << "the queue cannot be made the default";
         home = MakeHome("print signal");

@@ -753,7 +753,9 @@ protected:
                 EXPECT_FALSE(w.buttons.empty()) << w.name.toStdString();
                 for (const auto& [text, rect] : w.buttons)
                     EXPECT_TRUE(area.contains(rect) && w.inside.contains(rect))
-                        << w.name.toStdString() << ": " << text.toStdString() << " at " << ::testing::PrintToString(rect);
+                        << w.name.toStdString() << ": " << text.toStdString() << " at " << ::testing::PrintToString(rect)
+                        << ", its inside " << ::testing::PrintToString(w.inside) << ", its frame "
+                        << ::testing::PrintToString(w.frame);
                 if (w.name == u"main") EXPECT_GE(w.listShown, 4 * kListRowPx);
             }
         }
@@ -772,7 +774,7 @@ TEST_F(SmallScreens, AfterASessionOnALargeScreenEveryWindowLiesInsideASmallOneWi
 // The printer set-up with a print server, its printer's settings shown.
 TEST_F(SmallScreens, ThePrinterSetUpWithAPrintServerLiesInsideASmallScreenWithItsFrameAndButtons)
 {
-    if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+    ASSERT_TRUE(gServer->Reason().empty()) << "the test's print server did not start: " << gServer->Reason();
     ExpectInside(QStringLiteral("setup"), 1, true);
 }
 

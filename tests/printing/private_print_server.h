@@ -280,18 +280,42 @@ public:
     bool Restart()
     {
         Kill();
-        if (!Spawn()) return false;
-        for (int i = 0; i < 100; ++i) {
-            if (http_t* http = Connect()) {
-                httpClose(http);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return Spawn() && Answering().empty();
     }
 
 private:
+    // A machine with every core busy and its caches cold takes many
+    // seconds to start a server: waited for until it answers, or has ended.
+    // Empty once it answers, else why not, with the end of its log.
+    std::string Answering()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        for (;;) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = 0;
+                return "the print server (cupsd) ended as it started; " + LogEnd();
+            }
+            if (http_t* http = fs::exists(Socket()) ? Connect() : nullptr) {
+                httpClose(http);
+                return {};
+            }
+            if (std::chrono::steady_clock::now() > end)
+                return "the print server (cupsd) did not answer within 120 s; " + LogEnd();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    // The last lines of the server's log (gone with the test's folder).
+    std::string LogEnd() const
+    {
+        std::ifstream log(dir_ / "log" / "error_log");
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(log, l);) lines.push_back(l);
+        if (lines.empty()) return "its log is empty";
+        std::string out = "the end of its log:";
+        for (std::size_t i = lines.size() > 15 ? lines.size() - 15 : 0; i < lines.size(); ++i) out += "\n  " + lines[i];
+        return out;
+    }
+
     bool Spawn()
     {
         const char* daemon = "/usr/sbin/cupsd";
@@ -367,9 +391,7 @@ private:
                                                 << "PageLog " << d << "/log/page_log\nFileDevice Yes\n"
                                                 << files_;
         if (!Spawn()) return "the print server could not be started";
-        for (int i = 0; i < 100 && !fs::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!fs::exists(socket)) return "the print server did not start (see " + d + "/log/error_log)";
+        if (std::string why = Answering(); !why.empty()) return why;
         // The client's own settings (instances, options) are the test's.
         fs::create_directories(dir_ / "client");
         std::ofstream(dir_ / "client" / "lpoptions") << lpoptions_;
@@ -380,7 +402,7 @@ private:
             for (auto at = args.find("{out}"); at != std::string::npos; at = args.find("{out}"))
                 args.replace(at, 5, (dir_ / "out").string());
             const std::string add = "lpadmin -p " + q.name + " -E " + args;
-            if (std::system(add.c_str()) != 0) return "lpadmin could not add the queue " + q.name;
+            if (std::system(add.c_str()) != 0) return "lpadmin could not add the queue " + q.name + "; " + LogEnd();
             if (q.refuses && std::system(("cupsreject " + q.name).c_str()) != 0)
                 return "cupsreject could not set " + q.name + " to refuse";
         }
