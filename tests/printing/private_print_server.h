@@ -140,7 +140,11 @@ public:
     {
     }
 
-    void SetUp() override { reason_ = Start(); }
+    void SetUp() override
+    {
+        reason_ = Start();
+        lacking_ = reason_ == kNoServer || reason_ == kNoMount;
+    }
     void TearDown() override
     {
         Stop();
@@ -151,6 +155,9 @@ public:
     }
     // Why the tests cannot run here; empty when the server runs.
     const std::string& Reason() const { return reason_; }
+    // The machine lacks what the server needs (not a server that failed to
+    // start): the tests are skipped rather than failed.
+    bool Lacking() const { return lacking_; }
     const fs::path& Dir() const { return dir_; }
     fs::path Socket() const { return dir_ / "cups.sock"; }
     // The document of a job as the server keeps it.
@@ -359,7 +366,7 @@ private:
     std::string Start()
     {
         const char* daemon = "/usr/sbin/cupsd";
-        if (::access(daemon, X_OK) != 0) return "no print server (cupsd) on this machine";
+        if (::access(daemon, X_OK) != 0) return kNoServer;
         char pattern[] = "/tmp/kv-cups-XXXXXX";
         if (!::mkdtemp(pattern)) return "no temporary folder";
         dir_ = pattern;
@@ -370,7 +377,7 @@ private:
         for (const char* sub : {"spool", "cache", "state", "log", "out"}) fs::create_directories(dir_ / sub);
         if (!spool_.empty()) {
             if (::mount("tmpfs", (dir_ / "spool").c_str(), "tmpfs", 0, ("size=" + spool_).c_str()) != 0)
-                return "no right to mount a small spool";
+                return kNoMount;
             mounted_ = true;
         }
         // The server empties its temporary folder as it starts: apart from
@@ -417,7 +424,19 @@ private:
     bool mounted_ = false;
     fs::path dir_;
     pid_t pid_ = 0;
+    static constexpr const char* kNoServer = "no print server (cupsd) on this machine";
+    static constexpr const char* kNoMount = "no right to mount a small spool";
     std::string reason_ = "not started";
+    bool lacking_ = false;
 };
+
+// In a test's SetUp: a machine without a print server skips the test, and a
+// server that did not start fails it, saying why.
+#define KV_NEED_PRINT_SERVER(server)                                                           \
+    do {                                                                                       \
+        if ((server)->Lacking()) GTEST_SKIP() << (server)->Reason();                           \
+        if (!(server)->Reason().empty()) FAIL() << "the test's print server did not start: " \
+                                                << (server)->Reason();                         \
+    } while (0)
 
 }  // namespace printtest

@@ -388,7 +388,7 @@ protected:
     void SetUp() override
     {
         if (!kChild) {
-            if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+            KV_NEED_PRINT_SERVER(gServer);
             if (!fs::exists(kPdfDescription)) GTEST_SKIP() << "no generic PDF printer description";
         }
         StartPrinting();

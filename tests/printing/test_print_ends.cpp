@@ -72,7 +72,7 @@ class JobEnds : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
-        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        KV_NEED_PRINT_SERVER(gServer);
         if (!gBackend->Made()) GTEST_SKIP() << "no folder for the test's backend";
         StartPrinting();
     }

@@ -232,7 +232,7 @@ protected:
 
     void SetUp() override
     {
-        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        KV_NEED_PRINT_SERVER(gServer);
         ReportProgram::SetUp();
         printing::SetPrinterBackend(nullptr);
         printing::SetPatience(kPatience);

@@ -177,7 +177,7 @@ class PrintJobs : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
-        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        KV_NEED_PRINT_SERVER(gServer);
         for (const char* tool : {"pdfinfo", "gs", "ps2pdf", "pdftoppm"})
             if (!Have(tool)) GTEST_SKIP() << "no " << tool << " to read what the queues printed";
         if (!fs::exists(kPdfDescription)) GTEST_SKIP() << "no generic PDF printer description";

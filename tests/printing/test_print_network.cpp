@@ -295,7 +295,7 @@ protected:
     void SetUp() override
     {
         if (!gNetwork->Reason().empty()) GTEST_SKIP() << gNetwork->Reason();
-        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        KV_NEED_PRINT_SERVER(gServer);
         StartPrinting();
     }
     void TearDown() override

@@ -53,7 +53,7 @@ class NoJobHistory : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
-        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        KV_NEED_PRINT_SERVER(gServer);
         StartPrinting();
     }
 };

@@ -49,7 +49,7 @@ class PrintServer : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
-        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        KV_NEED_PRINT_SERVER(gServer);
         StartPrinting();
     }
 

@@ -35,7 +35,7 @@ class ServerPassword : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
-        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        KV_NEED_PRINT_SERVER(gServer);
         StartPrinting();
     }
 };

@@ -149,7 +149,7 @@ class SilentServers : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
-        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        KV_NEED_PRINT_SERVER(gServer);
         if (!gBackend->Made()) GTEST_SKIP() << "no folder for the test's backend";
         if (gPort <= 0) GTEST_SKIP() << "no free port on the loopback";
         for (const char* name : {"LPDEST", "PRINTER"}) ::unsetenv(name);

@@ -260,7 +260,7 @@ class PrinterStates : public printtest::PrintingProgram {
 protected:
     void SetUp() override
     {
-        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        KV_NEED_PRINT_SERVER(gServer);
         if (!gBackend->Made()) GTEST_SKIP() << "no folder for the test's backend";
         for (const char* name : {"LPDEST", "PRINTER"}) ::unsetenv(name);
         StartPrinting();

@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         if (!gIsolation.own) GTEST_SKIP() << gIsolation.reason;
-        if (!gServer->Reason().empty()) GTEST_SKIP() << gServer->Reason();
+        KV_NEED_PRINT_SERVER(gServer);
         for (const char* name : {"LPDEST", "PRINTER"}) ::unsetenv(name);
         StartPrinting();
     }
