@@ -7,6 +7,7 @@
 #include "printing/conversation.h"
 #include "printing/job_record.h"
 #include "tests/printing/processes.h"
+#include "tests/printing/record_file.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -61,33 +62,7 @@ std::vector<std::string> Uuids(int first, int last)
     return out;
 }
 
-// The record as another program of the user writes it.
-void WriteRecord(const std::vector<RecordedJob>& jobs)
-{
-    QJsonArray list;
-    for (const RecordedJob& j : jobs) {
-        QJsonObject o;
-        o["server"] = QString::fromStdString(j.server);
-        o["printer"] = QString::fromStdString(j.printer);
-        o["chosen"] = QString::fromStdString(j.chosen);
-        o["printerUri"] = QString::fromStdString(j.printerUri);
-        o["jobName"] = QString::fromStdString(j.jobName);
-        o["jobUuid"] = QString::fromStdString(j.jobUuid);
-        o["user"] = QString::fromStdString(j.requestingUser);
-        o["jobId"] = j.jobId;
-        o["serverTime"] = 0.0;
-        QJsonArray told;
-        for (const std::string& t : j.told) told.append(QString::fromStdString(t));
-        o["told"] = told;
-        if (!j.computer.empty()) o["computer"] = QString::fromStdString(j.computer);
-        if (!j.followedBy.empty()) o["followedBy"] = QString::fromStdString(j.followedBy);
-        list.append(o);
-    }
-    QJsonObject root;
-    root["jobs"] = list;
-    fs::create_directories(fs::path(printing::JobRecordPath()).parent_path());
-    std::ofstream(printing::JobRecordPath(), std::ios::binary) << QJsonDocument(root).toJson().toStdString();
-}
+using printtest::WriteRecord;
 
 // The identities in the file, in its order: what the next start reads.
 std::vector<std::string> UuidsInFile()

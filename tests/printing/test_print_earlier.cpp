@@ -17,6 +17,7 @@
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/processes.h"
+#include "tests/printing/record_file.h"
 #include "tests/printing/setup_driver.h"
 #include "tests/printing/silent_server.h"
 
@@ -292,30 +293,7 @@ TEST_F(EarlierJobs, AJobSettledMeanwhileIsNotBroughtBackByALook)
     EXPECT_FALSE(Recorded(job.jobUuid));
 }
 
-// The record as another program wrote it (another computer's, or one that
-// follows its jobs itself).
-void WriteRecord(const std::vector<printing::RecordedJob>& jobs)
-{
-    QJsonArray list;
-    for (const printing::RecordedJob& j : jobs) {
-        QJsonObject o;
-        o["server"] = QString::fromStdString(j.server);
-        o["printer"] = QString::fromStdString(j.printer);
-        o["chosen"] = QString::fromStdString(j.chosen);
-        o["printerUri"] = QString::fromStdString(j.printerUri);
-        o["jobName"] = QString::fromStdString(j.jobName);
-        o["jobUuid"] = QString::fromStdString(j.jobUuid);
-        o["user"] = QString::fromStdString(j.requestingUser);
-        o["jobId"] = j.jobId;
-        o["serverTime"] = 0.0;
-        if (!j.computer.empty()) o["computer"] = QString::fromStdString(j.computer);
-        if (!j.followedBy.empty()) o["followedBy"] = QString::fromStdString(j.followedBy);
-        list.append(o);
-    }
-    QJsonObject root;
-    root["jobs"] = list;
-    std::ofstream(printing::JobRecordPath(), std::ios::binary) << QJsonDocument(root).toJson().toStdString();
-}
+using printtest::WriteRecord;
 
 // Whether the file still keeps the job, whoever's it is.
 bool InFile(const std::string& uuid)
