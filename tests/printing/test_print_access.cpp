@@ -92,8 +92,9 @@ constexpr const char* kUserComment = "SRC_Okv print test";
 // bind-mounted over the machine's in a mount namespace of the test's own, so
 // that only the test and what it starts (the print server included) know
 // the user. The machine's own files are never written; the environment
-// checks at its end that they are as they were, and that the machine never
-// knew the user.
+// checks at its end that none of them names the user, and that the machine
+// never knew it. Only what the test could have written is looked for:
+// another program may add or remove users of its own meanwhile.
 class SystemUser : public ::testing::Environment {
 public:
     void SetUp() override
@@ -109,7 +110,6 @@ public:
             reason_ = std::string("the machine's mount namespace cannot be kept: ") + std::strerror(errno);
             return;
         }
-        for (const char* f : kFiles) before_.push_back(MachineFile(f));
         // The environment's SetUp runs on the main thread, which starts the
         // server and the children: they share its namespace.
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -166,9 +166,13 @@ public:
         if (!dir_.empty()) fs::remove_all(dir_, ec);
         if (machineRoot_ >= 0) {
             EXPECT_FALSE(MachineKnows(kUser)) << "the machine knows the test's user " << kUser;
-            for (std::size_t i = 0; i < before_.size(); ++i)
-                EXPECT_TRUE(MachineFile(kFiles[i]) == before_[i])
-                    << "the machine's " << kFiles[i] << " changed:\n" << Changes(before_[i], MachineFile(kFiles[i]));
+            for (const char* f : kFiles) {
+                const std::string text = MachineFile(f);
+                EXPECT_NE(text.rfind("(unreadable", 0), 0u) << "the machine's " << f << ": " << text;
+                EXPECT_FALSE(Known(text, kUser)) << "the machine's " << f << " names the test's user " << kUser;
+                EXPECT_EQ(text.find(kUserComment), std::string::npos)
+                    << "the machine's " << f << " has a line the test wrote";
+            }
             ::close(machineRoot_);
             ::close(machineNamespace_);
             machineRoot_ = machineNamespace_ = -1;
@@ -211,23 +215,6 @@ private:
         }
         return WEXITSTATUS(status) == 0;
     }
-    // The lines one text has and the other has not, by their names.
-    static std::string Changes(const std::string& before, const std::string& after)
-    {
-        const auto lines = [](const std::string& text) {
-            std::set<std::string> names;
-            std::istringstream in(text);
-            for (std::string line; std::getline(in, line);) names.insert(line.substr(0, line.find(':')));
-            return names;
-        };
-        const std::set<std::string> was = lines(before), is = lines(after);
-        std::string out;
-        for (const std::string& n : is)
-            if (!was.count(n)) out += "  added: " + n + "\n";
-        for (const std::string& n : was)
-            if (!is.count(n)) out += "  removed: " + n + "\n";
-        return out.empty() ? "  the same names, other bytes\n" : out;
-    }
     static bool Known(const std::string& passwd, const std::string& user)
     {
         return ("\n" + passwd).find("\n" + user + ":") != std::string::npos;
@@ -263,7 +250,6 @@ private:
     std::string reason_ = "not made";
     int machineNamespace_ = -1;
     int machineRoot_ = -1;
-    std::vector<std::string> before_;
     bool mounted_ = false;
     fs::path dir_;
 };
