@@ -302,13 +302,14 @@ void AskWhetherItAnswers(const std::string& server)
             static const char* const wanted[] = {"printer-name"};
             ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
             Ask(link, request, "/", Step{"asking whether the server answers", {}}, {});
+            ServerAnswered(server);
         } catch (const std::exception& e) {
-            // Any answer, a refusal too, is one.
+            // Any answer, a refusal too, is one; an ask that was not made
+            // is none.
             silent = Unanswered(e);
             if (silent) model::LogFailure(e);
+            ServerAskFailed(server, e);
         }
-        if (silent) ServerSilent(server);
-        else ServerAnswered(server);
         if (silent) {
             const std::optional<std::time_t> since = SilentSince(server);
             if (since && std::time(nullptr) - *since >= LongSilence().count()) LetGoOfJobsOf(server);

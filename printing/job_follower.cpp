@@ -6,6 +6,7 @@
 #include "printing/job_ends.h"
 #include "printing/job_look.h"
 #include "printing/requests.h"
+#include "printing/server_silence.h"
 
 #include <cups/cups.h>
 
@@ -303,6 +304,7 @@ void Run(const std::string server)
             ++f.looking;
             lock.unlock();
             const bool heard = ReadEndsOn(server, watched, watches);
+            if (heard) ServerAnswered(server);
             // A server that does not answer is asked a few times a minute.
             endsRead = Clock::now() + (heard ? milliseconds(0) : FollowInterval(std::chrono::minutes(2)) - kEndsEvery);
             lock.lock();
@@ -326,11 +328,13 @@ void Run(const std::string server)
         bool done = false;
         try {
             const JobStatus s = Look(item.job, watch);
+            ServerAnswered(server);
             item.failures = 0;
             Heard(item, s, generation);
             done = !s.shown || s.Finished();
         } catch (const std::exception& e) {
             model::LogFailure(e);
+            ServerAskFailed(server, e);
             const K kind = model::KindOf(e);
             // What needs a password is the next print's to look at. A
             // server that does not answer is asked again, a few times a

@@ -155,7 +155,7 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
         } else {
             // The server the print goes to does not answer: that is the
             // print's failure, told once.
-            if (Unanswered(e)) ServerSilent(target.server);
+            ServerAskFailed(target.server, e);
             TellFailureOfPrint(e, words, chosen);
         }
         return out;
@@ -345,6 +345,7 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
                 FollowJob(outcome.record, outcome.blocking);
         }
     } catch (const std::exception& e) {
+        ServerAskFailed(ServerOfPrints(), e);
         TellFailureOfPrint(e, words, target);
         // What was found of earlier prints is told whatever became of this one.
         if (!earlierNotes.empty()) ui::Current().notice(earlierNotes);

@@ -1,11 +1,16 @@
 #include "printing/server_silence.h"
 
+#include "model/failure.h"
 #include "model/settings_store.h"
+#include "printing/earlier_jobs.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +19,7 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 namespace printing {
 
@@ -22,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFileName = "SRC_Okv.servers";
+// Another program of the user changes the file only for a moment.
+constexpr std::chrono::milliseconds kLockWait{2000};
 
 std::atomic<long long> gLongSilenceSeconds{7LL * 24 * 60 * 60};
 
@@ -31,6 +39,35 @@ std::mutex& FileMutex()
     static auto* m = new std::mutex;
     return *m;
 }
+
+// The other programs of the user wait while the file is changed, as they
+// do for the record of jobs: a lock file beside it, held a moment. One that
+// stays held is no reason not to keep what was learnt.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path)
+    {
+        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0) return;
+        const auto end = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > end) {
+                std::cerr << "print servers: the lock of " << path << " is held elsewhere; changed without it\n";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~FileLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 // One line a server: the moment since which it has not answered, a tab,
 // the server as the record names it.
@@ -91,6 +128,10 @@ void ServerAnswered(const std::string& server)
 {
     std::lock_guard lock(FileMutex());
     const std::string path = ServerSilencePath();
+    // Most answers find nothing to forget: the file is put in place whole,
+    // so it is read without the lock first.
+    if (ReadFile(path).count(server) == 0) return;
+    const FileLock fileLock(path);
     auto servers = ReadFile(path);
     if (servers.erase(server) > 0) WriteFile(path, servers);
 }
@@ -99,9 +140,35 @@ void ServerSilent(const std::string& server)
 {
     std::lock_guard lock(FileMutex());
     const std::string path = ServerSilencePath();
+    // A first run may come before its settings: the folder is made.
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const FileLock fileLock(path);
     auto servers = ReadFile(path);
-    // The first silence counts: later ones only confirm it.
+    // The first silence since the last answer counts: later ones only
+    // confirm it.
     if (servers.emplace(server, std::time(nullptr)).second) WriteFile(path, servers);
+}
+
+void ServerAskFailed(const std::string& server, const std::exception& e)
+{
+    using K = model::FailureKind;
+    if (Unanswered(e)) {
+        ServerSilent(server);
+        return;
+    }
+    switch (model::KindOf(e)) {
+    // What only an answer of the server says.
+    case K::PrinterGone:
+    case K::PrintNotAccepted:
+    case K::PrintForbidden:
+    case K::PrintAuthFailed:
+    case K::PrintPasswordNeeded:
+    case K::PrintTooLarge:
+    case K::PrintRefused: ServerAnswered(server); break;
+    // 中止, the program ending, a fault of ours: the server was not heard.
+    default: break;
+    }
 }
 
 std::chrono::seconds LongSilence() { return std::chrono::seconds(gLongSilenceSeconds.load()); }

@@ -5,6 +5,7 @@
 #include "printing/local_queue.h"
 #include "printing/options.h"
 #include "printing/requests.h"
+#include "printing/server_silence.h"
 
 #include <cups/cups.h>
 
@@ -337,6 +338,8 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, const std::string& 
     const Outgoing out{link, request.get(), ResourceOf(uri), r.document, step};
     const Ipp answer = SendJob(out, job, sending);
     talk.Sign();
+    // Its answer, a refusal too, ends a silence of the server.
+    ServerAnswered(job.server);
     if (!Succeeded(ippGetStatusCode(answer.get()))) {
         SettleJob(job.jobUuid);
         throw RefusalOf(step, answer.get());

@@ -6,7 +6,10 @@
 // the wait names what it waits for and counts down to its end. A print
 // with nothing chosen asks only about the printer it goes to; a chosen
 // printer the server reached does not have is told naming that server. A
-// server silent too long lets the jobs kept for it go, told once.
+// server silent too long lets the jobs kept for it go, told once; any
+// answer of a server (a print it took, a look at a job, the question
+// whether it answers) ends its silence, and a short silence after that
+// lets nothing go.
 //
 // Its own main: as root the executable first moves into a network and a
 // mount namespace of its own, before any thread starts, so that a name
@@ -22,6 +25,7 @@
 #include "tests/platform/ui/scripted_ui.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/own_namespaces.h"
+#include "tests/printing/print_proxy.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/setup_driver.h"
@@ -38,6 +42,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -52,12 +57,16 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using printtest::Contains;
+using printtest::PrintProxy;
 using printtest::SilentServer;
 
 constexpr const char* kHere = "kv-here";
 constexpr const char* kSlow = "kv-slow";
 constexpr const char* kStoppedA = "kv-stopped-a";
 constexpr const char* kStoppedB = "kv-stopped-b";
+// A silence an earlier run kept, older than the week that lets jobs go.
+constexpr std::time_t kWeekAndADay = 8 * 24 * 60 * 60;
+
 // A name only the test's own name server is asked for.
 constexpr const char* kUnresolved = "office-print.example.test";
 
@@ -216,6 +225,15 @@ protected:
         const auto jobs = gServer->Jobs(queue);
         return static_cast<std::size_t>(std::count_if(
             jobs.begin(), jobs.end(), [this](const printtest::PrivatePrintServer::Job& j) { return j.id > before_; }));
+    }
+    // The silence of the server kept as an earlier run left it: one line,
+    // the moment since which it is silent, a tab, the server.
+    static void KeptSilentSince(const std::string& server, std::time_t since)
+    {
+        fs::create_directories(fs::path(printing::ServerSilencePath()).parent_path());
+        std::ofstream(printing::ServerSilencePath(), std::ios::trunc) << static_cast<long long>(since) << '\t' << server
+                                                                       << '\n';
+        ASSERT_EQ(printing::SilentSince(server), std::optional<std::time_t>(since));
     }
     bool Noticed(const std::string& part) const
     {
@@ -495,6 +513,138 @@ TEST_F(SilentServers, AServerSilentTooLongLetsItsJobGoToldOnce)
     ASSERT_TRUE(printtest::WaitFor([] { return printing::ServersBeingAsked() == 0; }, 30s));
     QApplication::processEvents();
     EXPECT_EQ(heard(), 0u) << Told();
+}
+
+// A server an earlier run kept as silent a week ago answers the follower of
+// a job kept there: its silence is over. A short silence later (the laptop
+// leaves the office) lets the job go nowhere and says nothing of days.
+TEST_F(SilentServers, AServerThatAnswersTheFollowerIsSilentNoLonger)
+{
+    PrintProxy office(gServer->Dir() / "office.sock", gServer->Socket());
+    ASSERT_TRUE(office.Running());
+    const std::string server = office.Path().string();
+    printing::SetPatience(2s);
+    ::setenv("CUPS_SERVER", server.c_str(), 1);
+    const printing::RecordedJob kept = WaitingJob(kStoppedA);
+    ::setenv("CUPS_SERVER", gServer->Socket().c_str(), 1);
+    ASSERT_EQ(kept.server, server);
+
+    // A new run, with the silence kept by an earlier one.
+    printing::StopFollowingJobs();
+    KeptSilentSince(server, std::time(nullptr) - kWeekAndADay);
+    printing::TakeJobsKeptAtStart();
+    printing::FollowJobsKeptAtStart();
+    EXPECT_TRUE(printtest::WaitFor([&] { return !printing::SilentSince(server); }, 30s))
+        << "the follower was answered and the silence stayed";
+
+    office.Set(PrintProxy::Silent());
+    const std::time_t silentFrom = std::time(nullptr);
+    PrintOn(kHere);
+    ASSERT_TRUE(printtest::WaitFor([] { return printing::ServersBeingAsked() == 0; }, 30s));
+    QApplication::processEvents();
+    const std::optional<std::time_t> since = printing::SilentSince(server);
+    ASSERT_TRUE(since.has_value()) << "the ask beside the print went unanswered and was not kept";
+    EXPECT_GE(*since, silentFrom);
+    EXPECT_TRUE(Recorded(kept.jobUuid)) << Told();
+    EXPECT_EQ(MessagesWith("日以上"), 0u) << Told();
+    EXPECT_EQ(MessagesWith("様子を見るのをやめました"), 0u) << Told();
+}
+
+// A server kept as silent takes a print: its answer to the print ends the
+// silence, though nothing after it is answered (every later link of the
+// server passes nothing).
+TEST_F(SilentServers, APrintTheServerTookEndsItsSilence)
+{
+    PrintProxy office(gServer->Dir() / "office.sock", gServer->Socket());
+    ASSERT_TRUE(office.Running());
+    const std::string server = office.Path().string();
+    printing::SetPatience(2s);
+    KeptSilentSince(server, std::time(nullptr) - kWeekAndADay);
+    PrintProxy::Fault thenSilent = PrintProxy::At(PrintProxy::Action::Notify, IPP_OP_PRINT_JOB);
+    thenSilent.thenHoldNewLinks = true;
+    office.Set(thenSilent);
+    const std::time_t printed = std::time(nullptr);
+    ::setenv("CUPS_SERVER", server.c_str(), 1);
+    PrintOn(kHere);
+    ::setenv("CUPS_SERVER", gServer->Socket().c_str(), 1);
+    ASSERT_EQ(JobsOn(kHere), 1u) << Told();
+    // The follower's looks after it may have found it silent again since.
+    const std::optional<std::time_t> since = printing::SilentSince(server);
+    EXPECT_TRUE(!since || *since >= printed) << "silent since " << *since << ", printed at " << printed;
+}
+
+// Jobs of an earlier print of the same report kept on a server kept as
+// silent: the look at them before the print is the server's answer, also
+// where the user then chooses not to print.
+TEST_F(SilentServers, TheLookBeforeAPrintEndsASilence)
+{
+    const std::string server = gServer->Socket().string();
+    const printing::RecordedJob printed = WaitingJob(kStoppedA);
+    ASSERT_EQ(printed.server, server);
+    // Nothing else asks the server: the job of that print is left alone,
+    // and the one kept is one whose answer never came.
+    printing::StopFollowingJobs();
+    printing::SettleJob(printed.jobUuid);
+    printing::RecordedJob kept = printed;
+    kept.jobUuid = printing::NewJobUuid();
+    kept.jobId = 0;
+    printing::RecordJob(kept);
+    KeptSilentSince(server, std::time(nullptr) - kWeekAndADay);
+
+    script.answers = {ui::Answer::No};
+    PrintOn(kStoppedA);
+    ASSERT_EQ(script.questions.size(), 1u) << Told();
+    EXPECT_EQ(JobsOn(kStoppedA), 1u) << "only the first print is on the server";
+    EXPECT_FALSE(printing::SilentSince(server).has_value()) << "the look was answered and the silence stayed";
+}
+
+// A job of another server kept, whose answer never came (nothing follows
+// it): the question beside a print whether that server answers. An answer,
+// a refusal too, ends the silence kept for it and the job stays; no answer
+// leaves the silence as it was, a week old, and the job goes, told once.
+TEST_F(SilentServers, TheQuestionBesideAPrintEndsASilenceOnlyWhereAnswered)
+{
+    printing::SetPatience(2s);
+    const struct {
+        const char* name;
+        PrintProxy::Fault fault;
+        bool answers;
+    } cases[] = {
+        {"it answers", {}, true},
+        {"it refuses", PrintProxy::At(PrintProxy::Action::Refuse, IPP_OP_CUPS_GET_DEFAULT, 0, IPP_STATUS_ERROR_FORBIDDEN),
+         true},
+        {"it says nothing", PrintProxy::Silent(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintProxy office(gServer->Dir() / "office.sock", gServer->Socket());
+        ASSERT_TRUE(office.Running());
+        office.Set(c.fault);
+        const std::string server = office.Path().string();
+        printing::RecordedJob there;
+        there.server = server;
+        there.printer = there.chosen = "kv-office";
+        there.printerUri = "ipp://localhost/printers/kv-office";
+        there.jobName = "別の計算書";
+        there.jobUuid = printing::NewJobUuid();
+        printing::RecordJob(there);
+        const std::time_t old = std::time(nullptr) - kWeekAndADay;
+        KeptSilentSince(server, old);
+
+        PrintOn(kHere);
+        ASSERT_TRUE(printtest::WaitFor([] { return printing::ServersBeingAsked() == 0; }, 30s));
+        QApplication::processEvents();
+        if (c.answers) {
+            EXPECT_FALSE(printing::SilentSince(server).has_value());
+            EXPECT_TRUE(Recorded(there.jobUuid));
+            EXPECT_EQ(MessagesWith("様子を見るのをやめました"), 0u) << Told();
+        } else {
+            EXPECT_EQ(printing::SilentSince(server), std::optional<std::time_t>(old));
+            EXPECT_FALSE(Recorded(there.jobUuid));
+            EXPECT_EQ(MessagesWith("7 日以上応答しないため、前回の印刷「別の計算書」"), 1u) << Told();
+        }
+        printing::SettleJob(there.jobUuid);
+    }
 }
 
 }  // namespace
