@@ -52,11 +52,13 @@ struct Followed {
     Clock::time_point since;
     Clock::time_point next;
     int failures = 0;
-    std::string note;  // what does not stop the printer, at the last look
     // Found in the record at the start: what the user knows of it came
     // before, and an end that went well is no news.
     bool earlier = false;
     bool seenPrinting = false;
+    // Seen at the printer with nothing holding it: what comes after stops
+    // it part-way.
+    bool seenAtWork = false;
     // Since when the printer has not answered.
     std::optional<Clock::time_point> stalledSince;
     // Since when a new condition waits for the printer's message.
@@ -140,15 +142,18 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
     const RecordedJob& j = item.job;
     if (!s.shown) {
         // A server that keeps no finished jobs lets a printed job go: one
-        // seen at the printer has printed.
-        const std::string text = Whose(j) + (item.seenPrinting ? "の印刷が終わりました。" + (item.note.empty() ? "" : item.note + "。")
+        // seen at the printer has printed. What held the printer then is
+        // not known.
+        const std::string text = Whose(j) + (item.seenPrinting ? "の印刷が終わりました。"
                                                                 : "は、プリントサーバーにもうありません。印刷されたかどうかは、プリンタで確かめてください。");
         if (!(item.earlier && item.seenPrinting)) Say(generation, text);
         return;
     }
     if (s.state == IPP_JSTATE_COMPLETED) {
         if (item.earlier) return;
-        Say(generation, Whose(j) + "の印刷が終わりました。" + (item.note.empty() ? "" : item.note + "。"));
+        // Only what holds at the end: a warning the printer dropped before
+        // is not told.
+        Say(generation, Whose(j) + "の印刷が終わりました。" + (s.noteText.empty() ? "" : s.noteText + "。"));
         return;
     }
     if (s.Finished()) {
@@ -157,8 +162,10 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         return;
     }
     if (s.state == IPP_JSTATE_PROCESSING) item.seenPrinting = true;
-    // Only what the printer says now is told at the end.
-    item.note = s.noteText;
+    // Not begun where what holds it was there from the job's first look at
+    // the printer and nothing is counted as done.
+    const std::string partWay = PartWayWords(s, item.seenAtWork);
+    if (s.state == IPP_JSTATE_PROCESSING && s.blocking.empty() && !s.stalled) item.seenAtWork = true;
     const std::set<std::string> before = item.told;
     // A condition that went is forgotten: it is told again if it comes back.
     std::erase_if(item.told, [&s](const std::string& t) {
@@ -183,9 +190,10 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         for (const std::string& b : s.blocking)
             if (b != kPrinterSilent) item.told.insert(b);
         const std::string held = HeldAdvice(s.blocking);
-        Warn(generation, Whose(j) + "は、印刷されずに待っています。\r" + s.blockingText +
+        Warn(generation, Whose(j) + "は、" + (partWay.empty() ? "印刷されずに待っています" : partWay) + "。\r" + s.blockingText +
                              (!held.empty() ? held
-                                            : "\rプリンタを確かめるか、プリンタを管理している人に問い合わせてください。直れば、印刷は続きます。"));
+                                            : "\rプリンタを確かめるか、プリンタを管理している人に問い合わせてください。直れば、" +
+                                                  WhatFollows(partWay) + "。"));
     }
     if (!s.stalled) {
         item.stalledSince.reset();
@@ -194,8 +202,9 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         const auto now = Clock::now();
         if (!item.stalledSince) item.stalledSince = now;
         if (now - *item.stalledSince >= StallBound() && item.told.insert(kPrinterSilent).second)
-            Warn(generation, Whose(j) + "は、" + kSilentWords + "。\r" + s.stallText +
-                                 "\rプリンタの電源とネットワークへの接続を確かめてください。プリンタが応答すれば、印刷は続きます。");
+            Warn(generation, Whose(j) + "は、" + (partWay.empty() ? kSilentWords : partWay + "。プリンタの応答を待っています") +
+                                 "。\r" + s.stallText + "\rプリンタの電源とネットワークへの接続を確かめてください。プリンタが応答すれば、" +
+                                 WhatFollows(partWay) + "。");
     }
     if (item.told != before) NoteTold(j.jobUuid, std::vector<std::string>(item.told.begin(), item.told.end()));
 }
