@@ -157,7 +157,7 @@ std::string StateWords(const JobStatus& status)
     const bool silentOnly = std::all_of(status.blocking.begin(), status.blocking.end(),
                                         [](const std::string& b) { return b == kPrinterSilent; });
     // Sheets counted as done: it stopped part-way, not before it began.
-    const std::string partWay = PartWayWords(status, false);
+    const std::string partWay = PartWayWords(status);
     if (status.stalled && silentOnly && !status.Finished())
         return (partWay.empty() ? std::string(kSilentWords) : partWay + "。プリンタの応答を待っています") +
                (status.stallText.empty() ? std::string() : "：" + status.stallText);

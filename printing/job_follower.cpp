@@ -56,9 +56,6 @@ struct Followed {
     // before, and an end that went well is no news.
     bool earlier = false;
     bool seenPrinting = false;
-    // Seen at the printer with nothing holding it: what comes after stops
-    // it part-way.
-    bool seenAtWork = false;
     // Since when the printer has not answered.
     std::optional<Clock::time_point> stalledSince;
     // Since when a new condition waits for the printer's message.
@@ -162,10 +159,8 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         return;
     }
     if (s.state == IPP_JSTATE_PROCESSING) item.seenPrinting = true;
-    // Not begun where what holds it was there from the job's first look at
-    // the printer and nothing is counted as done.
-    const std::string partWay = PartWayWords(s, item.seenAtWork);
-    if (s.state == IPP_JSTATE_PROCESSING && s.blocking.empty() && !s.stalled) item.seenAtWork = true;
+    // Sheets counted as done: it stopped part-way.
+    const std::string partWay = PartWayWords(s);
     const std::set<std::string> before = item.told;
     // A condition that went is forgotten: it is told again if it comes back.
     std::erase_if(item.told, [&s](const std::string& t) {
@@ -190,10 +185,10 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         for (const std::string& b : s.blocking)
             if (b != kPrinterSilent) item.told.insert(b);
         const std::string held = HeldAdvice(s.blocking);
-        Warn(generation, Whose(j) + "は、" + (partWay.empty() ? "印刷されずに待っています" : partWay) + "。\r" + s.blockingText +
+        Warn(generation, Whose(j) + "は、" + WaitingWords(s) + "。\r" + s.blockingText +
                              (!held.empty() ? held
                                             : "\rプリンタを確かめるか、プリンタを管理している人に問い合わせてください。直れば、" +
-                                                  WhatFollows(partWay) + "。"));
+                                                  WhatFollows(s) + "。"));
     }
     if (!s.stalled) {
         item.stalledSince.reset();
@@ -204,7 +199,7 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         if (now - *item.stalledSince >= StallBound() && item.told.insert(kPrinterSilent).second)
             Warn(generation, Whose(j) + "は、" + (partWay.empty() ? kSilentWords : partWay + "。プリンタの応答を待っています") +
                                  "。\r" + s.stallText + "\rプリンタの電源とネットワークへの接続を確かめてください。プリンタが応答すれば、" +
-                                 WhatFollows(partWay) + "。");
+                                 WhatFollows(s) + "。");
     }
     if (item.told != before) NoteTold(j.jobUuid, std::vector<std::string>(item.told.begin(), item.told.end()));
 }

@@ -55,17 +55,25 @@ void Stopping(JobStatus& s, const std::string& key, const std::string& text)
 
 bool JobStatus::Finished() const { return state >= IPP_JSTATE_CANCELED; }
 
-std::string PartWayWords(const JobStatus& status, bool seenAtWork)
+std::string PartWayWords(const JobStatus& status)
 {
-    if (status.state != IPP_JSTATE_PROCESSING || (status.sheets <= 0 && status.impressions <= 0 && !seenAtWork)) return {};
+    if (status.state != IPP_JSTATE_PROCESSING) return {};
     if (status.sheets > 0) return "用紙 " + std::to_string(status.sheets) + " 枚を印刷したところで止まっています";
     if (status.impressions > 0) return std::to_string(status.impressions) + " ページを印刷したところで止まっています";
-    return "印刷の途中で止まっています";
+    return {};
 }
 
-std::string WhatFollows(const std::string& partWay)
+std::string WaitingWords(const JobStatus& status)
 {
-    return partWay.empty() ? "印刷は続きます" : "残りが印刷されます";
+    if (std::string partWay = PartWayWords(status); !partWay.empty()) return partWay;
+    // A printer may count nothing: what it printed before it stopped is not
+    // known.
+    return status.state == IPP_JSTATE_PROCESSING ? "印刷が止まっています" : "印刷されずに待っています";
+}
+
+std::string WhatFollows(const JobStatus& status)
+{
+    return PartWayWords(status).empty() ? "印刷は続きます" : "残りが印刷されます";
 }
 
 bool JobWaits(const JobStatus& status, const RecordedJob&)
@@ -172,7 +180,7 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     if (s.stalled) s.stallText = condition.text.empty() ? message : condition.text;
     // A printer that refuses the link, or says it is busy: at another job,
     // or not answering; the server cannot tell which.
-    if (s.stalled && condition.text.empty() && SaysPrinterInUse(message))
+    if (s.stalled && condition.text == message && SaysPrinterInUse(message))
         s.stallText = "プリンタがほかの印刷で使用中か、応答していません（" + message + "）";
     if (!s.blocking.empty()) return s;
     // What does not stop it (toner low) in the table's words only: the
@@ -207,7 +215,10 @@ JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
                 out.state = JobOutcome::State::Waiting;
                 out.reason = s.blockingText;
                 out.blocking = s.blocking;
-                out.partWay = PartWayWords(s, false);
+                if (s.state == IPP_JSTATE_PROCESSING) {
+                    out.waiting = WaitingWords(s);
+                    out.follows = WhatFollows(s);
+                }
                 break;
             }
             out.reason = s.noteText;

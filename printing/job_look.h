@@ -61,9 +61,10 @@ struct JobOutcome {
     // How the job is found again, and what was told of it.
     RecordedJob record;
     std::vector<std::string> blocking;
-    // A job that waits having printed part of it (PartWayWords); empty:
-    // not begun.
-    std::string partWay;
+    // What it is told as where it waits at the printer (WaitingWords), and
+    // what follows (WhatFollows); empty: not yet at the printer.
+    std::string waiting;
+    std::string follows;
 };
 
 // The condition of a job told as waiting for a printer that does not
@@ -96,13 +97,16 @@ bool JobWaits(const JobStatus& status, const RecordedJob& job);
 inline constexpr const char* kSilentWords = "プリンタの応答を待っていて、印刷されていません";
 
 // A job at the printer that stopped part-way, in the user's words
-// ("用紙 2 枚を印刷したところで止まっています"); empty where the server
-// shows it had not begun. It had begun where sheets or impressions are counted,
-// or (`seenAtWork`) it was seen at the printer with nothing holding it
-// before what holds it came.
-std::string PartWayWords(const JobStatus& status, bool seenAtWork);
-// What follows once what holds a job is mended, as `partWay` says it.
-std::string WhatFollows(const std::string& partWay);
+// ("用紙 2 枚を印刷したところで止まっています"): the server counts sheets or
+// impressions done of it; empty where it counts none.
+std::string PartWayWords(const JobStatus& status);
+// What a job that waits is told as before what holds it: stopped part-way,
+// stopped at the printer (the server shows it begun there, but nothing
+// counted), or not printed (not yet at the printer).
+std::string WaitingWords(const JobStatus& status);
+// What follows once what holds a job is mended: the rest of one stopped
+// part-way.
+std::string WhatFollows(const JobStatus& status);
 
 // The short look at an accepted job on the link: whether it prints, or what
 // holds it. Nothing it fails to learn undoes the acceptance.

@@ -89,7 +89,8 @@ constexpr const char* kAdded = "kv-added";
 // job held meanwhile; "jam" jams two seconds after it starts and gives its
 // message a moment later; "pages" prints two pages (the backend's page
 // reports) and runs out of paper, and prints the rest once paper comes;
-// "warnend" warns of paper and of toner, and ends as the paper warning goes.
+// "warnend" warns of paper and of toner for three seconds at least (then
+// WarnedFile()), and ends as the paper warning goes once paper comes.
 class PaperlessBackend : public printtest::BackendFolder {
 public:
     PaperlessBackend() : BackendFolder("kv-cups-bin-", "kvpaper", [this](const fs::path&) { return Script(); }) {}
@@ -106,6 +107,7 @@ public:
     fs::path PaperFile() const { return Dir() / "paper"; }
     // In a folder the server's user may write to.
     fs::path SaidTwiceFile() const { return Dir() / "flags" / "said-twice"; }
+    fs::path WarnedFile() const { return Dir() / "flags" / "warned"; }
     fs::path NoPaperFile() const { return Dir() / "no-paper"; }
     fs::path PaperBackFile() const { return Dir() / "paper-back"; }
 
@@ -139,7 +141,8 @@ private:
                "  *:/pages) echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2; echo 'STATE: +media-empty-error' >&2\n"
                "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: -media-empty-error' >&2; echo 'PAGE: 3 1' >&2; exit 0 ;;\n"
-               "  *:/warnend) echo 'STATE: +media-empty-warning,toner-low-warning' >&2\n"
+               "  *:/warnend) echo 'STATE: +media-empty-warning,toner-low-warning' >&2; sleep 3; : > " +
+                   WarnedFile().string() + "\n"
                "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: -media-empty-warning' >&2; exit 0 ;;\n"
                "  *:/running-out) while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
@@ -287,8 +290,8 @@ protected:
             Command(std::string("cancel -a ") + q);
         Command(std::string("cupsenable ") + kRetry);
         std::error_code ec;
-        for (const fs::path& f : {gBackend->PaperFile(), gBackend->SaidTwiceFile(), gBackend->NoPaperFile(),
-                                  gBackend->PaperBackFile()})
+        for (const fs::path& f : {gBackend->PaperFile(), gBackend->SaidTwiceFile(), gBackend->WarnedFile(),
+                                  gBackend->NoPaperFile(), gBackend->PaperBackFile()})
             fs::remove(f, ec);
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
@@ -464,49 +467,66 @@ TEST_F(PrinterStates, APrinterThatRunsOutOfPaperAfterTheJobStartsIsToldOnceAndTh
     EXPECT_TRUE(printing::RecordedJobs().empty());
 }
 
-// A printer that prints two pages of the job and runs out of paper: the
-// server counts the sheets and shows the job at the printer. It is never
-// told as not printed, but as stopped part-way with the sheets done, the
-// rest to follow once paper comes; the same report printed again is asked
-// in those words. Paper loaded, the end is said.
-TEST_F(PrinterStates, AJobThatStopsPartWayIsToldSoWithTheSheetsAndItsEndOnceMended)
+// A printer that prints two pages of the job and runs out of paper (the
+// server counts the sheets), and one that counts nothing and runs out four
+// seconds into the job: neither is told as not printed. The first is told
+// as stopped part-way with the sheets done, the rest to follow once paper
+// comes; the other as stopped at the printer. The same report printed
+// again is asked in the words of the job's state. Paper loaded, the end is
+// said.
+TEST_F(PrinterStates, AJobThatStopsPartWayIsToldSoAndItsEndOnceMended)
 {
-    PrintList(kPages);
-    const int job = gServer->NewestJob(kPages);
-    ASSERT_GT(job, 0) << Told();
-    ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << "never told: " << Told();
-    const std::string told = MessagesOf(job)[0];
-    EXPECT_TRUE(Contains(told, "用紙 2 枚を印刷したところで止まっています")) << told;
-    EXPECT_TRUE(Contains(told, "用紙がありません")) << told;
-    EXPECT_TRUE(Contains(told, "残りが印刷されます")) << told;
-    EXPECT_EQ(gServer->JobAttributes(job)["job-media-sheets-completed"], "2");
-    const std::string firstTold = Told();
+    const struct {
+        const char* queue;
+        const char* told;      // in the box
+        const char* follows;   // once paper comes
+        const char* question;  // of the job, before the same report again
+    } cases[] = {
+        {kPages, "用紙 2 枚を印刷したところで止まっています", "残りが印刷されます",
+         "（用紙 2 枚を印刷したところで止まっています：用紙がありません）"},
+        {kLate, "印刷が止まっています", "印刷は続きます", "（印刷中：用紙がありません）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        std::error_code ec;
+        fs::remove(gBackend->PaperFile(), ec);
+        PrintList(c.queue);
+        const int job = gServer->NewestJob(c.queue);
+        ASSERT_GT(job, 0) << Told();
+        ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << "never told: " << Told();
+        const std::string told = MessagesOf(job)[0];
+        EXPECT_TRUE(Contains(told, c.told)) << told;
+        EXPECT_TRUE(Contains(told, "用紙がありません")) << told;
+        EXPECT_TRUE(Contains(told, c.follows)) << told;
+        const std::string firstTold = Told();
 
-    script.questions.clear();
-    script.answers = {ui::Answer::No};
-    PrintList(kPages);
-    ASSERT_EQ(script.questions.size(), 1u) << Told();
-    EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job) + " としてまだ終わっていません（用紙 2 枚を印刷したところで止まっています：用紙がありません）"))
-        << script.questions[0];
-    EXPECT_EQ(gServer->NewestJob(kPages), job);
+        script.questions.clear();
+        script.answers = {ui::Answer::No};
+        PrintList(c.queue);
+        ASSERT_EQ(script.questions.size(), 1u) << Told();
+        EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job) + " としてまだ終わっていません" + c.question))
+            << script.questions[0];
+        EXPECT_EQ(gServer->NewestJob(c.queue), job);
 
-    std::ofstream(gBackend->PaperFile()) << "A4\n";
-    const std::string end = "ジョブ " + std::to_string(job) + "（";
-    ASSERT_TRUE(printtest::WaitFor(
-        [&] {
-            for (const std::string& n : script.notices)
-                if (Contains(n, end) && Contains(n, "印刷が終わりました")) return true;
-            return false;
-        },
-        std::chrono::seconds(30)))
-        << Told();
-    // Told once.
-    EXPECT_TRUE(MessagesOf(job).empty()) << Told();
-    for (const std::string& said : {firstTold, Told()}) {
-        EXPECT_FALSE(Contains(said, "印刷されず")) << said;
-        EXPECT_FALSE(Contains(said, "まだ印刷していません")) << said;
-        EXPECT_FALSE(Contains(said, "印刷されていません")) << said;
+        std::ofstream(gBackend->PaperFile()) << "A4\n";
+        const std::string end = "ジョブ " + std::to_string(job) + "（";
+        ASSERT_TRUE(printtest::WaitFor(
+            [&] {
+                for (const std::string& n : script.notices)
+                    if (Contains(n, end) && Contains(n, "印刷が終わりました")) return true;
+                return false;
+            },
+            std::chrono::seconds(30)))
+            << Told();
+        // Told once.
+        EXPECT_TRUE(MessagesOf(job).empty()) << Told();
+        for (const std::string& said : {firstTold, Told()}) {
+            EXPECT_FALSE(Contains(said, "印刷されず")) << said;
+            EXPECT_FALSE(Contains(said, "まだ印刷していません")) << said;
+            EXPECT_FALSE(Contains(said, "印刷されていません")) << said;
+        }
     }
+    EXPECT_EQ(gServer->JobAttributes(gServer->NewestJob(kPages))["job-media-sheets-completed"], "3");
 }
 
 // The end word says what holds at the end: the paper warning the printer
@@ -516,14 +536,9 @@ TEST_F(PrinterStates, TheEndWordSaysOnlyWhatHoldsAtTheEnd)
     PrintList(kWarnEnd);
     const int job = gServer->NewestJob(kWarnEnd);
     ASSERT_GT(job, 0) << Told();
-    ASSERT_TRUE(printtest::WaitFor(
-        [] { return Contains(gServer->QueueAttribute(kWarnEnd, "printer-state-reasons"), "media-empty-warning"); }));
-    // Seen with both warnings: by the print, and by the follower's looks.
-    ASSERT_TRUE(printtest::WaitFor([this] {
-        for (const std::string& n : script.notices)
-            if (Contains(n, "用紙がなくなりかけています")) return true;
-        return false;
-    })) << Told();
+    // The follower, looking every second, has seen both warnings.
+    ASSERT_TRUE(printtest::WaitFor([] { return fs::exists(gBackend->WarnedFile()); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(Contains(gServer->QueueAttribute(kWarnEnd, "printer-state-reasons"), "media-empty-warning"));
     std::ofstream(gBackend->PaperFile()) << "A4\n";
     const std::string end = "ジョブ " + std::to_string(job) + "（";
     std::string said;

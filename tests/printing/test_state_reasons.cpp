@@ -225,31 +225,31 @@ TEST(StateReasons, WithoutCatalogsTheBackendsWordsAreSignsInEnglishAndJapanese)
 }
 
 // A job is said not to have printed only where the server shows it had not
-// begun: at the printer with sheets or pages counted as done, or seen there
-// with nothing holding it before, it stopped part-way, and the question
-// before a print says so too. One not at the printer has not begun.
-TEST(StateReasons, AJobStoppedPartWayIsToldSoWithWhatWasCounted)
+// begun (not yet at the printer). At the printer with sheets or pages
+// counted as done it stopped part-way, and the rest follows once what holds
+// it is mended; with nothing counted it stopped there. The question before
+// a print says the same.
+TEST(StateReasons, AJobIsToldAsNotPrintedOnlyWhereItHadNotBegun)
 {
     const struct {
         int state;
         int sheets;
         int impressions;
-        bool seenAtWork;
-        const char* partWay;   // empty: not begun
+        const char* waiting;   // the box's words before the condition
+        const char* follows;   // once it is mended
         const char* question;  // StateWords, the printer out of paper
     } cases[] = {
-        {IPP_JSTATE_PROCESSING, 2, 2, false, "用紙 2 枚を印刷したところで止まっています",
+        {IPP_JSTATE_PROCESSING, 2, 2, "用紙 2 枚を印刷したところで止まっています", "残りが印刷されます",
          "用紙 2 枚を印刷したところで止まっています：用紙がありません"},
         // Both sides of a sheet are two impressions: the sheets are told.
-        {IPP_JSTATE_PROCESSING, 1, 2, false, "用紙 1 枚を印刷したところで止まっています",
+        {IPP_JSTATE_PROCESSING, 1, 2, "用紙 1 枚を印刷したところで止まっています", "残りが印刷されます",
          "用紙 1 枚を印刷したところで止まっています：用紙がありません"},
-        {IPP_JSTATE_PROCESSING, 0, 3, false, "3 ページを印刷したところで止まっています",
+        {IPP_JSTATE_PROCESSING, 0, 3, "3 ページを印刷したところで止まっています", "残りが印刷されます",
          "3 ページを印刷したところで止まっています：用紙がありません"},
-        {IPP_JSTATE_PROCESSING, 0, 0, true, "印刷の途中で止まっています", "印刷中：用紙がありません"},
-        {IPP_JSTATE_PROCESSING, 0, 0, false, "", "印刷中：用紙がありません"},
+        {IPP_JSTATE_PROCESSING, 0, 0, "印刷が止まっています", "印刷は続きます", "印刷中：用紙がありません"},
         // Not at the printer: whatever was counted before starts again.
-        {IPP_JSTATE_PENDING, 0, 0, true, "", "印刷待ち：用紙がありません"},
-        {IPP_JSTATE_HELD, 2, 2, false, "", "保留中：用紙がありません"},
+        {IPP_JSTATE_PENDING, 0, 0, "印刷されずに待っています", "印刷は続きます", "印刷待ち：用紙がありません"},
+        {IPP_JSTATE_HELD, 2, 2, "印刷されずに待っています", "印刷は続きます", "保留中：用紙がありません"},
     };
     for (const auto& c : cases) {
         printing::JobStatus s;
@@ -260,7 +260,8 @@ TEST(StateReasons, AJobStoppedPartWayIsToldSoWithWhatWasCounted)
         s.blocking = {"用紙がありません"};
         s.blockingText = "用紙がありません";
         SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.sheets) + "/" + std::to_string(c.impressions));
-        EXPECT_EQ(printing::PartWayWords(s, c.seenAtWork), c.partWay);
+        EXPECT_EQ(printing::WaitingWords(s), c.waiting);
+        EXPECT_EQ(printing::WhatFollows(s), c.follows);
         EXPECT_EQ(printing::StateWords(s), c.question);
     }
     // A printer that stopped answering once it had printed some.
