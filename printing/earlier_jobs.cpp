@@ -156,9 +156,12 @@ std::string StateWords(const JobStatus& status)
     // As the window that tells it says it, not as printing.
     const bool silentOnly = std::all_of(status.blocking.begin(), status.blocking.end(),
                                         [](const std::string& b) { return b == kPrinterSilent; });
+    // Sheets counted as done: it stopped part-way, not before it began.
+    const std::string partWay = PartWayWords(status);
     if (status.stalled && silentOnly && !status.Finished())
-        return kSilentWords + (status.stallText.empty() ? std::string() : "：" + status.stallText);
-    std::string text = JobStateText(status.state);
+        return (partWay.empty() ? std::string(kSilentWords) : partWay + "。プリンタの応答を待っています") +
+               (status.stallText.empty() ? std::string() : "：" + status.stallText);
+    std::string text = !partWay.empty() && !status.blocking.empty() ? partWay : JobStateText(status.state);
     if (!status.blockingText.empty()) text += "：" + status.blockingText;
     return text;
 }

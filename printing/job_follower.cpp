@@ -53,7 +53,6 @@ struct Followed {
     Clock::time_point since;
     Clock::time_point next;
     int failures = 0;
-    std::string note;  // what does not stop the printer, at the last look
     // Found in the record at the start: what the user knows of it came
     // before, and an end that went well is no news.
     bool earlier = false;
@@ -141,15 +140,18 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
     const RecordedJob& j = item.job;
     if (!s.shown) {
         // A server that keeps no finished jobs lets a printed job go: one
-        // seen at the printer has printed.
-        const std::string text = Whose(j) + (item.seenPrinting ? "の印刷が終わりました。" + (item.note.empty() ? "" : item.note + "。")
+        // seen at the printer has printed. What held the printer then is
+        // not known.
+        const std::string text = Whose(j) + (item.seenPrinting ? "の印刷が終わりました。"
                                                                 : "は、プリントサーバーにもうありません。印刷されたかどうかは、プリンタで確かめてください。");
         if (!(item.earlier && item.seenPrinting)) Say(generation, text);
         return;
     }
     if (s.state == IPP_JSTATE_COMPLETED) {
         if (item.earlier) return;
-        Say(generation, Whose(j) + "の印刷が終わりました。" + (item.note.empty() ? "" : item.note + "。"));
+        // Only what holds at the end: a warning the printer dropped before
+        // is not told.
+        Say(generation, Whose(j) + "の印刷が終わりました。" + (s.noteText.empty() ? "" : s.noteText + "。"));
         return;
     }
     if (s.Finished()) {
@@ -158,8 +160,8 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         return;
     }
     if (s.state == IPP_JSTATE_PROCESSING) item.seenPrinting = true;
-    // Only what the printer says now is told at the end.
-    item.note = s.noteText;
+    // Sheets counted as done: it stopped part-way.
+    const std::string partWay = PartWayWords(s);
     const std::set<std::string> before = item.told;
     // A condition that went is forgotten: it is told again if it comes back.
     std::erase_if(item.told, [&s](const std::string& t) {
@@ -184,9 +186,10 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         for (const std::string& b : s.blocking)
             if (b != kPrinterSilent) item.told.insert(b);
         const std::string held = HeldAdvice(s.blocking);
-        Warn(generation, Whose(j) + "は、印刷されずに待っています。\r" + s.blockingText +
+        Warn(generation, Whose(j) + "は、" + WaitingWords(s) + "。\r" + s.blockingText +
                              (!held.empty() ? held
-                                            : "\rプリンタを確かめるか、プリンタを管理している人に問い合わせてください。直れば、印刷は続きます。"));
+                                            : "\rプリンタを確かめるか、プリンタを管理している人に問い合わせてください。直れば、" +
+                                                  WhatFollows(s) + "。"));
     }
     if (!s.stalled) {
         item.stalledSince.reset();
@@ -195,8 +198,9 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         const auto now = Clock::now();
         if (!item.stalledSince) item.stalledSince = now;
         if (now - *item.stalledSince >= StallBound() && item.told.insert(kPrinterSilent).second)
-            Warn(generation, Whose(j) + "は、" + kSilentWords + "。\r" + s.stallText +
-                                 "\rプリンタの電源とネットワークへの接続を確かめてください。プリンタが応答すれば、印刷は続きます。");
+            Warn(generation, Whose(j) + "は、" + (partWay.empty() ? kSilentWords : partWay + "。プリンタの応答を待っています") +
+                                 "。\r" + s.stallText + "\rプリンタの電源とネットワークへの接続を確かめてください。プリンタが応答すれば、" +
+                                 WhatFollows(s) + "。");
     }
     if (item.told != before) NoteTold(j.jobUuid, std::vector<std::string>(item.told.begin(), item.told.end()));
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 namespace printing {
@@ -54,6 +55,27 @@ void Stopping(JobStatus& s, const std::string& key, const std::string& text)
 
 bool JobStatus::Finished() const { return state >= IPP_JSTATE_CANCELED; }
 
+std::string PartWayWords(const JobStatus& status)
+{
+    if (status.state != IPP_JSTATE_PROCESSING) return {};
+    if (status.sheets > 0) return "用紙 " + std::to_string(status.sheets) + " 枚を印刷したところで止まっています";
+    if (status.impressions > 0) return std::to_string(status.impressions) + " ページを印刷したところで止まっています";
+    return {};
+}
+
+std::string WaitingWords(const JobStatus& status)
+{
+    if (std::string partWay = PartWayWords(status); !partWay.empty()) return partWay;
+    // A printer may count nothing: what it printed before it stopped is not
+    // known.
+    return status.state == IPP_JSTATE_PROCESSING ? "印刷が止まっています" : "印刷されずに待っています";
+}
+
+std::string WhatFollows(const JobStatus& status)
+{
+    return PartWayWords(status).empty() ? "印刷は続きます" : "残りが印刷されます";
+}
+
 bool JobWaits(const JobStatus& status, const RecordedJob&)
 {
     if (status.Finished()) return false;
@@ -86,9 +108,16 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     const std::string resource = ResourceOf(job.printerUri);
     ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, job.printerUri, job.requestingUser);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.jobId);
-    static const char* const wanted[] = {"job-state", "job-state-reasons", "job-state-message", "job-printer-state-message",
-                                         "job-uuid"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, wanted);
+    static const char* const wanted[] = {"job-state",
+                                         "job-state-reasons",
+                                         "job-state-message",
+                                         "job-printer-state-message",
+                                         "job-printer-state-reasons",
+                                         "job-uuid",
+                                         "job-media-sheets-completed",
+                                         "job-impressions-completed"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)), nullptr,
+                  wanted);
     const Step step{"looking at job " + std::to_string(job.jobId) + " (" + job.jobUuid + ")", job.printer};
     Ipp answer = Ask(link, request, resource, step, say);
     const ipp_status_t status = ippGetStatusCode(answer.get());
@@ -101,10 +130,16 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     if (!uuid.empty() && uuid != job.jobUuid) return s;
     s.shown = true;
     s.state = IntegerValue(answer.get(), "job-state");
+    s.sheets = IntegerValue(answer.get(), "job-media-sheets-completed");
+    s.impressions = IntegerValue(answer.get(), "job-impressions-completed");
     if (s.Finished()) {
         if (s.state != IPP_JSTATE_COMPLETED) {
             s.blockingText = AttributeText(answer.get(), "job-printer-state-message");
             if (s.blockingText.empty()) s.blockingText = AttributeText(answer.get(), "job-state-message");
+        } else {
+            // The printer's reasons as the server kept them with the job at
+            // its end: what holds then, not what went before.
+            s.noteText = ConditionOf(SplitReasons(AttributeText(answer.get(), "job-printer-state-reasons")), "").text;
         }
         return s;
     }
@@ -143,6 +178,10 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     const bool trying = IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_PROCESSING && SaysPrinterUnreachable(message);
     s.stalled = !condition.blocks && (condition.offline || condition.connecting || trying);
     if (s.stalled) s.stallText = condition.text.empty() ? message : condition.text;
+    // A printer that refuses the link, or says it is busy: at another job,
+    // or not answering; the server cannot tell which.
+    if (s.stalled && condition.text == message && SaysPrinterInUse(message))
+        s.stallText = "プリンタがほかの印刷で使用中か、応答していません（" + message + "）";
     if (!s.blocking.empty()) return s;
     // What does not stop it (toner low) in the table's words only: the
     // message of a printer at work tells its progress.
@@ -176,6 +215,10 @@ JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
                 out.state = JobOutcome::State::Waiting;
                 out.reason = s.blockingText;
                 out.blocking = s.blocking;
+                if (s.state == IPP_JSTATE_PROCESSING) {
+                    out.waiting = WaitingWords(s);
+                    out.follows = WhatFollows(s);
+                }
                 break;
             }
             out.reason = s.noteText;

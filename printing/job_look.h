@@ -20,7 +20,8 @@ struct JobStatus {
     // one entry a condition, and the same in the user's words.
     std::vector<std::string> blocking;
     std::string blockingText;
-    // What does not stop it (toner low), in the user's words.
+    // What does not stop it (toner low), in the user's words; of a job
+    // completed, what the printer reported as it ended.
     std::string noteText;
     // The printer does not answer, as the server knows it: offline, its
     // device being reached (connecting-to-device), or the server's backend
@@ -35,6 +36,11 @@ struct JobStatus {
     // The printer reports what stops it, without a message of its own yet:
     // the message often comes a moment after the reason.
     bool wordless = false;
+    // What the server counts as done of it (job-media-sheets-completed,
+    // job-impressions-completed: the backend's page reports); 0 where the
+    // printer counts nothing.
+    int sheets = 0;
+    int impressions = 0;
     // The job is done with: completed, cancelled or aborted.
     bool Finished() const;
 };
@@ -55,6 +61,10 @@ struct JobOutcome {
     // How the job is found again, and what was told of it.
     RecordedJob record;
     std::vector<std::string> blocking;
+    // What it is told as where it waits at the printer (WaitingWords), and
+    // what follows (WhatFollows); empty: not yet at the printer.
+    std::string waiting;
+    std::string follows;
 };
 
 // The condition of a job told as waiting for a printer that does not
@@ -85,6 +95,18 @@ bool JobWaits(const JobStatus& status, const RecordedJob& job);
 // The words of the window that tells a job as waiting for a printer that
 // does not answer, before the printer's own words.
 inline constexpr const char* kSilentWords = "プリンタの応答を待っていて、印刷されていません";
+
+// A job at the printer that stopped part-way, in the user's words
+// ("用紙 2 枚を印刷したところで止まっています"): the server counts sheets or
+// impressions done of it; empty where it counts none.
+std::string PartWayWords(const JobStatus& status);
+// What a job that waits is told as before what holds it: stopped part-way,
+// stopped at the printer (the server shows it begun there, but nothing
+// counted), or not printed (not yet at the printer).
+std::string WaitingWords(const JobStatus& status);
+// What follows once what holds a job is mended: the rest of one stopped
+// part-way.
+std::string WhatFollows(const JobStatus& status);
 
 // The short look at an accepted job on the link: whether it prints, or what
 // holds it. Nothing it fails to learn undoes the acceptance.

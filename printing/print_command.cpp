@@ -41,8 +41,11 @@ void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earli
     case JobOutcome::State::Waiting: {
         // A job put on hold waits for a person, not for the printer.
         const std::string held = HeldAdvice(o.blocking);
-        ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、まだ印刷していません。\r" + o.reason +
-                                  (!held.empty() ? held : "\rプリンタの状態を確かめるか、プリンタを管理している人に問い合わせてください。"),
+        ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、" +
+                                  (o.waiting.empty() ? "まだ印刷していません" : o.waiting) + "。\r" + o.reason +
+                                  (!held.empty() ? held
+                                                  : "\rプリンタの状態を確かめるか、プリンタを管理している人に問い合わせてください。" +
+                                                        (o.waiting.empty() ? std::string() : "直れば、" + o.follows + "。")),
                               words.title, ui::MessageKind::Information);
         break;
     }

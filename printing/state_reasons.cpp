@@ -73,6 +73,13 @@ constexpr const char* kUnreachable[][2] = {
      "プリンターと交信できません。クラス内の次のプリンターにキューします。"},
 };
 
+// What the lpd backend says each time the printer refuses its link, and the
+// ipp backend while the printer says it is busy: a printer at another's job
+// and one that does not answer say the same.
+constexpr const char* kInUse[][2] = {
+    {"The printer is in use.", "プリンターは使用中です。"},
+};
+
 // A message as a backend formats it: the literal parts between its
 // conversions ("%s"), each conversion standing for any text.
 using Pattern = std::vector<std::string>;
@@ -165,13 +172,16 @@ void AddTranslations(const std::filesystem::path& file, const std::set<std::stri
     flush();
 }
 
-struct UnreachableWords {
+// The backends' words of `table`, in every language of the library's
+// catalogs here.
+struct CatalogWords {
     std::vector<Pattern> patterns;
-    UnreachableWords()
+    template <std::size_t N>
+    explicit CatalogWords(const char* const (&table)[N][2])
     {
         std::set<std::string> wanted;
         std::set<std::string> words;
-        for (const auto& w : kUnreachable) {
+        for (const auto& w : table) {
             wanted.insert(w[0]);
             words.insert(w[0]);
             words.insert(w[1]);
@@ -187,7 +197,21 @@ struct UnreachableWords {
         }
         for (const std::string& w : words) patterns.push_back(PatternOf(w));
     }
+    bool Say(const std::string& message) const
+    {
+        const auto first = message.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos) return false;
+        const std::string text = message.substr(first, message.find_last_not_of(" \t\r\n") + 1 - first);
+        return std::any_of(patterns.begin(), patterns.end(), [&](const Pattern& p) { return Matches(p, text); });
+    }
 };
+
+// Read once, on whichever thread looks first.
+const CatalogWords& InUseWords()
+{
+    static const CatalogWords words(kInUse);
+    return words;
+}
 
 }  // namespace
 
@@ -220,13 +244,11 @@ std::string ReasonKeyword(const std::string& reason)
 
 bool SaysPrinterUnreachable(const std::string& message)
 {
-    // Read once, on whichever thread looks first.
-    static const UnreachableWords words;
-    const auto first = message.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return false;
-    const std::string text = message.substr(first, message.find_last_not_of(" \t\r\n") + 1 - first);
-    return std::any_of(words.patterns.begin(), words.patterns.end(), [&](const Pattern& p) { return Matches(p, text); });
+    static const CatalogWords words(kUnreachable);
+    return words.Say(message) || InUseWords().Say(message);
 }
+
+bool SaysPrinterInUse(const std::string& message) { return InUseWords().Say(message); }
 
 PrinterCondition ConditionOf(const std::vector<std::string>& reasons, const std::string& message)
 {

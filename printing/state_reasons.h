@@ -50,7 +50,13 @@ std::string ReasonKeyword(const std::string& reason);
 // language: English, Japanese, or any language of the message catalogs of
 // the print server's library on this computer (LOCALEDIR, as the library
 // reads it). What a backend says once the printer has the job ("Waiting for
-// printer to finish.", its progress) is none of them.
+// printer to finish.", its progress) is none of them. The words a backend
+// says while the printer refuses its link or says it is busy ("The printer
+// is in use.") are among them: from the server's side a printer at another
+// job cannot be told from one that does not answer.
 bool SaysPrinterUnreachable(const std::string& message);
+// Whether `message` is one of those that allow both: the printer busy, or
+// not answering.
+bool SaysPrinterInUse(const std::string& message);
 
 }  // namespace printing

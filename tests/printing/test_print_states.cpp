@@ -70,6 +70,8 @@ constexpr const char* kRunningOut = "kv-running-out";
 // A network printer that takes long to print (SlowNetworkPrinter).
 constexpr const char* kFinishing = "kv-finishing";
 constexpr const char* kJam = "kv-jam";
+constexpr const char* kPages = "kv-pages";
+constexpr const char* kWarnEnd = "kv-warn-end";
 // Added and deleted while the set-up is open.
 constexpr const char* kAdded = "kv-added";
 
@@ -85,7 +87,10 @@ constexpr const char* kAdded = "kv-added";
 // server holds the job to send it again; "running-out" runs out of paper
 // when the test makes NoPaperFile() and has it again at PaperBackFile(), the
 // job held meanwhile; "jam" jams two seconds after it starts and gives its
-// message a moment later.
+// message a moment later; "pages" prints two pages (the backend's page
+// reports) and runs out of paper, and prints the rest once paper comes;
+// "warnend" warns of paper and of toner for three seconds at least (then
+// WarnedFile()), and ends as the paper warning goes once paper comes.
 class PaperlessBackend : public printtest::BackendFolder {
 public:
     PaperlessBackend() : BackendFolder("kv-cups-bin-", "kvpaper", [this](const fs::path&) { return Script(); }) {}
@@ -102,6 +107,7 @@ public:
     fs::path PaperFile() const { return Dir() / "paper"; }
     // In a folder the server's user may write to.
     fs::path SaidTwiceFile() const { return Dir() / "flags" / "said-twice"; }
+    fs::path WarnedFile() const { return Dir() / "flags" / "warned"; }
     fs::path NoPaperFile() const { return Dir() / "no-paper"; }
     fs::path PaperBackFile() const { return Dir() / "paper-back"; }
 
@@ -132,6 +138,13 @@ private:
                "  *:/retry) echo 'ERROR: The printer is not responding.' >&2; exit 1 ;;\n"
                "  *:/jam) sleep 2; echo 'STATE: +media-jam-error' >&2; sleep 1.2\n"
                "    echo 'WARNING: Paper jam in tray 1.' >&2 ;;\n"
+               "  *:/pages) echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2; echo 'STATE: +media-empty-error' >&2\n"
+               "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: -media-empty-error' >&2; echo 'PAGE: 3 1' >&2; exit 0 ;;\n"
+               "  *:/warnend) echo 'STATE: +media-empty-warning,toner-low-warning' >&2; sleep 3; : > " +
+                   WarnedFile().string() + "\n"
+               "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: -media-empty-warning' >&2; exit 0 ;;\n"
                "  *:/running-out) while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: +media-empty-error' >&2\n"
                "    while [ ! -e " + PaperBackFile().string() + " ]; do sleep 0.2; done\n"
@@ -246,6 +259,8 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kRunningOut, "-v kvpaper:/running-out"},
                                        {kFinishing, "-v socket://127.0.0.1:" + std::to_string(gFinishingPort)},
                                        {kJam, "-v kvpaper:/jam"},
+                                       {kPages, "-v kvpaper:/pages"},
+                                       {kWarnEnd, "-v kvpaper:/warnend"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
@@ -271,12 +286,12 @@ protected:
         PutBackProcess();
         printing::SetStallBound(stallBound_);
         for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kStopping, kSilent,
-                              kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam})
+                              kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam, kPages, kWarnEnd})
             Command(std::string("cancel -a ") + q);
         Command(std::string("cupsenable ") + kRetry);
         std::error_code ec;
-        for (const fs::path& f : {gBackend->PaperFile(), gBackend->SaidTwiceFile(), gBackend->NoPaperFile(),
-                                  gBackend->PaperBackFile()})
+        for (const fs::path& f : {gBackend->PaperFile(), gBackend->SaidTwiceFile(), gBackend->WarnedFile(),
+                                  gBackend->NoPaperFile(), gBackend->PaperBackFile()})
             fs::remove(f, ec);
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
@@ -450,6 +465,94 @@ TEST_F(PrinterStates, APrinterThatRunsOutOfPaperAfterTheJobStartsIsToldOnceAndTh
     // Done with: neither followed nor kept for the next print's look.
     EXPECT_TRUE(printtest::WaitFor([] { return printing::FollowedJobs() == 0; }, std::chrono::seconds(5)));
     EXPECT_TRUE(printing::RecordedJobs().empty());
+}
+
+// A printer that prints two pages of the job and runs out of paper (the
+// server counts the sheets), and one that counts nothing and runs out four
+// seconds into the job: neither is told as not printed. The first is told
+// as stopped part-way with the sheets done, the rest to follow once paper
+// comes; the other as stopped at the printer. The same report printed
+// again is asked in the words of the job's state. Paper loaded, the end is
+// said.
+TEST_F(PrinterStates, AJobThatStopsPartWayIsToldSoAndItsEndOnceMended)
+{
+    const struct {
+        const char* queue;
+        const char* told;      // in the box
+        const char* follows;   // once paper comes
+        const char* question;  // of the job, before the same report again
+    } cases[] = {
+        {kPages, "用紙 2 枚を印刷したところで止まっています", "残りが印刷されます",
+         "（用紙 2 枚を印刷したところで止まっています：用紙がありません）"},
+        {kLate, "印刷が止まっています", "印刷は続きます", "（印刷中：用紙がありません）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        std::error_code ec;
+        fs::remove(gBackend->PaperFile(), ec);
+        PrintList(c.queue);
+        const int job = gServer->NewestJob(c.queue);
+        ASSERT_GT(job, 0) << Told();
+        ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << "never told: " << Told();
+        const std::string told = MessagesOf(job)[0];
+        EXPECT_TRUE(Contains(told, c.told)) << told;
+        EXPECT_TRUE(Contains(told, "用紙がありません")) << told;
+        EXPECT_TRUE(Contains(told, c.follows)) << told;
+        const std::string firstTold = Told();
+
+        script.questions.clear();
+        script.answers = {ui::Answer::No};
+        PrintList(c.queue);
+        ASSERT_EQ(script.questions.size(), 1u) << Told();
+        EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job) + " としてまだ終わっていません" + c.question))
+            << script.questions[0];
+        EXPECT_EQ(gServer->NewestJob(c.queue), job);
+
+        std::ofstream(gBackend->PaperFile()) << "A4\n";
+        const std::string end = "ジョブ " + std::to_string(job) + "（";
+        ASSERT_TRUE(printtest::WaitFor(
+            [&] {
+                for (const std::string& n : script.notices)
+                    if (Contains(n, end) && Contains(n, "印刷が終わりました")) return true;
+                return false;
+            },
+            std::chrono::seconds(30)))
+            << Told();
+        // Told once.
+        EXPECT_TRUE(MessagesOf(job).empty()) << Told();
+        for (const std::string& said : {firstTold, Told()}) {
+            EXPECT_FALSE(Contains(said, "印刷されず")) << said;
+            EXPECT_FALSE(Contains(said, "まだ印刷していません")) << said;
+            EXPECT_FALSE(Contains(said, "印刷されていません")) << said;
+        }
+    }
+    EXPECT_EQ(gServer->JobAttributes(gServer->NewestJob(kPages))["job-media-sheets-completed"], "3");
+}
+
+// The end word says what holds at the end: the paper warning the printer
+// dropped as the job ended is not in it; the toner warning it kept is.
+TEST_F(PrinterStates, TheEndWordSaysOnlyWhatHoldsAtTheEnd)
+{
+    PrintList(kWarnEnd);
+    const int job = gServer->NewestJob(kWarnEnd);
+    ASSERT_GT(job, 0) << Told();
+    // The follower, looking every second, has seen both warnings.
+    ASSERT_TRUE(printtest::WaitFor([] { return fs::exists(gBackend->WarnedFile()); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(Contains(gServer->QueueAttribute(kWarnEnd, "printer-state-reasons"), "media-empty-warning"));
+    std::ofstream(gBackend->PaperFile()) << "A4\n";
+    const std::string end = "ジョブ " + std::to_string(job) + "（";
+    std::string said;
+    ASSERT_TRUE(printtest::WaitFor(
+        [&] {
+            for (const std::string& n : script.notices)
+                if (Contains(n, end) && Contains(n, "印刷が終わりました")) said = n;
+            return !said.empty();
+        },
+        std::chrono::seconds(30)))
+        << Told();
+    EXPECT_FALSE(Contains(said, "用紙")) << said;
+    EXPECT_TRUE(Contains(said, "トナーが少なくなっています")) << said;
+    EXPECT_TRUE(script.messages.empty()) << Told();
 }
 
 // A stopped queue holds the job it takes: printing the same report again

@@ -3,7 +3,10 @@
 // pair of the test's own, its far end without an address), so each try to
 // reach it fails after a few seconds and the backend tries again, saying
 // "Connecting to printer." and "The printer may not exist or is unavailable
-// at this time." by turns, in the job's language.
+// at this time." by turns, in the job's language. A third printer is
+// reached through the server's lpd backend at an address of the loopback
+// where nothing listens: the link is refused at once, and the backend says
+// "The printer is in use." at each try, for ever.
 //
 // Run as root, the whole executable lives in a network namespace of its own
 // (made at the start of main, before any thread) with loopback and that
@@ -42,6 +45,8 @@ constexpr const char* kOffJapanese = "kv-off-ja";
 constexpr const char* kNearEnd = "198.51.100.1/24";
 constexpr const char* kOffUri = "ipp://198.51.100.7/ipp/print";
 constexpr const char* kOffJapaneseUri = "ipp://198.51.100.8/ipp/print";
+constexpr const char* kRefused = "kv-refused";
+constexpr const char* kRefusedUri = "lpd://127.0.0.1:515/queue";
 
 printtest::Isolation gIsolation;
 
@@ -60,7 +65,7 @@ protected:
     {
         if (!gIsolation.own || !gServer->Reason().empty()) return;
         PutBackProcess();
-        for (const char* q : {kOff, kOffJapanese}) std::system((std::string("cancel -a ") + q + " >/dev/null 2>&1").c_str());
+        for (const char* q : {kOff, kOffJapanese, kRefused}) std::system((std::string("cancel -a ") + q + " >/dev/null 2>&1").c_str());
         PrintingProgram::TearDown();
     }
     // The language the program's jobs ask for, and so the one the server's
@@ -87,17 +92,20 @@ protected:
 };
 
 // Two printers switched off, one printed to in English and one in
-// Japanese: the backend's words change every few seconds, and each job is
-// told once, about half a minute after its print, as waiting for a printer
-// that does not answer, with the printer's message. Meanwhile the same
-// report printed again is asked first, in the words of that condition, and
-// いいえ sends nothing.
+// Japanese, and one whose lpd port refuses the link: the backend's words
+// change every few seconds, or say "in use" again and again, and each job
+// is told once, about half a minute after its print, as waiting for a
+// printer that does not answer, with the printer's message; "in use" in
+// words that allow both, a printer busy or not answering. Meanwhile the
+// same report printed again is asked first, in the words of that
+// condition, and いいえ sends nothing.
 TEST_F(SwitchedOffPrinter, IsToldOnceWithinAboutHalfAMinuteAndTheSameReportIsAskedFirst)
 {
     struct Case {
         const char* queue;
         const char* lang;
         std::vector<std::string> words;  // what the backend says by turns
+        const char* also = "";           // in our own words besides
         int job = 0;
         Clock::time_point printed{};
         std::optional<Clock::time_point> told{};
@@ -105,6 +113,7 @@ TEST_F(SwitchedOffPrinter, IsToldOnceWithinAboutHalfAMinuteAndTheSameReportIsAsk
     Case cases[] = {
         {kOff, "C", {"Connecting to printer.", "The printer may not exist or is unavailable at this time."}},
         {kOffJapanese, "ja_JP.UTF-8", {"プリンターに接続中。", "プリンターは現在存在しないか、使用できないようです。"}},
+        {kRefused, "C", {"The printer is in use."}, "使用中か、応答していません"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.queue);
@@ -129,6 +138,7 @@ TEST_F(SwitchedOffPrinter, IsToldOnceWithinAboutHalfAMinuteAndTheSameReportIsAsk
             EXPECT_NE(q.find("ジョブ " + std::to_string(c.job)), std::string::npos) << q;
             EXPECT_NE(q.find(printing::kSilentWords), std::string::npos) << q;
             EXPECT_TRUE(SaysOneOf(q, c.words)) << q;
+            EXPECT_NE(q.find(c.also), std::string::npos) << q;
             EXPECT_EQ(q.find("（印刷中"), std::string::npos) << q;
         }
         EXPECT_EQ(gServer->NewestJob(c.queue), c.job);
@@ -136,7 +146,7 @@ TEST_F(SwitchedOffPrinter, IsToldOnceWithinAboutHalfAMinuteAndTheSameReportIsAsk
     const auto allTold = [&] {
         for (Case& c : cases)
             if (!c.told && !MessagesOf(c.job).empty()) c.told = Clock::now();
-        return cases[0].told && cases[1].told;
+        return cases[0].told && cases[1].told && cases[2].told;
     };
     const auto margin = std::chrono::seconds(25);
     printtest::WaitFor(allTold, printing::StallBound() + margin);
@@ -148,11 +158,16 @@ TEST_F(SwitchedOffPrinter, IsToldOnceWithinAboutHalfAMinuteAndTheSameReportIsAsk
         const std::string text = MessagesOf(c.job)[0];
         EXPECT_NE(text.find(printing::kSilentWords), std::string::npos) << text;
         EXPECT_TRUE(SaysOneOf(text, c.words)) << text;
+        EXPECT_NE(text.find(c.also), std::string::npos) << text;
     }
     // Told once: the looks that follow, while the words go on changing,
     // say nothing more.
-    EXPECT_FALSE(printtest::WaitFor([&] { return MessagesOf(cases[0].job).size() > 1 || MessagesOf(cases[1].job).size() > 1; },
-                                    std::chrono::seconds(12)))
+    const auto toldTwice = [&] {
+        for (const Case& c : cases)
+            if (MessagesOf(c.job).size() > 1) return true;
+        return false;
+    };
+    EXPECT_FALSE(printtest::WaitFor(toldTwice, std::chrono::seconds(12)))
         << Told();
 }
 
@@ -175,7 +190,10 @@ int main(int argc, char** argv)
     // Without the namespace of its own the printers' addresses would be
     // sought on the machine's network: no queue is made there.
     std::vector<printtest::QueueSpec> queues;
-    if (gIsolation.own) queues = {{kOff, std::string("-v ") + kOffUri}, {kOffJapanese, std::string("-v ") + kOffJapaneseUri}};
+    if (gIsolation.own)
+        queues = {{kOff, std::string("-v ") + kOffUri},
+                  {kOffJapanese, std::string("-v ") + kOffJapaneseUri},
+                  {kRefused, std::string("-v ") + kRefusedUri}};
     gServer = static_cast<printtest::PrivatePrintServer*>(
         ::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(queues)));
     return RUN_ALL_TESTS();

@@ -4,6 +4,10 @@
 // of its own, never as a job that does not print.
 #include "printing/state_reasons.h"
 
+#include "printing/earlier_jobs.h"
+#include "printing/job_look.h"
+
+#include <cups/ipp.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -133,14 +137,38 @@ TEST(StateReasons, WhatTheBackendsSayWhileTheyCannotReachThePrinterIsASign)
         {"Printing page 1 of 3.", false},
         {"Print file sent, waiting for printer to finish...", false},
         {"", false},
-        // It answered: busy with another's job.
-        {"The printer is in use.", false},
         // The whole message only.
         {"Connecting to printer. Paper jam in tray 1.", false},
         {"Paper jam. The printer is not responding.", false},
         {"Unable to locate printer \"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(printing::SaysPrinterUnreachable(c.message), c.sign) << c.message;
+}
+
+// The lpd backend says the printer is in use each time the printer refuses
+// its link, for ever: a printer busy with another's job and one that does
+// not answer say the same. A sign as the others are, and known apart from
+// them so that the words allow both.
+TEST(StateReasons, APrinterInUseIsASignThatAllowsBusyOrNotAnswering)
+{
+    const struct {
+        const char* message;
+        bool inUse;
+        bool sign;
+    } cases[] = {
+        {"The printer is in use.", true, true},
+        {"プリンターは使用中です。", true, true},
+        {"  The printer is in use.\n", true, true},
+        {"Connecting to printer.", false, true},
+        {"The printer did not respond.", false, true},
+        {"The printer is in use. Paper jam.", false, false},
+        {"Waiting for printer to finish.", false, false},
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(printing::SaysPrinterInUse(c.message), c.inUse) << c.message;
+        EXPECT_EQ(printing::SaysPrinterUnreachable(c.message), c.sign) << c.message;
+    }
 }
 
 // A server writes a backend's words in the job's language, from the message
@@ -163,6 +191,9 @@ TEST(StateReasons, TheBackendsWordsAreSignsInTheLanguagesOfTheCatalogs)
         {"zh_CN", "正在连接到打印机。", true},
         {"ru", "Возможно принтер недоступен в настоящее время.", true},
         {"fr", "Connexion à l'imprimante en cours.", true},
+        // The lpd backend's refused link.
+        {"de", "Der Drucker ist beschäftigt.", true},
+        {"es", "La impresora está en uso.", true},
     };
     int read = 0;
     for (const auto& c : cases) {
@@ -186,10 +217,64 @@ TEST(StateReasons, WithoutCatalogsTheBackendsWordsAreSignsInEnglishAndJapanese)
         const bool all = printing::SaysPrinterUnreachable("The printer is unreachable at this time.") &&
                          printing::SaysPrinterUnreachable("プリンターは現在存在しないか、使用できないようです。") &&
                          printing::SaysPrinterUnreachable("プリンター \"経理\" が見つかりません。") &&
+                         printing::SaysPrinterInUse("プリンターは使用中です。") &&
                          !printing::SaysPrinterUnreachable("Der Drucker ist derzeit nicht erreichbar.");
         std::exit(all ? 0 : 1);
     };
     EXPECT_EXIT(signs(), ::testing::ExitedWithCode(0), "");
+}
+
+// A job is said not to have printed only where the server shows it had not
+// begun (not yet at the printer). At the printer with sheets or pages
+// counted as done it stopped part-way, and the rest follows once what holds
+// it is mended; with nothing counted it stopped there. The question before
+// a print says the same.
+TEST(StateReasons, AJobIsToldAsNotPrintedOnlyWhereItHadNotBegun)
+{
+    const struct {
+        int state;
+        int sheets;
+        int impressions;
+        const char* waiting;   // the box's words before the condition
+        const char* follows;   // once it is mended
+        const char* question;  // StateWords, the printer out of paper
+    } cases[] = {
+        {IPP_JSTATE_PROCESSING, 2, 2, "用紙 2 枚を印刷したところで止まっています", "残りが印刷されます",
+         "用紙 2 枚を印刷したところで止まっています：用紙がありません"},
+        // Both sides of a sheet are two impressions: the sheets are told.
+        {IPP_JSTATE_PROCESSING, 1, 2, "用紙 1 枚を印刷したところで止まっています", "残りが印刷されます",
+         "用紙 1 枚を印刷したところで止まっています：用紙がありません"},
+        {IPP_JSTATE_PROCESSING, 0, 3, "3 ページを印刷したところで止まっています", "残りが印刷されます",
+         "3 ページを印刷したところで止まっています：用紙がありません"},
+        {IPP_JSTATE_PROCESSING, 0, 0, "印刷が止まっています", "印刷は続きます", "印刷中：用紙がありません"},
+        // Not at the printer: whatever was counted before starts again.
+        {IPP_JSTATE_PENDING, 0, 0, "印刷されずに待っています", "印刷は続きます", "印刷待ち：用紙がありません"},
+        {IPP_JSTATE_HELD, 2, 2, "印刷されずに待っています", "印刷は続きます", "保留中：用紙がありません"},
+    };
+    for (const auto& c : cases) {
+        printing::JobStatus s;
+        s.shown = true;
+        s.state = c.state;
+        s.sheets = c.sheets;
+        s.impressions = c.impressions;
+        s.blocking = {"用紙がありません"};
+        s.blockingText = "用紙がありません";
+        SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.sheets) + "/" + std::to_string(c.impressions));
+        EXPECT_EQ(printing::WaitingWords(s), c.waiting);
+        EXPECT_EQ(printing::WhatFollows(s), c.follows);
+        EXPECT_EQ(printing::StateWords(s), c.question);
+    }
+    // A printer that stopped answering once it had printed some.
+    printing::JobStatus silent;
+    silent.shown = true;
+    silent.state = IPP_JSTATE_PROCESSING;
+    silent.sheets = 4;
+    silent.stalled = true;
+    silent.stallText = "The printer is not responding.";
+    EXPECT_EQ(printing::StateWords(silent),
+              "用紙 4 枚を印刷したところで止まっています。プリンタの応答を待っています：The printer is not responding.");
+    silent.sheets = 0;
+    EXPECT_EQ(printing::StateWords(silent), std::string(printing::kSilentWords) + "：The printer is not responding.");
 }
 
 TEST(StateReasons, TheListIsSplitAtCommasAndNoneDropped)
