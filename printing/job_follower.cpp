@@ -48,7 +48,7 @@ constexpr milliseconds kMessageWait{2500};
 // How often what the server keeps for the program (the jobs' ends, the
 // changes of their states and the printer's) is read: an end or a new
 // condition is told within about that, however seldom a job is looked at.
-constexpr milliseconds kEndsEvery{1500};
+constexpr milliseconds kEndsEvery{2000};
 
 // How long the program's end may wait for its subscriptions to be given
 // back; a server that does not answer by then lets them go with their lease.
