@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace printing {
 
@@ -44,8 +46,14 @@ std::atomic<std::chrono::milliseconds::rep> gStallBound{milliseconds(30000).coun
 // which the server often sets a moment after the reason.
 constexpr milliseconds kMessageWait{2500};
 
-// How often the ends the server keeps for the program are read.
-constexpr milliseconds kEndsEvery{1000};
+// How often what the server keeps for the program (the jobs' ends, the
+// changes of their states and the printer's) is read: an end or a new
+// condition is told within about that, however seldom a job is looked at.
+constexpr milliseconds kEndsEvery{2000};
+
+// How long the program's end may wait for its subscriptions to be given
+// back; a server that does not answer by then lets them go with their lease.
+constexpr milliseconds kGiveBackBound{2000};
 
 struct Followed {
     RecordedJob job;
@@ -71,6 +79,9 @@ struct Follower {
     // server that does not answer holds up no other.
     std::set<std::string> running;
     int looking = 0;  // looks on the servers now
+    // The subscriptions the program holds, by server: each one's number,
+    // with a job that names its printer and the user.
+    std::map<std::string, std::map<int, RecordedJob>> held;
     unsigned generation = 0;
     // Where the words go: an object on the window's thread, gone with the
     // application.
@@ -228,8 +239,10 @@ JobStatus Look(const RecordedJob& job, EndWatch& watch)
     return s;
 }
 
+using Watches = std::map<std::string, std::pair<RecordedJob, EndWatch>>;
+
 // Gives back the subscriptions of a server whose jobs are all done with.
-void EndWatches(const std::string& server, const std::map<std::string, std::pair<RecordedJob, EndWatch>>& watches)
+void EndWatches(const std::string& server, const Watches& watches)
 {
     for (const auto& [uri, w] : watches) {
         if (w.second.subscription <= 0) continue;
@@ -246,18 +259,62 @@ void EndWatches(const std::string& server, const std::map<std::string, std::pair
     }
 }
 
-// Reads what the server said of the ends of the jobs of the printers
-// `watched` (by printer-uri, with a job of each) on one link; false when
-// the server did not answer.
-bool ReadEndsOn(const std::string& server, const std::map<std::string, RecordedJob>& watched,
-                std::map<std::string, std::pair<RecordedJob, EndWatch>>& watches)
+// Gives back the subscriptions `held`, on a thread of its own (the
+// caller's stays pointed at its server) and within `bound` in all.
+void GiveBack(const std::map<std::string, std::map<int, RecordedJob>>& held, milliseconds bound)
+{
+    if (held.empty()) return;
+    std::thread([held, end = Clock::now() + bound] {
+        GuardThread(nullptr);
+        for (const auto& [server, subscriptions] : held) {
+            const auto left = std::chrono::duration_cast<milliseconds>(end - Clock::now());
+            if (left <= milliseconds(0)) break;
+            try {
+                auto talk = std::make_shared<Conversation>(std::min(Patience(), left));
+                talk->SetDeadline(end);
+                ReachServer(server);
+                Link link(*talk);
+                for (const auto& [id, job] : subscriptions) {
+                    EndWatch watch;
+                    watch.subscription = id;
+                    EndWatching(link, job, watch);
+                }
+            } catch (const std::exception& e) {
+                // Their lease ends them.
+                model::LogFailure(e);
+            }
+        }
+    }).join();
+}
+
+// Reads what the server said of the jobs of the printers `watched` (by
+// printer-uri, with a job of each) on one link, in one request, first
+// making anew a subscription the server no longer has and renewing those
+// due; gives back those of printers no job is followed on any more. False
+// when the server did not answer.
+bool ReadEndsOn(const std::string& server, const std::map<std::string, RecordedJob>& watched, Watches& watches)
 {
     try {
         auto talk = std::make_shared<Conversation>(Patience());
         GuardThread(nullptr);
         ReachServer(server);
         Link link(*talk);
-        for (const auto& [uri, job] : watched) ReadEnds(link, job, watches.at(uri).second);
+        for (auto it = watches.begin(); it != watches.end();) {
+            if (watched.count(it->first)) {
+                ++it;
+                continue;
+            }
+            EndWatching(link, it->second.first, it->second.second);
+            it = watches.erase(it);
+        }
+        std::vector<Watched> all;
+        for (const auto& [uri, job] : watched) {
+            EndWatch& watch = watches.at(uri).second;
+            WatchEnds(link, job, watch);
+            RenewWatch(link, job, watch);
+            all.push_back(Watched{&job, &watch});
+        }
+        ReadEnds(link, all);
         return true;
     } catch (const std::exception& e) {
         // The next look at a job finds out the same.
@@ -266,13 +323,24 @@ bool ReadEndsOn(const std::string& server, const std::map<std::string, RecordedJ
     }
 }
 
+// Notes the subscriptions this server's thread holds now, for the program's
+// end to give back.
+void Publish(Follower& f, const std::string& server, const Watches& watches)
+{
+    auto& held = f.held[server];
+    held.clear();
+    for (const auto& [uri, w] : watches)
+        if (w.second.subscription > 0) held.emplace(w.second.subscription, w.first);
+    if (held.empty()) f.held.erase(server);
+}
+
 // Follows the jobs on `server` until none is left there.
 void Run(const std::string server)
 {
     Follower& f = F();
     // The subscription of each printer, by its printer-uri, with a job that
     // names the printer and the user; this thread's own.
-    std::map<std::string, std::pair<RecordedJob, EndWatch>> watches;
+    Watches watches;
     Clock::time_point endsRead = Clock::now();
     std::unique_lock lock(f.m);
     const unsigned started = f.generation;
@@ -283,20 +351,26 @@ void Run(const std::string server)
         if (due == f.jobs.end()) {
             f.running.erase(server);
             const bool stopped = f.generation != started;
+            // Given back here, or by the stop.
+            if (!stopped) f.held.erase(server);
             lock.unlock();
-            // Nothing of it is told: no stop waits for it. A program that
-            // stops following (it ends) leaves them to their lease.
+            // Nothing of it is told: no stop waits for it.
             if (!stopped) EndWatches(server, watches);
             return;
         }
         // Where the server keeps the ends for the program, they are read
-        // every second, however seldom a job is looked at: an end is told
-        // within a second or so of it.
+        // every moment or so in one request for all its printers, however
+        // seldom a job is looked at: an end is told within a moment of it,
+        // and a change of a job or its printer brings a look at it forward.
         std::map<std::string, RecordedJob> watched;
+        bool subscribed = false;  // where the server keeps none, the jobs are looked at alone
         for (const Followed& x : f.jobs)
             if (x.job.server == server)
-                if (const auto w = watches.find(x.job.printerUri); w != watches.end() && w->second.second.subscription > 0)
+                if (const auto w = watches.find(x.job.printerUri); w != watches.end()) {
                     watched.emplace(x.job.printerUri, x.job);
+                    subscribed = subscribed || w->second.second.subscription >= 0;
+                }
+        if (!subscribed) watched.clear();
         const auto endsDue = endsRead + kEndsEvery;
         const auto wake = watched.empty() ? due->next : std::min(due->next, endsDue);
         if (Clock::now() < wake) {
@@ -313,13 +387,22 @@ void Run(const std::string server)
             endsRead = Clock::now() + (heard ? milliseconds(0) : FollowInterval(std::chrono::minutes(2)) - kEndsEvery);
             lock.lock();
             --f.looking;
+            Publish(f, server, watches);
             f.cv.notify_all();
             if (generation != f.generation) continue;
-            // A job the server said ended is looked at now, for what is told of it.
+            // A job the server said ended or changed, or whose printer
+            // changed, is looked at now, for what is told of it.
             for (Followed& x : f.jobs) {
                 if (x.job.server != server) continue;
                 const auto w = watches.find(x.job.printerUri);
-                if (w != watches.end() && w->second.second.ended.count(x.job.jobId)) x.next = Clock::now();
+                if (w == watches.end()) continue;
+                const EndWatch& watch = w->second.second;
+                if (watch.printerMoved || watch.ended.count(x.job.jobId) || watch.moved.count(x.job.jobId))
+                    x.next = Clock::now();
+            }
+            for (auto& [uri, w] : watches) {
+                w.second.moved.clear();
+                w.second.printerMoved = false;
             }
             continue;
         }
@@ -356,6 +439,7 @@ void Run(const std::string server)
                                                            : std::chrono::duration_cast<milliseconds>(now - item.since));
         lock.lock();
         --f.looking;
+        Publish(f, server, watches);
         f.cv.notify_all();
         if (generation != f.generation) continue;
         const auto at = std::find_if(f.jobs.begin(), f.jobs.end(),
@@ -391,10 +475,30 @@ void SetStallBound(milliseconds bound) { gStallBound = bound.count(); }
 
 namespace {
 
+// The program's end, however it came (its close, an end signal), gives
+// back what it holds on the servers: the server's room for subscriptions is
+// every client's. A look on its way (it may have just subscribed) is waited
+// for a moment only.
+void GiveBackAtTheEnd()
+{
+    Follower& f = F();
+    std::unique_lock lock(f.m);
+    f.jobs.clear();
+    ++f.generation;
+    f.cv.notify_all();
+    const auto end = Clock::now() + kGiveBackBound;
+    f.cv.wait_until(lock, end - kGiveBackBound / 2, [&f] { return f.looking == 0; });
+    const auto held = std::exchange(f.held, {});
+    lock.unlock();
+    GiveBack(held, std::chrono::duration_cast<milliseconds>(end - Clock::now()));
+}
+
 void Follow(const RecordedJob& job, const std::vector<std::string>& told, bool earlier)
 {
     // Another program's job is that program's to tell of.
     if (job.jobId <= 0 || !OwnJob(job.jobUuid)) return;
+    static const bool atTheEnd = std::atexit(GiveBackAtTheEnd) == 0;
+    (void)atTheEnd;
     Follower& f = F();
     std::unique_lock lock(f.m);
     if (!f.words && QCoreApplication::instance()) {
@@ -453,6 +557,9 @@ void StopFollowingJobs()
     f.cv.notify_all();
     // A look on its way ends within its patience; nothing of it is told.
     f.cv.wait_for(lock, Patience() + seconds(5), [&f] { return f.looking == 0; });
+    const auto held = std::exchange(f.held, {});
+    lock.unlock();
+    GiveBack(held, Patience());
 }
 
 }  // namespace printing

@@ -43,7 +43,8 @@ std::size_t FollowedJobs();
 
 // Follows nothing any more and tells nothing more of what it followed; the
 // record stays as it is. Returns once no look is on the server (within the
-// patience of one).
+// patience of one) and the subscriptions are given back. The program's end
+// gives them back too, without waiting for a look.
 void StopFollowingJobs();
 
 // The time between two looks at a job, by how long it has been followed.

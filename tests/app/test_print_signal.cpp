@@ -16,7 +16,9 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -204,6 +206,55 @@ TEST_F(PrintSignal, AfterAnEndBeforeTheAnswerTheSameReportIsAskedFirstWithTheJob
         // いいえ: the server holds the one job of the first run.
         EXPECT_EQ(printtest::JobsSince(*gServer, kQueue, before).size(), 1u);
     }
+}
+
+// Ended while its job waits (the queue stopped), by an end signal just as
+// it subscribed to what the server says of the job, or by its close if that
+// comes first: the subscription is given back as the program ends, and the
+// job is left to print.
+TEST_F(PrintSignal, TheEndGivesBackTheSubscriptionAndLeavesTheJob)
+{
+    ASSERT_EQ(std::system(("cupsdisable " + std::string(kQueue)).c_str()), 0);
+    struct Enable {
+        ~Enable() { std::system(("cupsenable " + std::string(kQueue)).c_str()); }
+    } enable;
+    const std::set<int> before = printtest::JobIds(*gServer, kQueue);
+    fs::remove_all(home / "config");
+    auto subscribed = std::make_shared<std::atomic<bool>>(false);
+    PrintProxy::Fault notify = PrintProxy::At(PrintProxy::Action::Notify, IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
+    notify.notify = [subscribed] { *subscribed = true; };
+    proxy->Set(notify);
+
+    // The job is followed once its box is closed; the driver then closes
+    // the program.
+    ::setenv("KV_COUNT", "1", 1);
+    ProgramRun run(kProgram, QStringList{}, home, QStringLiteral("print-failures"));
+    ::unsetenv("KV_COUNT");
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.readUntil([&] { return subscribed->load(); }, kStartMs))
+        << "the program never subscribed; standard error:\n" << run.errText().toStdString();
+    run.signal(SIGTERM);
+    ASSERT_TRUE(run.endsWithin(60'000)) << run.errText().toStdString();
+    EXPECT_EQ(run.exitCode(), 0) << run.errText().toStdString();
+
+    // What the server holds once the program has gone.
+    http_t* http = httpConnect2(gServer->Socket().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    ASSERT_NE(http, nullptr);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_SUBSCRIPTIONS);
+    const std::string uri = "ipp://localhost/printers/" + std::string(kQueue);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ipp_t* answer = cupsDoRequest(http, request, "/");
+    httpClose(http);
+    ASSERT_NE(answer, nullptr);
+    for (ipp_attribute_t* a = ippFindAttribute(answer, "notify-subscription-id", IPP_TAG_INTEGER); a;
+         a = ippFindNextAttribute(answer, "notify-subscription-id", IPP_TAG_INTEGER))
+        ADD_FAILURE() << "subscription " << ippGetInteger(a, 0) << " left behind";
+    ippDelete(answer);
+    const auto jobs = printtest::JobsSince(*gServer, kQueue, before);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_FALSE(printtest::Cancelled(jobs[0])) << "the program cancelled job " << jobs[0].id;
+    proxy->Set({});
 }
 
 }  // namespace

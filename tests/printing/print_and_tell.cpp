@@ -1,16 +1,25 @@
 // The program's printing on its own, for a test that stops and starts it:
-// prints `count` small jobs on `queue` as the print command hands them
+// prints `count` small jobs on each queue as the print command hands them
 // over, follows them, and writes each thing the user is told to standard
-// output, a line each ("[accepted] N" once a job is handed over).
+// output, a line each ("[accepted] N" once a job is handed over). An end
+// signal ends it as it ends the program: through its event loop. KV_LEASE
+// (seconds) shortens the lease of its subscriptions.
 #include "platform/ui/ui.h"
+#include "printing/job_ends.h"
 #include "printing/job_follower.h"
 #include "printing/submission.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QStringList>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,30 +47,45 @@ constexpr const char* kDocument =
     "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
     "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
 
+int gEndSignal[2] = {-1, -1};
+
+void OnEndSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gEndSignal[1], &byte, 1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc != 3) {
-        Line("usage: print_and_tell QUEUE COUNT");
+        Line("usage: print_and_tell QUEUE[,QUEUE...] COUNT");
         return 2;
     }
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gEndSignal) != 0) return 2;
+    QSocketNotifier ended(gEndSignal[0], QSocketNotifier::Read);
+    QObject::connect(&ended, &QSocketNotifier::activated, [] { QCoreApplication::exit(0); });
+    ::signal(SIGTERM, OnEndSignal);
+    if (const char* lease = std::getenv("KV_LEASE")) printing::SetSubscriptionLease(std::chrono::seconds(std::atoi(lease)));
     ToldOnOutput told;
     ui::SetCurrent(&told);
     const int count = std::stoi(argv[2]);
-    for (int i = 1; i <= count; ++i) {
-        printing::PrintRequest request;
-        request.printer = argv[1];
-        request.document = kDocument;
-        request.jobName = "kv-ends-" + std::to_string(i);
-        try {
-            const printing::JobOutcome o = printing::SubmitPrintJob(request);
-            Line("[accepted] " + std::to_string(o.job));
-            printing::FollowJob(o.record, o.blocking);
-        } catch (const std::exception& e) {
-            Line(std::string("[failed] ") + e.what());
+    const QStringList queues = QString::fromLocal8Bit(argv[1]).split(u',');
+    for (const QString& queue : queues)
+        for (int i = 1; i <= count; ++i) {
+            printing::PrintRequest request;
+            request.printer = queue.toStdString();
+            request.document = kDocument;
+            request.jobName = "kv-ends-" + std::to_string(i);
+            try {
+                const printing::JobOutcome o = printing::SubmitPrintJob(request);
+                Line("[accepted] " + std::to_string(o.job));
+                printing::FollowJob(o.record, o.blocking);
+            } catch (const std::exception& e) {
+                Line(std::string("[failed] ") + e.what());
+            }
         }
-    }
     return app.exec();
 }
