@@ -92,9 +92,11 @@ QRect ScreenArea(const QRect& frame);
 QRect FitToScreen(const QRect& frame);
 
 // The margins the window manager's frame adds around the window's inside:
-// its own once it has shown with them, else those of the last window that
-// did (none on a desktop without a window manager, or before any window has
-// shown there). A window without a frame (a splash, a popup) has none.
+// its own once it has shown with them (as the window manager says, where it
+// says), else those of the last window that did, else those the window
+// manager says it will give (none on a desktop without a window manager, or
+// where it does not say). A window without a frame (a splash, a popup) has
+// none.
 QMargins FrameMargins(const QWidget& window);
 // The window's frame in desktop pixels: where it stands once shown; before
 // that, where PlaceFrame put it, its inside grown by FrameMargins.

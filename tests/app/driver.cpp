@@ -43,6 +43,13 @@
 //                        closed; the main window closes last. Each time the
 //                        X server maps a window of the program, the size it
 //                        has then is told ("mapped <X window id> <w>x<h>").
+//   watch               does nothing a user does: tells each mapping as places
+//                       does, the screen rectangle of the terms window's
+//                       同意する in its inside once that window is shown
+//                       ("terms <X window id> <x,y,w,h>"),
+//                       and the main window's X window once it shows with
+//                       nothing over it ("main <X window id>"); the test's
+//                       own hands answer and close.
 // After the main window closes, a message box is told and answered OK.
 // Steps wait for what they work on; where it never comes, the program runs
 // on and the test sees that.
@@ -170,6 +177,7 @@ public:
         if (scenario == "print-failures") PrintFailures();
         if (scenario == "start-box") StartBox();
         if (scenario == "places") Places();
+        if (scenario == "watch") Watch();
         // What the close has to tell.
         steps_.push_back([] {
             QWidget* box = Visible("QMessageBox");
@@ -607,6 +615,27 @@ private:
             if (!w) return false;
             Say(QStringLiteral("closing"));
             return Later([w] { w->close(); });
+        });
+    }
+
+    void Watch()
+    {
+        static MapWatch watch;
+        qApp->installNativeEventFilter(&watch);
+        steps_.push_back([] {
+            QWidget* terms = Visible("flmImmunity");
+            const QWindow* w = terms ? terms->windowHandle() : nullptr;
+            QAbstractButton* accept = w && w->isExposed() ? ButtonCalled(terms, QStringLiteral("同意する")) : nullptr;
+            if (!accept) return false;
+            const QRect r(accept->mapTo(terms, QPoint(0, 0)), accept->size());
+            Say(QStringLiteral("terms %1 %2,%3,%4,%5").arg(terms->winId()).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()));
+            return true;
+        });
+        steps_.push_back([] {
+            QMainWindow* w = Main();
+            if (!w || !w->testAttribute(Qt::WA_Mapped)) return false;
+            Say(QStringLiteral("main %1").arg(w->winId()));
+            return true;
         });
     }
 

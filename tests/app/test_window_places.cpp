@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -32,6 +33,7 @@
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -41,6 +43,7 @@ inline void PrintTo(const QRect& r, std::ostream* os)
     *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
 }
 inline void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << "," << p.y(); }
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" << s.height(); }
 
 namespace {
 
@@ -523,6 +526,113 @@ TEST_F(WindowPlaces, EveryStartComesBackToTheSamePixelsAndAMovedWindowToWhereItW
     EXPECT_EQ(again[0].frame, left);
     EXPECT_EQ(Kept("MainTop"), QString::number((left.top()) * 15));
     EXPECT_EQ(Kept("MainHeight"), QString::number(left.height() * 15));
+}
+
+// Every core kept busy, twice over, for as long as it lives.
+class BusyCores {
+public:
+    BusyCores()
+    {
+        const unsigned n = 2 * std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            spinners_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyCores()
+    {
+        stop_ = true;
+        for (std::thread& t : spinners_) t.join();
+    }
+    BusyCores(const BusyCores&) = delete;
+    BusyCores& operator=(const BusyCores&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> spinners_;
+};
+
+// One start of the program as a user makes it on `screen`: the terms of use
+// answered with a click on 同意する, the main window read once it stands
+// still, then closed with Alt+F4 through the window manager. The driver
+// only tells where things are (its "watch"). Nothing where a step failed
+// (the failure added).
+std::optional<Shown> UserStart(const fs::path& home, int screen)
+{
+    const QString display = Desktop::Get().display(screen);
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("DISPLAY"), display);
+    extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    extra.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString((home / "no print server").string()));
+    ProgramRun run(kProgram, {}, home, QStringLiteral("watch"), {}, std::nullopt, extra);
+    if (!run.started()) {
+        ADD_FAILURE() << "the program did not start";
+        return std::nullopt;
+    }
+    // The line of the driver's that begins with `prefix`.
+    const auto told = [&](const QString& prefix) -> std::optional<QString> {
+        const QStringList lines = run.driverLines().filter(QRegularExpression(QLatin1Char('^') + prefix + u' '));
+        return lines.isEmpty() ? std::nullopt : std::optional<QString>(lines.front().mid(prefix.size() + 1));
+    };
+    if (!run.readUntil([&] { return told(QStringLiteral("terms")).has_value(); }, 60'000)) {
+        ADD_FAILURE() << "the terms of use never showed; standard error:\n" << run.errText().toStdString();
+        return std::nullopt;
+    }
+    const QStringList terms = told(QStringLiteral("terms"))->split(u' ');
+    const QStringList at = terms.value(1).split(u',');
+    Shown termsWindow;
+    termsWindow.id = terms.value(0);
+    if (!ReadStill(display, termsWindow)) {
+        ADD_FAILURE() << "the terms of use never stood still";
+        return std::nullopt;
+    }
+    const QPoint accept = termsWindow.inside.topLeft() + QRect(at.value(0).toInt(), at.value(1).toInt(),
+                                                               at.value(2).toInt(), at.value(3).toInt())
+                                                             .center();
+    // The pointer may stand there already from the last start: moved without
+    // waiting for it to move, the X server takes the click after the move.
+    if (!Xdo(screen, {"mousemove", "--screen", QString::number(screen), QString::number(accept.x()),
+                      QString::number(accept.y()), "click", "1"})) {
+        ADD_FAILURE() << "the click on 同意する failed";
+        return std::nullopt;
+    }
+    if (!run.readUntil([&] { return told(QStringLiteral("main")).has_value(); }, 60'000)) {
+        ADD_FAILURE() << "the main window never came free of the terms; standard error:\n"
+                      << run.errText().toStdString();
+        return std::nullopt;
+    }
+    Shown main;
+    main.name = QStringLiteral("main");
+    main.id = *told(QStringLiteral("main"));
+    if (!ReadStill(display, main)) ADD_FAILURE() << "the main window never stood still";
+    if (const auto mapped = told(QStringLiteral("mapped ") + main.id)) {
+        const QStringList size = mapped->split(u'x');
+        main.mapped = QSize(size.value(0).toInt(), size.value(1).toInt());
+    }
+    EXPECT_TRUE(Xdo(screen, {"windowactivate", "--sync", main.id}) && Xdo(screen, {"key", "alt+F4"}))
+        << "Alt+F4 could not be given to the main window";
+    EXPECT_TRUE(run.endsWithin(60'000)) << "it did not end after Alt+F4";
+    return main;
+}
+
+// Started as a user starts it, eight times with every core busy, the main
+// window opens on the frame it was left with each time: mapped by the X
+// server at the inside that frame leaves within the window manager's title
+// bar and borders, not first as if it had none, and the frame kept as it was.
+TEST_F(WindowPlaces, EveryUsersStartOnABusyMachineOpensTheMainWindowOnItsKeptFrame)
+{
+    const QRect kept(67, 33, 856, 727);
+    KeepFrame(QStringLiteral("Main"), kept);
+    const BusyCores busy;
+    for (int start = 1; start <= 8; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const auto main = UserStart(home, kDesktopScreen);
+        ASSERT_TRUE(main);
+        EXPECT_EQ(main->frame, kept);
+        EXPECT_EQ(main->mapped, main->inside.size()) << "mapped before its frame was known";
+        EXPECT_EQ(KeptFrame(QStringLiteral("Main")), kept);
+    }
 }
 
 // Where a session on the desktop left the main window and the print preview.

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QtTest/QTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -216,6 +218,63 @@ TEST(ScreenFit, AWindowKeepsWhatTheUserChangedOfItsFrame)
     QApplication::processEvents();
     EXPECT_EQ(dlgkit::FrameToKeep(unplaced), dlgkit::FitToScreen(unplaced.frameGeometry()));
     EXPECT_TRUE(testscreens::kLaptop.contains(dlgkit::FrameToKeep(unplaced)));
+}
+
+// Runs the event loop, deferred deletes included, until `holds` (a few
+// seconds at most).
+bool RunUntil(const std::function<bool()>& holds)
+{
+    QDeadlineTimer deadline(5000);
+    while (!holds() && !deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return holds();
+}
+
+// What waits for a window's place runs once the place is made good: at once
+// for a hidden window or one placed already; for one shown but not placed
+// yet (between the window manager's framing and the program's putting it
+// where it was placed), only after, with the window where it was placed;
+// never when what it belongs to goes first.
+TEST(ScreenFit, WhatWaitsForAWindowsPlaceRunsOnceThePlaceIsMadeGood)
+{
+    const QRect frame(testscreens::kLaptop.left() + 100, 50, 400, 300);
+    const auto pending = [](const QWidget& w) {
+        return w.findChild<QObject*>(QStringLiteral("dlgkitFitWhenShown"), Qt::FindDirectChildrenOnly) != nullptr;
+    };
+    QDialog d;
+    int ran = 0;
+    dlgkit::WhenPlaced(d, &d, [&] { ++ran; });
+    EXPECT_EQ(ran, 1) << "a hidden window waits for nothing";
+
+    dlgkit::PlaceFrame(d, frame);
+    d.show();
+    ASSERT_TRUE(pending(d)) << "the placing ended before the window could be framed";
+    std::optional<QRect> frameThen;
+    bool pendingThen = true;
+    dlgkit::WhenPlaced(d, &d, [&] {
+        ++ran;
+        frameThen = d.frameGeometry();
+        pendingThen = pending(d);
+    });
+    EXPECT_EQ(ran, 1) << "ran while the window was still being placed";
+    ASSERT_TRUE(RunUntil([&] { return ran == 2; })) << "never ran";
+    EXPECT_FALSE(pendingThen);
+    EXPECT_EQ(frameThen, frame);
+    dlgkit::WhenPlaced(d, &d, [&] { ++ran; });
+    EXPECT_EQ(ran, 3) << "a placed window waits for nothing";
+
+    QDialog other;
+    dlgkit::PlaceFrame(other, frame);
+    other.show();
+    {
+        QObject gone;
+        dlgkit::WhenPlaced(other, &gone, [&] { ++ran; });
+    }
+    ASSERT_TRUE(RunUntil([&] { return !pending(other); }));
+    QApplication::processEvents();
+    EXPECT_EQ(ran, 3) << "ran for what had gone";
 }
 
 // A dialog taller than the netbook gives way there: what lies above its
