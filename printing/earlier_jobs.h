@@ -38,7 +38,8 @@ struct EarlierJob {
 // patience. What the server answered for is settled and no longer kept, but
 // a job that is not finished, which is kept (with its number, once found)
 // while nothing settled it meanwhile; what it refused to tell (its queue
-// gone, not allowed) is NotAsked with why, and stays. Throws the failure of
+// gone, not allowed) is NotAsked with why, and stays; one whose names reach
+// a queue of another identity now is left as it is, and out. Throws the failure of
 // a server that did not answer (nothing is settled then), PrintCancelled
 // (中止) or PrintInterrupted (the program ends).
 std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::vector<RecordedJob>& jobs,
@@ -60,16 +61,13 @@ std::size_t ServersBeingAsked();
 // A server that gave no answer: it is not there, or not there for us now.
 bool Unanswered(const std::exception& e);
 
-// Where a print goes: the server a print's worker reaches and the printer,
-// the default one of the moment where none was chosen, learnt from that
-// server with the wait window saying `say` (empty when there is none, or
-// it could not be learnt for another reason than the server's silence).
-// Throws the failure of a server that did not answer, PrintCancelled or
-// PrintInterrupted.
-struct PrintTarget {
-    std::string server;
-    std::string printer;
-};
+// Where a print goes (PrintTarget): the server a print's worker reaches,
+// the printer, the default one of the moment where none was chosen, and the
+// identity of its queue, learnt from that server with the wait window
+// saying `say` (the printer empty when there is none, the identity where
+// the server has no such queue; either where it could not be learnt for
+// another reason than the server's silence). Throws the failure of a
+// server that did not answer, PrintCancelled or PrintInterrupted.
 // The server alone, as a print's worker reaches it.
 std::string ServerOfPrints();
 PrintTarget WhereThePrintGoes(const std::string& chosen, const std::string& say);

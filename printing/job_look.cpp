@@ -80,6 +80,31 @@ std::string JobStateText(int state)
     }
 }
 
+std::string QueueIdentity(Link& link, const std::string& printerUri, const std::string& user, const std::string& say)
+{
+    ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printerUri, user);
+    static const char* const wanted[] = {"printer-uuid"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    Ipp answer = Ask(link, request, ResourceOf(printerUri), Step{"asking the identity of " + printerUri, {}}, say);
+    if (!Succeeded(ippGetStatusCode(answer.get()))) return {};
+    return AttributeText(answer.get(), "printer-uuid");
+}
+
+namespace {
+
+// A job the server does not show: where its names reach a queue of another
+// identity now, it is not there to look at, and nothing is said of it there.
+JobStatus NotShown(Link& link, const RecordedJob& job, const std::string& say)
+{
+    JobStatus s;
+    if (job.printerUuid.empty()) return s;
+    const PrintTarget reached{job.server, job.printer, QueueIdentity(link, job.printerUri, job.requestingUser, say)};
+    s.anotherQueue = PrinterOfJob(job, reached) == JobPrinter::Another;
+    return s;
+}
+
+}  // namespace
+
 JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& say)
 {
     JobStatus s;
@@ -93,12 +118,12 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     Ipp answer = Ask(link, request, resource, step, say);
     const ipp_status_t status = ippGetStatusCode(answer.get());
     // Gone: a server that keeps no finished jobs, or a queue removed.
-    if (status == IPP_STATUS_ERROR_NOT_FOUND) return s;
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) return NotShown(link, job, say);
     if (!Succeeded(status)) throw RefusalOf(step, answer.get());
     // A number the server gave another job since (a server made anew) is
     // not this job.
     const std::string uuid = AttributeText(answer.get(), "job-uuid");
-    if (!uuid.empty() && uuid != job.jobUuid) return s;
+    if (!uuid.empty() && uuid != job.jobUuid) return NotShown(link, job, say);
     s.shown = true;
     s.state = IntegerValue(answer.get(), "job-state");
     if (s.Finished()) {

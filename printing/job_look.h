@@ -35,6 +35,9 @@ struct JobStatus {
     // The printer reports what stops it, without a message of its own yet:
     // the message often comes a moment after the reason.
     bool wordless = false;
+    // Not shown, and the job's names reach a queue of another identity
+    // (JobPrinter::Another): the job is not there to look at.
+    bool anotherQueue = false;
     // The job is done with: completed, cancelled or aborted.
     bool Finished() const;
 };
@@ -71,9 +74,15 @@ std::string HeldAdvice(const std::vector<std::string>& blocking);
 // A job's state ("job-state") in the user's words.
 std::string JobStateText(int state);
 
+// The identity the server gives the queue of `printerUri` (printer-uuid);
+// empty where it tells none. Throws the failure of a request that got no
+// answer.
+std::string QueueIdentity(Link& link, const std::string& printerUri, const std::string& user, const std::string& say);
+
 // Asks the server for the job of `job` (its number and identity) and its
 // printer: one request for the job and, while it is not done, one for the
-// printer. Throws the failure of a request that got no answer.
+// printer; a job not shown, whose queue's identity is recorded, one for
+// the identity of the queue its names reach now. Throws the failure of a request that got no answer.
 JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& say);
 
 // Whether the job, as `status` shows it, will not print by itself: what

@@ -330,6 +330,8 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, const std::string& 
     job.printer = name;
     job.chosen = r.printer;
     job.printerUri = uri;
+    // The queue is known by it whatever name reaches the server later.
+    job.printerUuid = QueueIdentity(link, uri, {}, "プリンタ「" + name + "」を問い合わせています…");
     job.jobName = r.jobName;
     job.jobUuid = uuid;
     // The server's clock, from its last answer.
