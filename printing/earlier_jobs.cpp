@@ -374,8 +374,14 @@ PrintTarget WhereThePrintGoes(const std::string& chosen, const std::string& say)
             const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
             const std::string queueUri = uri ? uri : "";
             cupsFreeDests(1, dest);
-            // A printer found on the network has no queue yet.
-            if (!queueUri.empty()) t.printerUuid = QueueIdentity(link, queueUri, {}, say);
+            // A printer found on the network has no queue yet; a queue the
+            // server will not tell of is known by its names.
+            try {
+                if (!queueUri.empty()) t.printerUuid = QueueIdentity(link, queueUri, {}, say);
+            } catch (const model::Failure& f) {
+                if (c.StoppedBy() != Stop::None || Unanswered(f)) throw;
+                model::LogFailure(f);
+            }
             return t;
         });
     } catch (const std::exception& e) {

@@ -85,8 +85,13 @@ std::string QueueIdentity(Link& link, const std::string& printerUri, const std::
     ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printerUri, user);
     static const char* const wanted[] = {"printer-uuid"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
-    Ipp answer = Ask(link, request, ResourceOf(printerUri), Step{"asking the identity of " + printerUri, {}}, say);
-    if (!Succeeded(ippGetStatusCode(answer.get()))) return {};
+    const Step step{"asking the identity of " + printerUri, {}};
+    Ipp answer = Ask(link, request, ResourceOf(printerUri), step, say);
+    const ipp_status_t status = ippGetStatusCode(answer.get());
+    // A queue the server does not have has no identity there; one it will
+    // not tell of is not known.
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) return {};
+    if (!Succeeded(status)) throw RefusalOf(step, answer.get());
     return AttributeText(answer.get(), "printer-uuid");
 }
 

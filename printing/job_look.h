@@ -75,8 +75,8 @@ std::string HeldAdvice(const std::vector<std::string>& blocking);
 std::string JobStateText(int state);
 
 // The identity the server gives the queue of `printerUri` (printer-uuid);
-// empty where it tells none. Throws the failure of a request that got no
-// answer.
+// empty where it has no such queue, or tells none. Throws the failure of a
+// request that got no answer, or was refused.
 std::string QueueIdentity(Link& link, const std::string& printerUri, const std::string& user, const std::string& say);
 
 // Asks the server for the job of `job` (its number and identity) and its
