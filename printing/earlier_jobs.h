@@ -39,9 +39,9 @@ struct EarlierJob {
 // a job that is not finished, which is kept (with its number, once found)
 // while nothing settled it meanwhile; what it refused to tell (its queue
 // gone, not allowed) is NotAsked with why, and stays; one whose names reach
-// a queue of another identity now is left as it is, and out. Throws the failure of
-// a server that did not answer (nothing is settled then), PrintCancelled
-// (中止) or PrintInterrupted (the program ends).
+// a queue of another identity now is left as it is, and out. Throws the
+// failure of a server that did not answer (nothing is settled then),
+// PrintCancelled (中止) or PrintInterrupted (the program ends).
 std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::vector<RecordedJob>& jobs,
                                           const std::string& say);
 

@@ -82,7 +82,8 @@ std::string QueueIdentity(Link& link, const std::string& printerUri, const std::
 // Asks the server for the job of `job` (its number and identity) and its
 // printer: one request for the job and, while it is not done, one for the
 // printer; a job not shown, whose queue's identity is recorded, one for
-// the identity of the queue its names reach now. Throws the failure of a request that got no answer.
+// the identity of the queue its names reach now. Throws the failure of a
+// request that got no answer.
 JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& say);
 
 // Whether the job, as `status` shows it, will not print by itself: what

@@ -13,7 +13,9 @@
 // is told of by one program: the one that handed it over, or one that took
 // it at its start while no other open program followed it. Computers that
 // share the user's home folder share the file too: a job on a computer's
-// own server is that computer's, and is left to it.
+// own server is that computer's, and is left to it. A job's printer is
+// known by the identity its server gives the queue, whatever name reached
+// the server.
 #pragma once
 
 #include <cstddef>

@@ -477,6 +477,46 @@ TEST_F(EarlierJobs, AJobOfAnotherQueueOfTheSameNameIsLeftAlone)
     }
 }
 
+// A queue deleted and made again under the same name is another queue: the
+// job that waited on the old one (gone with it) is neither told by the
+// follower nor asked about by the next print of the same report, and stays
+// in the record.
+TEST_F(EarlierJobs, AQueueMadeAgainIsAnotherQueue)
+{
+    constexpr const char* kRemade = "kv-remade";
+    const auto make = [&] {
+        return Command(std::string("lpadmin -p ") + kRemade + " -v file:///dev/null -E") == 0 &&
+               Command(std::string("cupsdisable ") + kRemade) == 0;
+    };
+    struct Removed {
+        ~Removed() { Command(std::string("lpadmin -x ") + kRemade); }
+    } removed;
+    ASSERT_TRUE(make());
+    PrintOn(kRemade);
+    ASSERT_EQ(printing::RecordedJobs().size(), 1u) << Told();
+    const printing::RecordedJob job = printing::RecordedJobs()[0];
+    ASSERT_GT(job.jobId, 0) << Told();
+    // Made again while nothing looks: a look between would find no queue.
+    printing::StopFollowingJobs();
+    script.messages.clear();
+    script.notices.clear();
+
+    ASSERT_EQ(Command(std::string("lpadmin -x ") + kRemade), 0);
+    ASSERT_TRUE(make());
+    printing::FollowJobsKeptAtStart();
+    ASSERT_EQ(printing::FollowedJobs(), 1u);
+    ASSERT_TRUE(printtest::WaitFor([] { return printing::FollowedJobs() == 0; }, 30s)) << "the job is still followed";
+    EXPECT_TRUE(InFile(job.jobUuid)) << "the follower let go of it; " << Told();
+    EXPECT_FALSE(Contains(Told(), "ジョブ " + std::to_string(job.jobId))) << Told();
+
+    script.answers = {ui::Answer::No};
+    PrintOn(kRemade);
+    EXPECT_TRUE(script.questions.empty()) << script.questions.front();
+    const auto jobs = gServer->Jobs(kRemade);
+    EXPECT_EQ(std::count_if(jobs.begin(), jobs.end(), [&](const auto& j) { return j.id > job.jobId; }), 1) << Told();
+    EXPECT_TRUE(InFile(job.jobUuid)) << "the print let go of it";
+}
+
 // A job another open program follows (a process of the test's stands for
 // it) is that program's: this one's start does not take it, nor does a look
 // at the next print, which still asks about it. Once that program has
