@@ -122,6 +122,11 @@ EarlierJob LookForUncertain(Link& link, const RecordedJob& u, const std::string&
         for (const Listed& full : JobsOf(got.get()))
             if (full.jobUuid == u.jobUuid) return take(full);
     }
+    // Its names reach another queue now: nothing there is of it.
+    if (ReachesAnotherQueue(link, u, say)) {
+        e.status.anotherQueue = true;
+        return e;
+    }
     e.found = EarlierJob::Found::No;
     model::LogFailure(std::runtime_error("print server: the job " + u.jobUuid + " (\"" + u.jobName + "\") that may have reached \"" +
                                          u.printer + "\" is not among the newest " + std::to_string(all.size()) +
@@ -350,13 +355,14 @@ std::string ServerOfPrints()
     return server;
 }
 
-PrintTarget WhereThePrintGoes(const std::string& chosen, const std::string& say)
+PrintTarget WhereThePrintGoes(const std::string& chosen, bool identity, const std::string& say)
 {
     PrintTarget target;
     target.printer = chosen;
     target.server = ServerOfPrints();
+    if (!chosen.empty() && !identity) return target;
     try {
-        target = Converse<PrintTarget>(say, [target, say](Conversation& c) {
+        target = Converse<PrintTarget>(say, [target, identity, say](Conversation& c) {
             PrintTarget t = target;
             const std::string what = t.printer.empty() ? "finding the default printer" : "finding \"" + t.printer + "\"";
             cupsSetServer(t.server.empty() ? nullptr : t.server.c_str());
@@ -377,7 +383,7 @@ PrintTarget WhereThePrintGoes(const std::string& chosen, const std::string& say)
             // A printer found on the network has no queue yet; a queue the
             // server will not tell of is known by its names.
             try {
-                if (!queueUri.empty()) t.printerUuid = QueueIdentity(link, queueUri, {}, say);
+                if (identity && !queueUri.empty()) t.printerUuid = QueueIdentity(link, queueUri, {}, say);
             } catch (const model::Failure& f) {
                 if (c.StoppedBy() != Stop::None || Unanswered(f)) throw;
                 model::LogFailure(f);

@@ -62,15 +62,16 @@ std::size_t ServersBeingAsked();
 bool Unanswered(const std::exception& e);
 
 // Where a print goes (PrintTarget): the server a print's worker reaches,
-// the printer, the default one of the moment where none was chosen, and the
-// identity of its queue, learnt from that server with the wait window
-// saying `say` (the printer empty when there is none, the identity where
-// the server has no such queue; either where it could not be learnt for
-// another reason than the server's silence). Throws the failure of a
-// server that did not answer, PrintCancelled or PrintInterrupted.
+// the printer, the default one of the moment where none was chosen, and,
+// with `identity`, the identity of its queue, learnt from that server with
+// the wait window saying `say` (the printer empty when there is none, the
+// identity where the server has no such queue; either where it could not
+// be learnt for another reason than the server's silence). Throws the
+// failure of a server that did not answer, PrintCancelled or
+// PrintInterrupted.
 // The server alone, as a print's worker reaches it.
 std::string ServerOfPrints();
-PrintTarget WhereThePrintGoes(const std::string& chosen, const std::string& say);
+PrintTarget WhereThePrintGoes(const std::string& chosen, bool identity, const std::string& say);
 
 // The job's state in the user's words, with what holds it; a job whose
 // printer does not answer in the words it is told with.

@@ -95,6 +95,13 @@ std::string QueueIdentity(Link& link, const std::string& printerUri, const std::
     return AttributeText(answer.get(), "printer-uuid");
 }
 
+bool ReachesAnotherQueue(Link& link, const RecordedJob& job, const std::string& say)
+{
+    if (job.printerUuid.empty()) return false;
+    const PrintTarget reached{job.server, job.printer, QueueIdentity(link, job.printerUri, job.requestingUser, say)};
+    return PrinterOfJob(job, reached) == JobPrinter::Another;
+}
+
 namespace {
 
 // A job the server does not show: where its names reach a queue of another
@@ -102,9 +109,7 @@ namespace {
 JobStatus NotShown(Link& link, const RecordedJob& job, const std::string& say)
 {
     JobStatus s;
-    if (job.printerUuid.empty()) return s;
-    const PrintTarget reached{job.server, job.printer, QueueIdentity(link, job.printerUri, job.requestingUser, say)};
-    s.anotherQueue = PrinterOfJob(job, reached) == JobPrinter::Another;
+    s.anotherQueue = ReachesAnotherQueue(link, job, say);
     return s;
 }
 

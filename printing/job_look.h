@@ -79,6 +79,11 @@ std::string JobStateText(int state);
 // request that got no answer, or was refused.
 std::string QueueIdentity(Link& link, const std::string& printerUri, const std::string& user, const std::string& say);
 
+// Whether the names of `job`, which the server does not show, reach a
+// queue of another identity now (JobPrinter::Another); false for a job
+// kept without its queue's identity. Throws as QueueIdentity.
+bool ReachesAnotherQueue(Link& link, const RecordedJob& job, const std::string& say);
+
 // Asks the server for the job of `job` (its number and identity) and its
 // printer: one request for the job and, while it is not done, one for the
 // printer; a job not shown, whose queue's identity is recorded, one for

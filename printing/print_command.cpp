@@ -112,14 +112,20 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
     std::vector<EarlierJob> earlier;
     try {
         if (!same.empty()) {
-            // Which printer it is, and its queue's identity, matter only
-            // beside a print of the same report.
-            target = WhereThePrintGoes(chosen, "「" + jobName + "」を印刷する" +
-                                                   (chosen.empty() ? "既定のプリンタ" : "プリンタ「" + chosen + "」") +
-                                                   "を問い合わせています…");
+            // Which printer it is matters only beside a print of the same
+            // report; its queue's identity, only where an earlier job's
+            // names do not make it this print's (its server reached by
+            // another name). A job whose names reach another queue now is
+            // left alone, here or by the look.
+            const auto byIdentity = [&](const PrintTarget& t) {
+                return std::any_of(same.begin(), same.end(), [&](const RecordedJob& r) {
+                    return !r.printerUuid.empty() && PrinterOfJob(r, t) == JobPrinter::Other;
+                });
+            };
+            const std::string say = "「" + jobName + "」を印刷する" +
+                                    (chosen.empty() ? "既定のプリンタ" : "プリンタ「" + chosen + "」") + "を問い合わせています…";
+            target = WhereThePrintGoes(chosen, byIdentity(target), say);
             out.printTo = target.printer;
-            // This print may be a second copy of a job of its printer. A job
-            // whose names reach another queue now is left alone.
             std::vector<RecordedJob> mine;
             for (const RecordedJob& r : same) {
                 const JobPrinter p = PrinterOfJob(r, target);
