@@ -319,13 +319,18 @@ JobPrinter PrinterOfJob(const RecordedJob& job, const PrintTarget& target)
     // A record of an earlier version kept the host alone, which is the host
     // at the default port; where it could not be learnt which printer the
     // print goes to, any may be.
-    const bool sameNames =
-        (job.server.empty() || target.server.empty() || WithDefaultPort(job.server) == WithDefaultPort(target.server)) &&
-        (target.printer.empty() ||
-         SamePrinterName(SplitPrinterName(job.printer).first, SplitPrinterName(target.printer).first));
-    if (job.printerUuid.empty() || target.printerUuid.empty()) return sameNames ? JobPrinter::Same : JobPrinter::Other;
-    if (job.printerUuid == target.printerUuid) return JobPrinter::Same;
-    return sameNames ? JobPrinter::Another : JobPrinter::Other;
+    const bool sameServer =
+        job.server.empty() || target.server.empty() || WithDefaultPort(job.server) == WithDefaultPort(target.server);
+    const bool samePrinter =
+        target.printer.empty() || SamePrinterName(SplitPrinterName(job.printer).first, SplitPrinterName(target.printer).first);
+    const bool sameNames = sameServer && samePrinter;
+    if (!job.printerUuid.empty() && !target.printerUuid.empty()) {
+        if (job.printerUuid == target.printerUuid) return JobPrinter::Same;
+        return sameNames ? JobPrinter::Another : JobPrinter::Other;
+    }
+    // A server reached by another name may be the same one.
+    if (!job.printerUuid.empty() && samePrinter && !sameServer) return JobPrinter::Unknown;
+    return sameNames ? JobPrinter::Same : JobPrinter::Other;
 }
 
 void ReachServer(const std::string& server)

@@ -68,6 +68,8 @@ enum class JobPrinter {
     Other,    // another printer
     Another,  // its names reach a queue of another identity there now (made
               // anew, another computer's of the same name): left alone
+    Unknown,  // its queue's name on a server reached by another name: only
+              // the target's identity tells
 };
 JobPrinter PrinterOfJob(const RecordedJob& job, const PrintTarget& target);
 

@@ -117,20 +117,18 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
             // names do not make it this print's (its server reached by
             // another name). A job whose names reach another queue now is
             // left alone, here or by the look.
-            const auto byIdentity = [&](const PrintTarget& t) {
-                return std::any_of(same.begin(), same.end(), [&](const RecordedJob& r) {
-                    return !r.printerUuid.empty() && PrinterOfJob(r, t) == JobPrinter::Other;
-                });
-            };
+            const bool byIdentity = std::any_of(same.begin(), same.end(), [&](const RecordedJob& r) {
+                return PrinterOfJob(r, target) == JobPrinter::Unknown;
+            });
             const std::string say = "「" + jobName + "」を印刷する" +
                                     (chosen.empty() ? "既定のプリンタ" : "プリンタ「" + chosen + "」") + "を問い合わせています…";
-            target = WhereThePrintGoes(chosen, byIdentity(target), say);
+            target = WhereThePrintGoes(chosen, byIdentity, say);
             out.printTo = target.printer;
             std::vector<RecordedJob> mine;
             for (const RecordedJob& r : same) {
                 const JobPrinter p = PrinterOfJob(r, target);
                 if (p == JobPrinter::Same) mine.push_back(r);
-                else if (p == JobPrinter::Other) rest.push_back(r);
+                else if (p != JobPrinter::Another) rest.push_back(r);
             }
             const std::string where = target.printer.empty() ? "既定のプリンタ" : "プリンタ「" + target.printer + "」";
             earlier = LookAtEarlierJobs(target.server, mine,

@@ -361,8 +361,9 @@ TEST_F(JobRecord, TheQueuesIdentityIsKeptWithTheJob)
 
 // Whether a recorded job is of the printer a print goes to: by the queue's
 // identity whatever name reached the server, by the names where either has
-// none; a job whose names reach a queue of another identity is another
-// queue's, left alone.
+// none, and unknown until the print's queue's identity is learnt where only
+// that can tell; a job whose names reach a queue of another identity is
+// another queue's, left alone.
 TEST(RecordedPrinter, IsKnownByItsQueuesIdentityWhateverNameReachedIt)
 {
     using printing::JobPrinter;
@@ -390,8 +391,12 @@ TEST(RecordedPrinter, IsKnownByItsQueuesIdentityWhateverNameReachedIt)
         {"a record from before, another name", socket, "kv-a", "", {"127.0.0.1:8631", "kv-a", a}, JobPrinter::Other},
         {"a record from before, another printer", socket, "kv-a", "", {socket, "kv-b", a}, JobPrinter::Other},
         {"the identity not learnt, the same names", socket, "kv-a", a, {socket, "kv-a", ""}, JobPrinter::Same},
-        {"the identity not learnt, another name", socket, "kv-a", a, {"localhost:8631", "kv-a", ""}, JobPrinter::Other},
+        {"the identity not learnt, another name", socket, "kv-a", a, {"localhost:8631", "KV-A", ""}, JobPrinter::Unknown},
+        {"the identity not learnt, another name and printer", socket, "kv-a", a, {"localhost:8631", "kv-b", ""},
+         JobPrinter::Other},
         {"the default printer not learnt", socket, "kv-a", a, {socket, "", ""}, JobPrinter::Same},
+        {"the default printer not learnt, another name", socket, "kv-a", a, {"localhost:8631", "", ""},
+         JobPrinter::Unknown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
