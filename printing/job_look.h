@@ -15,6 +15,9 @@ struct JobStatus {
     // The server shows the job (under the program's identity, where it
     // tells the job's identity).
     bool shown = false;
+    // Not shown, and the job's names reach a queue of another identity
+    // (JobPrinter::Another): the job is not there to look at.
+    bool anotherQueue = false;
     int state = 0;  // job-state
     // What keeps it from printing (held, the queue stopped, no paper, ...),
     // one entry a condition, and the same in the user's words.
@@ -35,9 +38,6 @@ struct JobStatus {
     // The printer reports what stops it, without a message of its own yet:
     // the message often comes a moment after the reason.
     bool wordless = false;
-    // Not shown, and the job's names reach a queue of another identity
-    // (JobPrinter::Another): the job is not there to look at.
-    bool anotherQueue = false;
     // The job is done with: completed, cancelled or aborted.
     bool Finished() const;
 };
