@@ -122,6 +122,11 @@ EarlierJob LookForUncertain(Link& link, const RecordedJob& u, const std::string&
         for (const Listed& full : JobsOf(got.get()))
             if (full.jobUuid == u.jobUuid) return take(full);
     }
+    // Its names reach another queue now: nothing there is of it.
+    if (ReachesAnotherQueue(link, u, say)) {
+        e.status.anotherQueue = true;
+        return e;
+    }
     e.found = EarlierJob::Found::No;
     model::LogFailure(std::runtime_error("print server: the job " + u.jobUuid + " (\"" + u.jobName + "\") that may have reached \"" +
                                          u.printer + "\" is not among the newest " + std::to_string(all.size()) +
@@ -217,6 +222,8 @@ std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::
                 model::LogFailure(f);
                 e = NotAsked(u, f);
             }
+            // Its names reach another queue now: nothing there is of it.
+            if (e.status.anotherQueue) continue;
             std::lock_guard lock(looked->m);
             if (c.Abandoned()) return;
             looked->value.push_back(std::move(e));
@@ -352,28 +359,40 @@ std::string ServerOfPrints()
     return server;
 }
 
-PrintTarget WhereThePrintGoes(const std::string& chosen, const std::string& say)
+PrintTarget WhereThePrintGoes(const std::string& chosen, bool identity, const std::string& say)
 {
     PrintTarget target;
     target.printer = chosen;
     target.server = ServerOfPrints();
-    if (!chosen.empty()) return target;
+    if (!chosen.empty() && !identity) return target;
     try {
-        target.printer = Converse<std::string>(say, [server = target.server](Conversation& c) {
-            cupsSetServer(server.empty() ? nullptr : server.c_str());
+        target = Converse<PrintTarget>(say, [target, identity, say](Conversation& c) {
+            PrintTarget t = target;
+            const std::string what = t.printer.empty() ? "finding the default printer" : "finding \"" + t.printer + "\"";
+            cupsSetServer(t.server.empty() ? nullptr : t.server.c_str());
             Link link(c);
-            cups_dest_t* dest = NamedDest(link, "", "");
+            const auto [queue, instance] = SplitPrinterName(t.printer);
+            cups_dest_t* dest = NamedDest(link, queue, instance);
             if (!dest) {
                 // The library says "not found" whatever happened: the link
                 // tells whether the server answered at all.
-                if (c.StoppedBy() != Stop::None) throw FailureOfStop(c, "finding the default printer");
-                if (httpGetStatus(link.get()) != HTTP_STATUS_OK)
-                    throw NoAnswerFailure(Step{"finding the default printer", {}}, link.get(), c);
-                return std::string();
+                if (c.StoppedBy() != Stop::None) throw FailureOfStop(c, what);
+                if (httpGetStatus(link.get()) != HTTP_STATUS_OK) throw NoAnswerFailure(Step{what, t.printer}, link.get(), c);
+                return t;
             }
-            std::string name = NameOf(*dest);
+            if (t.printer.empty()) t.printer = NameOf(*dest);
+            const char* uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+            const std::string queueUri = uri ? uri : "";
             cupsFreeDests(1, dest);
-            return name;
+            // A printer found on the network has no queue yet; a queue the
+            // server will not tell of is known by its names.
+            try {
+                if (identity && !queueUri.empty()) t.printerUuid = QueueIdentity(link, queueUri, {}, say);
+            } catch (const model::Failure& f) {
+                if (c.StoppedBy() != Stop::None || Unanswered(f)) throw;
+                model::LogFailure(f);
+            }
+            return t;
         });
     } catch (const std::exception& e) {
         const K kind = model::KindOf(e);

@@ -38,9 +38,10 @@ struct EarlierJob {
 // patience. What the server answered for is settled and no longer kept, but
 // a job that is not finished, which is kept (with its number, once found)
 // while nothing settled it meanwhile; what it refused to tell (its queue
-// gone, not allowed) is NotAsked with why, and stays. Throws the failure of
-// a server that did not answer (nothing is settled then), PrintCancelled
-// (中止) or PrintInterrupted (the program ends).
+// gone, not allowed) is NotAsked with why, and stays; one whose names reach
+// a queue of another identity now is left as it is, and out. Throws the
+// failure of a server that did not answer (nothing is settled then),
+// PrintCancelled (中止) or PrintInterrupted (the program ends).
 std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::vector<RecordedJob>& jobs,
                                           const std::string& say);
 
@@ -60,19 +61,17 @@ std::size_t ServersBeingAsked();
 // A server that gave no answer: it is not there, or not there for us now.
 bool Unanswered(const std::exception& e);
 
-// Where a print goes: the server a print's worker reaches and the printer,
-// the default one of the moment where none was chosen, learnt from that
-// server with the wait window saying `say` (empty when there is none, or
-// it could not be learnt for another reason than the server's silence).
-// Throws the failure of a server that did not answer, PrintCancelled or
+// Where a print goes (PrintTarget): the server a print's worker reaches,
+// the printer, the default one of the moment where none was chosen, and,
+// with `identity`, the identity of its queue, learnt from that server with
+// the wait window saying `say` (the printer empty when there is none, the
+// identity where the server has no such queue; either where it could not
+// be learnt for another reason than the server's silence). Throws the
+// failure of a server that did not answer, PrintCancelled or
 // PrintInterrupted.
-struct PrintTarget {
-    std::string server;
-    std::string printer;
-};
 // The server alone, as a print's worker reaches it.
 std::string ServerOfPrints();
-PrintTarget WhereThePrintGoes(const std::string& chosen, const std::string& say);
+PrintTarget WhereThePrintGoes(const std::string& chosen, bool identity, const std::string& say);
 
 // The job's state in the user's words, with what holds it; a job whose
 // printer does not answer in the words it is told with.

@@ -230,7 +230,7 @@ JobStatus Look(const RecordedJob& job, EndWatch& watch)
     // Subscribed before the look: an end that comes between is heard.
     WatchEnds(link, job, watch);
     JobStatus s = ReadJobStatus(link, job, "");
-    if (s.shown) return s;
+    if (s.shown || s.anotherQueue) return s;
     ReadEnds(link, job, watch);
     if (const auto end = watch.ended.find(job.jobId); end != watch.ended.end()) {
         s.shown = true;
@@ -413,11 +413,20 @@ void Run(const std::string server)
         auto& watch = watches.try_emplace(item.job.printerUri, item.job, EndWatch{}).first->second.second;
         tAbout = item.job.jobUuid;
         bool done = false;
+        bool leftAlone = false;
         try {
             const JobStatus s = Look(item.job, watch);
             ServerAnswered(server);
             item.failures = 0;
-            Heard(item, s, generation);
+            // Where its names reach another queue now, nothing there is of
+            // it: it is neither told nor let go of.
+            leftAlone = s.anotherQueue;
+            if (leftAlone)
+                model::LogFailure(std::runtime_error("print job " + std::to_string(item.job.jobId) + " on \"" +
+                                                     item.job.printer + "\": the queue of that name is another one now (not " +
+                                                     item.job.printerUuid + "); the job stays in " + JobRecordPath()));
+            else
+                Heard(item, s, generation);
             done = !s.shown || s.Finished();
         } catch (const std::exception& e) {
             model::LogFailure(e);
@@ -446,7 +455,7 @@ void Run(const std::string server)
                                      [&](const Followed& x) { return x.job.jobUuid == item.job.jobUuid; });
         if (at == f.jobs.end()) continue;
         if (done) {
-            const bool settled = item.failures == 0;
+            const bool settled = item.failures == 0 && !leftAlone;
             f.jobs.erase(at);
             if (settled) {
                 lock.unlock();

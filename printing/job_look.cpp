@@ -102,6 +102,41 @@ std::string JobStateText(int state)
     }
 }
 
+std::string QueueIdentity(Link& link, const std::string& printerUri, const std::string& user, const std::string& say)
+{
+    ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printerUri, user);
+    static const char* const wanted[] = {"printer-uuid"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    const Step step{"asking the identity of " + printerUri, {}};
+    Ipp answer = Ask(link, request, ResourceOf(printerUri), step, say);
+    const ipp_status_t status = ippGetStatusCode(answer.get());
+    // A queue the server does not have has no identity there; one it will
+    // not tell of is not known.
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) return {};
+    if (!Succeeded(status)) throw RefusalOf(step, answer.get());
+    return AttributeText(answer.get(), "printer-uuid");
+}
+
+bool ReachesAnotherQueue(Link& link, const RecordedJob& job, const std::string& say)
+{
+    if (job.printerUuid.empty()) return false;
+    const PrintTarget reached{job.server, job.printer, QueueIdentity(link, job.printerUri, job.requestingUser, say)};
+    return PrinterOfJob(job, reached) == JobPrinter::Another;
+}
+
+namespace {
+
+// A job the server does not show: where its names reach a queue of another
+// identity now, it is not there to look at, and nothing is said of it there.
+JobStatus NotShown(Link& link, const RecordedJob& job, const std::string& say)
+{
+    JobStatus s;
+    s.anotherQueue = ReachesAnotherQueue(link, job, say);
+    return s;
+}
+
+}  // namespace
+
 JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& say)
 {
     JobStatus s;
@@ -122,12 +157,12 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     Ipp answer = Ask(link, request, resource, step, say);
     const ipp_status_t status = ippGetStatusCode(answer.get());
     // Gone: a server that keeps no finished jobs, or a queue removed.
-    if (status == IPP_STATUS_ERROR_NOT_FOUND) return s;
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) return NotShown(link, job, say);
     if (!Succeeded(status)) throw RefusalOf(step, answer.get());
     // A number the server gave another job since (a server made anew) is
     // not this job.
     const std::string uuid = AttributeText(answer.get(), "job-uuid");
-    if (!uuid.empty() && uuid != job.jobUuid) return s;
+    if (!uuid.empty() && uuid != job.jobUuid) return NotShown(link, job, say);
     s.shown = true;
     s.state = IntegerValue(answer.get(), "job-state");
     s.sheets = IntegerValue(answer.get(), "job-media-sheets-completed");

@@ -15,6 +15,9 @@ struct JobStatus {
     // The server shows the job (under the program's identity, where it
     // tells the job's identity).
     bool shown = false;
+    // Not shown, and the job's names reach a queue of another identity
+    // (JobPrinter::Another): the job is not there to look at.
+    bool anotherQueue = false;
     int state = 0;  // job-state
     // What keeps it from printing (held, the queue stopped, no paper, ...),
     // one entry a condition, and the same in the user's words.
@@ -81,9 +84,21 @@ std::string HeldAdvice(const std::vector<std::string>& blocking);
 // A job's state ("job-state") in the user's words.
 std::string JobStateText(int state);
 
+// The identity the server gives the queue of `printerUri` (printer-uuid);
+// empty where it has no such queue, or tells none. Throws the failure of a
+// request that got no answer, or was refused.
+std::string QueueIdentity(Link& link, const std::string& printerUri, const std::string& user, const std::string& say);
+
+// Whether the names of `job`, which the server does not show, reach a
+// queue of another identity now (JobPrinter::Another); false for a job
+// kept without its queue's identity. Throws as QueueIdentity.
+bool ReachesAnotherQueue(Link& link, const RecordedJob& job, const std::string& say);
+
 // Asks the server for the job of `job` (its number and identity) and its
 // printer: one request for the job and, while it is not done, one for the
-// printer. Throws the failure of a request that got no answer.
+// printer; a job not shown, whose queue's identity is recorded, one for
+// the identity of the queue its names reach now. Throws the failure of a
+// request that got no answer.
 JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& say);
 
 // Whether the job, as `status` shows it, will not print by itself: what

@@ -4,6 +4,7 @@
 #include "model/file_util.h"
 #include "model/project_file.h"
 #include "model/settings_store.h"
+#include "printing/destinations.h"
 
 #include <cups/cups.h>
 
@@ -69,6 +70,7 @@ QJsonObject ToJson(const RecordedJob& j)
     o["printer"] = Q(j.printer);
     o["chosen"] = Q(j.chosen);
     o["printerUri"] = Q(j.printerUri);
+    if (!j.printerUuid.empty()) o["printerUuid"] = Q(j.printerUuid);
     o["jobName"] = Q(j.jobName);
     o["jobUuid"] = Q(j.jobUuid);
     o["user"] = Q(j.requestingUser);
@@ -91,6 +93,7 @@ std::optional<RecordedJob> FromJson(const QJsonValue& v)
     j.printer = S(o["printer"]);
     j.chosen = S(o["chosen"]);
     j.printerUri = S(o["printerUri"]);
+    j.printerUuid = S(o["printerUuid"]);
     j.jobName = S(o["jobName"]);
     j.jobUuid = S(o["jobUuid"]);
     j.requestingUser = S(o["user"]);
@@ -309,6 +312,25 @@ std::string WithDefaultPort(const std::string& server)
     if (colons == 1) return server;
     // An IPv6 address without its brackets.
     return "[" + server + "]" + port;
+}
+
+JobPrinter PrinterOfJob(const RecordedJob& job, const PrintTarget& target)
+{
+    // A record of an earlier version kept the host alone, which is the host
+    // at the default port; where it could not be learnt which printer the
+    // print goes to, any may be.
+    const bool sameServer =
+        job.server.empty() || target.server.empty() || WithDefaultPort(job.server) == WithDefaultPort(target.server);
+    const bool samePrinter =
+        target.printer.empty() || SamePrinterName(SplitPrinterName(job.printer).first, SplitPrinterName(target.printer).first);
+    const bool sameNames = sameServer && samePrinter;
+    if (!job.printerUuid.empty() && !target.printerUuid.empty()) {
+        if (job.printerUuid == target.printerUuid) return JobPrinter::Same;
+        return sameNames ? JobPrinter::Another : JobPrinter::Other;
+    }
+    // A server reached by another name may be the same one.
+    if (!job.printerUuid.empty() && samePrinter && !sameServer) return JobPrinter::Unknown;
+    return sameNames ? JobPrinter::Same : JobPrinter::Other;
 }
 
 void ReachServer(const std::string& server)

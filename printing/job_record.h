@@ -13,7 +13,9 @@
 // is told of by one program: the one that handed it over, or one that took
 // it at its start while no other open program followed it. Computers that
 // share the user's home folder share the file too: a job on a computer's
-// own server is that computer's, and is left to it.
+// own server is that computer's, and is left to it. A job's printer is
+// known by the identity its server gives the queue, whatever name reached
+// the server.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,10 @@ struct RecordedJob {
     std::string printer;  // as the user is told it ("queue" or "queue/instance")
     std::string chosen;   // the printer the print was sent to as chosen; empty: the default printer
     std::string printerUri;
+    // The identity the server gives the printer's queue (printer-uuid), by
+    // which it is known whatever name reached the server; empty where it
+    // was not learnt, or a record from before.
+    std::string printerUuid;
     std::string jobName;
     std::string jobUuid;         // the job's identity, "urn:uuid:..."
     std::string requestingUser;  // the user the job was sent as
@@ -43,6 +49,29 @@ struct RecordedJob {
     std::string followedBy;
     bool operator==(const RecordedJob&) const = default;
 };
+
+// Where a print goes: the server as a print's worker reaches it, the
+// printer (empty: the default one, where it could not be learnt) and the
+// identity the server shows for its queue (empty: not learnt).
+struct PrintTarget {
+    std::string server;
+    std::string printer;
+    std::string printerUuid;
+};
+
+// Whether a recorded job is of the printer `target` names: the one place
+// that decides it. A queue is known by its identity, whatever name reaches
+// its server; where the job or the target has none, by the server's and
+// the printer's names.
+enum class JobPrinter {
+    Same,     // the printer of the target
+    Other,    // another printer
+    Another,  // its names reach a queue of another identity there now (made
+              // anew, another computer's of the same name): left alone
+    Unknown,  // its queue's name on a server reached by another name: only
+              // the target's identity tells
+};
+JobPrinter PrinterOfJob(const RecordedJob& job, const PrintTarget& target);
 
 // This computer as the record names it: its machine identity, else its
 // host name. Two computers that share the user's home folder name their

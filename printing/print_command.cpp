@@ -68,23 +68,6 @@ void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earli
     if (!earlier.empty()) ui::Current().notice(earlier);
 }
 
-// The same print server: a record of an earlier version kept the host
-// alone, which is the host at the default port.
-bool SameServer(const std::string& a, const std::string& b)
-{
-    return a.empty() || b.empty() || WithDefaultPort(a) == WithDefaultPort(b);
-}
-
-// Whether this print may be a second copy of the earlier one: the same
-// report to the same printer (the one this print goes to), on the same
-// server. Where it could not be learnt which printer that is, any may be.
-bool SamePrint(const RecordedJob& sent, const PrintTarget& target, const std::string& jobName)
-{
-    if (sent.jobName != jobName || !SameServer(sent.server, target.server)) return false;
-    if (target.printer.empty()) return true;
-    return SamePrinterName(SplitPrinterName(sent.printer).first, SplitPrinterName(target.printer).first);
-}
-
 std::string Joined(const std::vector<std::string>& parts, const std::string& between)
 {
     std::string out;
@@ -125,20 +108,31 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
     const std::vector<RecordedJob> recorded = RecordedJobs();
     if (recorded.empty()) return out;
     const std::string jobName = JobName(words.reportName);
-    PrintTarget target{ServerOfPrints(), chosen};
-    std::vector<RecordedJob> same;  // of this report on this server
+    PrintTarget target{ServerOfPrints(), chosen, {}};
+    std::vector<RecordedJob> same;  // of this report
     std::vector<RecordedJob> rest;
-    for (const RecordedJob& r : recorded)
-        (r.jobName == jobName && SameServer(r.server, target.server) ? same : rest).push_back(r);
+    for (const RecordedJob& r : recorded) (r.jobName == jobName ? same : rest).push_back(r);
     std::vector<EarlierJob> earlier;
     try {
         if (!same.empty()) {
             // Which printer it is matters only beside a print of the same
-            // report on its server.
-            target = WhereThePrintGoes(chosen, "「" + jobName + "」を印刷する既定のプリンタを問い合わせています…");
+            // report; its queue's identity, only where an earlier job's
+            // names do not make it this print's (its server reached by
+            // another name). A job whose names reach another queue now is
+            // left alone, here or by the look.
+            const bool byIdentity = std::any_of(same.begin(), same.end(), [&](const RecordedJob& r) {
+                return PrinterOfJob(r, target) == JobPrinter::Unknown;
+            });
+            const std::string say = "「" + jobName + "」を印刷する" +
+                                    (chosen.empty() ? "既定のプリンタ" : "プリンタ「" + chosen + "」") + "を問い合わせています…";
+            target = WhereThePrintGoes(chosen, byIdentity, say);
             out.printTo = target.printer;
             std::vector<RecordedJob> mine;
-            for (const RecordedJob& r : same) (SamePrint(r, target, jobName) ? mine : rest).push_back(r);
+            for (const RecordedJob& r : same) {
+                const JobPrinter p = PrinterOfJob(r, target);
+                if (p == JobPrinter::Same) mine.push_back(r);
+                else if (p != JobPrinter::Another) rest.push_back(r);
+            }
             const std::string where = target.printer.empty() ? "既定のプリンタ" : "プリンタ「" + target.printer + "」";
             earlier = LookAtEarlierJobs(target.server, mine,
                                         "「" + jobName + "」を印刷する前に、" + where + "での前回の印刷「" + jobName +
@@ -176,7 +170,7 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
         const std::string unknown = which + "が" + where + "に届いたかどうか確かめられませんでした。";
         const std::string check = "届いていれば、すでに印刷されています。";
         const std::string job = "ジョブ " + std::to_string(e.job);
-        const bool same = SamePrint(e.sent, target, jobName);
+        const bool same = PrinterOfJob(e.sent, target) == JobPrinter::Same;
         switch (e.found) {
         case EarlierJob::Found::Yes: {
             const bool waits = JobWaits(e.status, e.sent);

@@ -2,6 +2,7 @@
 
 #include "model/failure.h"
 #include "printing/credentials.h"
+#include "printing/earlier_jobs.h"
 #include "printing/local_queue.h"
 #include "printing/options.h"
 #include "printing/requests.h"
@@ -331,6 +332,14 @@ JobOutcome Submit(Conversation& talk, const PrintRequest& r, const std::string& 
     job.printer = name;
     job.chosen = r.printer;
     job.printerUri = uri;
+    // The queue is known by it whatever name reaches the server later; one
+    // the server will not tell of is known by its names.
+    try {
+        job.printerUuid = QueueIdentity(link, uri, {}, "プリンタ「" + name + "」を問い合わせています…");
+    } catch (const model::Failure& f) {
+        if (talk.StoppedBy() != Stop::None || Unanswered(f)) throw;
+        model::LogFailure(f);
+    }
     job.jobName = r.jobName;
     job.jobUuid = uuid;
     // The server's clock, from its last answer.

@@ -25,6 +25,7 @@ inline void WriteRecord(const std::vector<printing::RecordedJob>& jobs)
         o["printer"] = QString::fromStdString(j.printer);
         o["chosen"] = QString::fromStdString(j.chosen);
         o["printerUri"] = QString::fromStdString(j.printerUri);
+        if (!j.printerUuid.empty()) o["printerUuid"] = QString::fromStdString(j.printerUuid);
         o["jobName"] = QString::fromStdString(j.jobName);
         o["jobUuid"] = QString::fromStdString(j.jobUuid);
         o["user"] = QString::fromStdString(j.requestingUser);

@@ -344,6 +344,70 @@ TEST_F(JobRecord, AProgramThatEndsLetsGoOfItsJobsOnly)
     printtest::EndProcess(other);
 }
 
+// The identity of its queue is kept with a job, and a record of an earlier
+// version, without it, is read as it is.
+TEST_F(JobRecord, TheQueuesIdentityIsKeptWithTheJob)
+{
+    RecordedJob known = Job(1);
+    known.printerUuid = "urn:uuid:7a2c0b14-5f11-4e4b-9d55-3c3f0a1e0001";
+    printing::RecordJob(known);
+    RecordedJob before = Job(2);
+    WriteRecord({printing::RecordedJobs().at(0), before});
+    const std::vector<RecordedJob> jobs = printing::RecordedJobs();
+    ASSERT_EQ(Uuids(jobs), (std::vector<std::string>{known.jobUuid, before.jobUuid}));
+    EXPECT_EQ(jobs[0].printerUuid, known.printerUuid);
+    EXPECT_EQ(jobs[1].printerUuid, "");
+}
+
+// Whether a recorded job is of the printer a print goes to: by the queue's
+// identity whatever name reached the server, by the names where either has
+// none, and unknown until the print's queue's identity is learnt where only
+// that can tell; a job whose names reach a queue of another identity is
+// another queue's, left alone.
+TEST(RecordedPrinter, IsKnownByItsQueuesIdentityWhateverNameReachedIt)
+{
+    using printing::JobPrinter;
+    const std::string a = "urn:uuid:00000000-0000-4000-8000-00000000000a";
+    const std::string b = "urn:uuid:00000000-0000-4000-8000-00000000000b";
+    const std::string socket = "/run/kv/cups.sock";
+    const struct {
+        const char* name;
+        std::string jobServer, jobPrinter, jobUuid;
+        printing::PrintTarget target;
+        JobPrinter is;
+    } cases[] = {
+        {"the socket, then the loopback port", socket, "kv-a", a, {"127.0.0.1:8631", "kv-a", a}, JobPrinter::Same},
+        {"the loopback by name, then the socket", "localhost:8631", "kv-a", a, {socket, "kv-a", a}, JobPrinter::Same},
+        {"an IPv4 address as IPv6", "[::ffff:127.0.0.1]:8631", "kv-a", a, {"ip6-localhost:8631", "kv-a", a},
+         JobPrinter::Same},
+        {"an instance of the same queue", socket, "kv-a/draft", a, {"127.0.0.1:8631", "KV-A", a}, JobPrinter::Same},
+        {"the same names, a queue made anew", socket, "kv-a", a, {socket, "kv-a", b}, JobPrinter::Another},
+        {"the same names, the host without its port", "printhost", "kv-a", a, {"printhost:631", "KV-A", b},
+         JobPrinter::Another},
+        {"another name, another queue", socket, "kv-a", a, {"127.0.0.1:8631", "kv-a", b}, JobPrinter::Other},
+        {"another printer of the same server", socket, "kv-a", a, {socket, "kv-b", b}, JobPrinter::Other},
+        {"a record from before, the same names", "printhost", "kv-a", "", {"printhost:631", "kv-a", a},
+         JobPrinter::Same},
+        {"a record from before, another name", socket, "kv-a", "", {"127.0.0.1:8631", "kv-a", a}, JobPrinter::Other},
+        {"a record from before, another printer", socket, "kv-a", "", {socket, "kv-b", a}, JobPrinter::Other},
+        {"the identity not learnt, the same names", socket, "kv-a", a, {socket, "kv-a", ""}, JobPrinter::Same},
+        {"the identity not learnt, another name", socket, "kv-a", a, {"localhost:8631", "KV-A", ""}, JobPrinter::Unknown},
+        {"the identity not learnt, another name and printer", socket, "kv-a", a, {"localhost:8631", "kv-b", ""},
+         JobPrinter::Other},
+        {"the default printer not learnt", socket, "kv-a", a, {socket, "", ""}, JobPrinter::Same},
+        {"the default printer not learnt, another name", socket, "kv-a", a, {"localhost:8631", "", ""},
+         JobPrinter::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordedJob j = Job(1);
+        j.server = c.jobServer;
+        j.printer = c.jobPrinter;
+        j.printerUuid = c.jobUuid;
+        EXPECT_EQ(printing::PrinterOfJob(j, c.target), c.is);
+    }
+}
+
 // A server recorded without its port is at the default port, whatever
 // port the thread talked to before; a recorded port is kept; none recorded
 // is the server of the moment.

@@ -205,6 +205,7 @@ TEST_F(EarlierJobs, ASilentServerHoldsAPrintAMomentAndBlindsNoOtherServer)
     far.server = "127.0.0.1:" + std::to_string(silent.Port());
     far.printer = far.chosen = "kv-far";
     far.printerUri = "ipp://127.0.0.1:" + std::to_string(silent.Port()) + "/printers/kv-far";
+    far.printerUuid = printing::NewJobUuid();  // another server's queue
     far.jobUuid = printing::NewJobUuid();
     far.jobId = 12;
     printing::RecordJob(far);
@@ -397,6 +398,125 @@ TEST_F(EarlierJobs, AnotherComputersJobOnItsOwnServerIsLeftToIt)
     }
 }
 
+// One server reached by two of its names (its socket, its loopback port by
+// address or by name): a job printed through one waits, and the same
+// report printed through the other asks about it, by the identity of the
+// queue kept with it; いいえ leaves one job.
+TEST_F(EarlierJobs, APrinterIsKnownWhateverNameReachesItsServer)
+{
+    const std::string socket = gServer->Socket().string();
+    const std::string port = std::to_string(gPort);
+    const struct {
+        std::string first, then;
+    } cases[] = {
+        {socket, "127.0.0.1:" + port},
+        {socket, "localhost:" + port},
+        {"127.0.0.1:" + port, socket},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first + ", then " + c.then);
+        ::setenv("CUPS_SERVER", c.first.c_str(), 1);
+        const std::size_t jobs = JobsOn(kStoppedA);
+        PrintOn(kStoppedA);
+        const int job = gServer->NewestJob(kStoppedA);
+        ASSERT_EQ(JobsOn(kStoppedA), jobs + 1) << Told();
+        ASSERT_EQ(printing::RecordedJobs().size(), 1u);
+        EXPECT_EQ(printing::RecordedJobs()[0].printerUuid.rfind("urn:uuid:", 0), 0u)
+            << "the queue's identity is kept: " << printing::RecordedJobs()[0].printerUuid;
+
+        ::setenv("CUPS_SERVER", c.then.c_str(), 1);
+        script.answers = {ui::Answer::No};
+        PrintOn(kStoppedA);
+        ASSERT_EQ(script.questions.size(), 1u) << Told();
+        EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job))) << script.questions[0];
+        EXPECT_TRUE(Contains(script.questions[0], "まだ終わっていません")) << script.questions[0];
+        EXPECT_EQ(JobsOn(kStoppedA), jobs + 1) << Told();
+        printing::StopFollowingJobs();
+        printing::ForgetJobsOfThisRun();
+    }
+}
+
+// A recorded job whose queue had another identity than the queue its names
+// reach now (a queue deleted and made again; another computer's of the
+// same name): whether its number came or not, the follower at a start and
+// the next print of the same report leave it alone; nothing is asked or
+// told of it, and it stays in the record.
+TEST_F(EarlierJobs, AJobOfAnotherQueueOfTheSameNameIsLeftAlone)
+{
+    PrintOn(kStoppedA);
+    ASSERT_GT(gServer->NewestJob(kStoppedA), before_) << Told();
+    ASSERT_EQ(printing::RecordedJobs().size(), 1u);
+    const printing::RecordedJob mine = printing::RecordedJobs()[0];
+    ASSERT_FALSE(mine.printerUuid.empty());
+    printing::StopFollowingJobs();
+    printing::ForgetJobsOfThisRun();
+    Command(std::string("cancel -a ") + kStoppedA);
+
+    for (const int number : {9999, 0}) {
+        SCOPED_TRACE(number ? "its number came" : "its answer never came");
+        printing::RecordedJob gone = mine;
+        gone.printerUuid = printing::NewJobUuid();
+        gone.jobUuid = printing::NewJobUuid();
+        gone.jobId = number;
+        gone.followedBy.clear();
+        WriteRecord({gone});
+        printing::FollowJobsKeptAtStart();
+        ASSERT_TRUE(printtest::WaitFor([] { return printing::FollowedJobs() == 0; }, 30s)) << "the job is still followed";
+        EXPECT_TRUE(InFile(gone.jobUuid)) << "the follower let go of it; " << Told();
+        script.answers = {ui::Answer::No};
+        const std::size_t jobs = JobsOn(kStoppedA);
+        PrintOn(kStoppedA);
+        EXPECT_TRUE(script.questions.empty()) << script.questions.front();
+        EXPECT_FALSE(Contains(Told(), "もうありません")) << Told();
+        EXPECT_FALSE(Contains(Told(), "確かめられませんでした")) << Told();
+        EXPECT_EQ(JobsOn(kStoppedA), jobs + 1) << Told();
+        EXPECT_TRUE(InFile(gone.jobUuid)) << "the print let go of it";
+        printing::StopFollowingJobs();
+        printing::ForgetJobsOfThisRun();
+        Command(std::string("cancel -a ") + kStoppedA);
+    }
+}
+
+// A queue deleted and made again under the same name is another queue: the
+// job that waited on the old one (gone with it) is neither told by the
+// follower nor asked about by the next print of the same report, and stays
+// in the record.
+TEST_F(EarlierJobs, AQueueMadeAgainIsAnotherQueue)
+{
+    constexpr const char* kRemade = "kv-remade";
+    const auto make = [&] {
+        return Command(std::string("lpadmin -p ") + kRemade + " -v file:///dev/null -E") == 0 &&
+               Command(std::string("cupsdisable ") + kRemade) == 0;
+    };
+    struct Removed {
+        ~Removed() { Command(std::string("lpadmin -x ") + kRemade); }
+    } removed;
+    ASSERT_TRUE(make());
+    PrintOn(kRemade);
+    ASSERT_EQ(printing::RecordedJobs().size(), 1u) << Told();
+    const printing::RecordedJob job = printing::RecordedJobs()[0];
+    ASSERT_GT(job.jobId, 0) << Told();
+    // Made again while nothing looks: a look between would find no queue.
+    printing::StopFollowingJobs();
+    script.messages.clear();
+    script.notices.clear();
+
+    ASSERT_EQ(Command(std::string("lpadmin -x ") + kRemade), 0);
+    ASSERT_TRUE(make());
+    printing::FollowJobsKeptAtStart();
+    ASSERT_EQ(printing::FollowedJobs(), 1u);
+    ASSERT_TRUE(printtest::WaitFor([] { return printing::FollowedJobs() == 0; }, 30s)) << "the job is still followed";
+    EXPECT_TRUE(InFile(job.jobUuid)) << "the follower let go of it; " << Told();
+    EXPECT_FALSE(Contains(Told(), "ジョブ " + std::to_string(job.jobId))) << Told();
+
+    script.answers = {ui::Answer::No};
+    PrintOn(kRemade);
+    EXPECT_TRUE(script.questions.empty()) << script.questions.front();
+    const auto jobs = gServer->Jobs(kRemade);
+    EXPECT_EQ(std::count_if(jobs.begin(), jobs.end(), [&](const auto& j) { return j.id > job.jobId; }), 1) << Told();
+    EXPECT_TRUE(InFile(job.jobUuid)) << "the print let go of it";
+}
+
 // A job another open program follows (a process of the test's stands for
 // it) is that program's: this one's start does not take it, nor does a look
 // at the next print, which still asks about it. Once that program has
@@ -462,6 +582,7 @@ TEST_F(EarlierJobs, AServerRecordedWithoutItsPortIsAtTheDefaultPort)
     printing::RecordedJob old = printing::RecordedJobs()[0];
     old.server = "127.0.0.1";
     old.printerUri = "ipp://127.0.0.1/printers/" + std::string(kStoppedA);
+    old.printerUuid.clear();  // kept by that version neither
     old.jobUuid = printing::NewJobUuid();
     old.told.clear();
     printing::RecordJob(old);

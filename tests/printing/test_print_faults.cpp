@@ -474,6 +474,8 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
         {"the printer asked: the link dropped", At(A::Drop, find), false, kQueue, N, K::PrintServerLost, false},
         {"the printer asked: not there", At(A::Refuse, find, 0, IPP_STATUS_ERROR_NOT_FOUND), false, kQueue, N,
          K::PrinterGone, false},
+        {"the queue's identity asked: silent", At(A::HoldRequest, find, 0, IPP_STATUS_ERROR_INTERNAL, 2), false, kQueue, N,
+         K::PrintServerSilent, false},
         {"the default printer asked: silent", At(A::HoldRequest, byDefault), false, "", N, K::PrintServerSilent, false},
         {"the default printer asked: its answer held", At(A::HoldAnswer, byDefault), false, "", N, K::PrintServerSilent,
          false},
@@ -498,7 +500,8 @@ TEST_F(PrintFaults, EveryRequestOfAPrintFailedIsToldOnceInTimeByItsCause)
         {"the large document whole and its answer held", At(A::HoldAnswer, job), true, kQueue, M, {}, true},
         {"the job looked at: silent", At(A::HoldRequest, IPP_OP_GET_JOB_ATTRIBUTES), false, kQueue, OK, {}, false},
         {"the job looked at: the link dropped", At(A::Drop, IPP_OP_GET_JOB_ATTRIBUTES), false, kQueue, OK, {}, false},
-        {"the stopped printer looked at: silent", At(A::HoldRequest, find, 0, IPP_STATUS_ERROR_INTERNAL, 2), false,
+        // After the printer found and its queue's identity asked.
+        {"the stopped printer looked at: silent", At(A::HoldRequest, find, 0, IPP_STATUS_ERROR_INTERNAL, 3), false,
          kStopped, OK, {}, false},
     };
     int row = 0;
