@@ -42,6 +42,11 @@ constexpr const char* kTitle = "印刷";
 // from its sleep some seconds.
 std::atomic<std::chrono::milliseconds::rep> gStallBound{milliseconds(30000).count()};
 
+// Kept with what was told of a job (RecordedJob::told) once the user was
+// told that it has not printed, and kept while the conditions told come
+// and go: the last word the user had of it until its end is told.
+constexpr const char* kNotPrinted = "told-not-printed";
+
 // How long a condition of the printer may wait for the printer's message,
 // which the server often sets a moment after the reason.
 constexpr milliseconds kMessageWait{2500};
@@ -62,7 +67,8 @@ struct Followed {
     Clock::time_point next;
     int failures = 0;
     // Found in the record at the start: what the user knows of it came
-    // before, and an end that went well is no news.
+    // before, and an end that went well is no news, unless the user was
+    // last told that it has not printed (kNotPrinted).
     bool earlier = false;
     bool seenPrinting = false;
     // Since when the printer has not answered.
@@ -133,9 +139,9 @@ void Warn(unsigned generation, const std::string& text)
     Tell(
         generation,
         [text, about = tAbout] {
-            // A word about the job that the box overtakes goes.
-            if (!about.empty()) ui::Current().noticeAbout(about, "");
-            ui::Current().message(text, kTitle, ui::MessageKind::Warning);
+            // A word about the job that the box overtakes goes; the box
+            // goes once the job's end is told.
+            ui::Current().messageAbout(about, text, kTitle, ui::MessageKind::Warning);
         },
         text);
 }
@@ -149,17 +155,18 @@ void Say(unsigned generation, const std::string& text)
 void Heard(Followed& item, const JobStatus& s, unsigned generation)
 {
     const RecordedJob& j = item.job;
+    const bool quietEnd = item.earlier && item.told.count(kNotPrinted) == 0;
     if (!s.shown) {
         // A server that keeps no finished jobs lets a printed job go: one
         // seen at the printer has printed. What held the printer then is
         // not known.
         const std::string text = Whose(j) + (item.seenPrinting ? "の印刷が終わりました。"
                                                                 : "は、プリントサーバーにもうありません。印刷されたかどうかは、プリンタで確かめてください。");
-        if (!(item.earlier && item.seenPrinting)) Say(generation, text);
+        if (!(quietEnd && item.seenPrinting)) Say(generation, text);
         return;
     }
     if (s.state == IPP_JSTATE_COMPLETED) {
-        if (item.earlier) return;
+        if (quietEnd) return;
         // Only what holds at the end: a warning the printer dropped before
         // is not told.
         Say(generation, Whose(j) + "の印刷が終わりました。" + (s.noteText.empty() ? "" : s.noteText + "。"));
@@ -176,6 +183,7 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
     const std::set<std::string> before = item.told;
     // A condition that went is forgotten: it is told again if it comes back.
     std::erase_if(item.told, [&s](const std::string& t) {
+        if (t == kNotPrinted) return false;
         if (t == kPrinterSilent) return !s.stalled;
         return std::find(s.blocking.begin(), s.blocking.end(), t) == s.blocking.end();
     });
@@ -196,6 +204,7 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         item.wordlessSince.reset();
         for (const std::string& b : s.blocking)
             if (b != kPrinterSilent) item.told.insert(b);
+        item.told.insert(kNotPrinted);
         const std::string held = HeldAdvice(s.blocking);
         Warn(generation, Whose(j) + "は、" + WaitingWords(s) + "。\r" + s.blockingText +
                              (!held.empty() ? held
@@ -208,10 +217,12 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         // One sign however the backend's words change between its tries.
         const auto now = Clock::now();
         if (!item.stalledSince) item.stalledSince = now;
-        if (now - *item.stalledSince >= StallBound() && item.told.insert(kPrinterSilent).second)
+        if (now - *item.stalledSince >= StallBound() && item.told.insert(kPrinterSilent).second) {
+            item.told.insert(kNotPrinted);
             Warn(generation, Whose(j) + "は、" + (partWay.empty() ? kSilentWords : partWay + "。プリンタの応答を待っています") +
                                  "。\r" + s.stallText + "\rプリンタの電源とネットワークへの接続を確かめてください。プリンタが応答すれば、" +
                                  WhatFollows(s) + "。");
+        }
     }
     if (item.told != before) NoteTold(j.jobUuid, std::vector<std::string>(item.told.begin(), item.told.end()));
 }
@@ -525,6 +536,9 @@ void Follow(const RecordedJob& job, const std::vector<std::string>& told, bool e
     item.earlier = earlier;
     item.told.insert(job.told.begin(), job.told.end());
     item.told.insert(told.begin(), told.end());
+    // Told what keeps it from printing (a box, a question, the word after
+    // the print): its end is told too, by whichever run learns it.
+    if (!item.told.empty()) item.told.insert(kNotPrinted);
     item.since = Clock::now();
     // Looked at at once: the subscription to its end is made then.
     item.next = item.since;

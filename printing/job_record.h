@@ -40,7 +40,9 @@ struct RecordedJob {
     int jobId = 0;               // the server's number; 0: its answer never came
     std::time_t serverTime = 0;  // the server's clock (its answers' Date) at the send; 0: not known
     // What keeps it from printing that the user was told of (the follower's
-    // conditions), so that a later run tells only what is new.
+    // conditions), so that a later run tells only what is new; not empty
+    // once the user was told that it has not printed, so that the run that
+    // learns its end tells that too.
     std::vector<std::string> told;
     // The computer whose own server (its socket, its loopback) took it;
     // empty for a server on the network, or a record from before.

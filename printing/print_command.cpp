@@ -41,12 +41,13 @@ void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earli
     case JobOutcome::State::Waiting: {
         // A job put on hold waits for a person, not for the printer.
         const std::string held = HeldAdvice(o.blocking);
-        ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、" +
-                                  (o.waiting.empty() ? "まだ印刷していません" : o.waiting) + "。\r" + o.reason +
-                                  (!held.empty() ? held
-                                                  : "\rプリンタの状態を確かめるか、プリンタを管理している人に問い合わせてください。" +
-                                                        (o.waiting.empty() ? std::string() : "直れば、" + o.follows + "。")),
-                              words.title, ui::MessageKind::Information);
+        ui::Current().messageAbout(o.record.jobUuid,
+                                   printer + "は印刷を受け付けました" + JobText(o) + "が、" +
+                                       (o.waiting.empty() ? "まだ印刷していません" : o.waiting) + "。\r" + o.reason +
+                                       (!held.empty() ? held
+                                                       : "\rプリンタの状態を確かめるか、プリンタを管理している人に問い合わせてください。" +
+                                                             (o.waiting.empty() ? std::string() : "直れば、" + o.follows + "。")),
+                                   words.title, ui::MessageKind::Information);
         break;
     }
     case JobOutcome::State::Stopped:
@@ -96,7 +97,7 @@ void TellFailureOfPrint(const std::exception& e, const PrintWords& words, const 
 // the print goes to is asked, and only of the same report's jobs on the
 // printer it goes to: such a print asks first, once, naming that printer
 // and every earlier job that may come out twice (いいえ as the default),
-// while one may have arrived or waits. The other jobs of the record are
+// while one may have arrived or is not done. The other jobs of the record are
 // followed beside the print, never in its way. Whatever could not be found
 // out is told once, never taken for "did not arrive", and stays to be
 // looked for unless the user chose to print again. A server that does not
@@ -189,12 +190,13 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
                 } else {
                     out.notes += arrived;
                 }
-            } else if (same && waits) {
-                // It waits (no paper, the queue stopped, held, the printer
-                // not answering): printed again, both would come once the
-                // printer can. A job that prints, and any other print, say
-                // nothing of it: it is followed, and what holds it is told
-                // as it appears.
+            } else if (same && !e.status.Finished()) {
+                // Not done, whatever it does (it prints, waits its turn, or
+                // waits for paper, a stopped queue, a hold, a printer that
+                // does not answer, which from here is not told from a long
+                // print): printed again, both would come. Any other print
+                // says nothing of it: it is followed, and what holds it is
+                // told as it appears.
                 asked.push_back(which + "は、" + where + "の" + job + " としてまだ終わっていません（" +
                                 StateWords(e.status) + "）。終われば同じものが印刷されます。");
                 again = true;
@@ -331,8 +333,8 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
         // learnt it.
         const JobOutcome outcome =
             CurrentPrinterBackend().PrintDocumentOn(earlier.printTo, document, JobName(words.reportName));
-        Tell(outcome, words, earlierNotes);
-        // What the server accepted is followed until it is done.
+        // What the server accepted is followed until it is done; from
+        // before it is told, so that a box about it closes at its end.
         if (outcome.job > 0) {
             // Printed again knowing it may come twice: nothing more to ask of them.
             for (const std::string& uuid : earlier.settleOnceSent) SettleJob(uuid);
@@ -341,6 +343,7 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
             else
                 FollowJob(outcome.record, outcome.blocking);
         }
+        Tell(outcome, words, earlierNotes);
     } catch (const std::exception& e) {
         ServerAskFailed(ServerOfPrints(), e);
         TellFailureOfPrint(e, words, target);

@@ -20,6 +20,7 @@
 #include <vector>
 #include <exception>
 #include <functional>
+#include <utility>
 
 namespace ui {
 
@@ -150,10 +151,15 @@ void StandApart(QMessageBox& box)
 
 void QtUserInterface::message(const std::string& text, const std::string& title, MessageKind kind)
 {
-    QMessageBox box(IconOf(kind), BoxTitle(title), BoxText(text), QMessageBox::Ok, owner());
-    box.setTextFormat(Qt::PlainText);
-    StandApart(box);
-    box.exec();
+    showBox({}, text, title, kind);
+}
+
+void QtUserInterface::messageAbout(const std::string& about, const std::string& text, const std::string& title,
+                                   MessageKind kind)
+{
+    // Its word goes, and an earlier box about it closes.
+    noticeAbout(about, {});
+    showBox(Q(about), text, title, kind);
 }
 
 Answer QtUserInterface::question(const std::string& text, const std::string& title, Buttons buttons,
@@ -353,6 +359,8 @@ struct QtUserInterface::Words {
     std::vector<Word> shown;  // in the word shown now, newest first
     QElapsedTimer since;      // since the word now shown came up
     QString now;              // the word shown now
+    // The boxes open now about a thing, which a later word about it closes.
+    std::vector<std::pair<QString, QPointer<QMessageBox>>> boxes;
 };
 
 namespace {
@@ -368,12 +376,30 @@ QtUserInterface::~QtUserInterface() = default;
 
 void QtUserInterface::notice(const std::string& text) { noticeAbout({}, text); }
 
+void QtUserInterface::showBox(const QString& about, const std::string& text, const std::string& title,
+                              MessageKind kind)
+{
+    QMessageBox box(IconOf(kind), BoxTitle(title), BoxText(text), QMessageBox::Ok, owner());
+    box.setTextFormat(Qt::PlainText);
+    StandApart(box);
+    if (!about.isEmpty()) {
+        if (!words_) words_ = std::make_unique<Words>();
+        words_->boxes.emplace_back(about, &box);
+    }
+    box.exec();
+    if (words_) std::erase_if(words_->boxes, [&box](const auto& b) { return !b.second || b.second == &box; });
+}
+
 void QtUserInterface::noticeAbout(const std::string& about, const std::string& text)
 {
     FollowWorkWindows();
     if (!words_) words_ = std::make_unique<Words>();
     Words& w = *words_;
     const QString key = Q(about);
+    // What a box said of it is over: a later word or box says what holds.
+    if (!key.isEmpty())
+        for (const auto& [of, box] : w.boxes)
+            if (of == key && box && box->isVisible()) box->done(QMessageBox::Ok);
     // A word gone from sight is nothing to take back or to show again.
     if (w.since.isValid() && w.since.elapsed() >= kShownMs) w.shown.clear();
     const std::size_t before = w.shown.size();

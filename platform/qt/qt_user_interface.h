@@ -30,6 +30,10 @@ public:
     void setNativeFileDialogs(bool on) { nativeFileDialogs_ = on; }
 
     void message(const std::string& text, const std::string& title, MessageKind kind) override;
+    // A box about a job closes once a later word or box about the job
+    // comes: the word that it printed is then the only thing about it.
+    void messageAbout(const std::string& about, const std::string& text, const std::string& title,
+                      MessageKind kind) override;
     Answer question(const std::string& text, const std::string& title, Buttons buttons,
                     std::optional<Answer> defaultButton = std::nullopt) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
@@ -54,6 +58,7 @@ private:
     struct Words;
     QWidget* owner() const;
     void showWord(const QString& text);
+    void showBox(const QString& about, const std::string& text, const std::string& title, MessageKind kind);
 
     QPointer<QWidget> owner_;
     bool nativeFileDialogs_ = true;

@@ -21,6 +21,13 @@ void UserInterface::noticeAbout(const std::string&, const std::string& text)
     if (!text.empty()) notice(text);
 }
 
+void UserInterface::messageAbout(const std::string& about, const std::string& text, const std::string& title,
+                                 MessageKind kind)
+{
+    noticeAbout(about, {});
+    message(text, title, kind);
+}
+
 std::optional<PasswordAnswer> UserInterface::askPassword(const PasswordRequest& request)
 {
     std::cerr << request.title << ": " << request.text << " (no window to ask in)\n";

@@ -85,6 +85,12 @@ public:
     // an empty text takes that one away (a box tells of it now). The
     // default tells a text that is not empty through notice.
     virtual void noticeAbout(const std::string& about, const std::string& text);
+    // A box about one thing (a print job, by its identity): it takes the
+    // word about it away, and closes once a later word or box about that
+    // thing comes (the job ended). The default takes the word away and
+    // shows the box through message.
+    virtual void messageAbout(const std::string& about, const std::string& text, const std::string& title,
+                              MessageKind kind);
     // Asks for a user name and password; nullopt when the user gives up
     // (中止). The default asks nobody and gives up.
     virtual std::optional<PasswordAnswer> askPassword(const PasswordRequest& request);

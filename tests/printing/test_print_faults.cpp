@@ -833,6 +833,26 @@ TEST_F(PrintFaults, WhatTheLookCouldNotFindOutIsToldAndTheUserChooses)
             ASSERT_EQ(next.notices.size(), 1u) << next.err;
             EXPECT_NE(next.notices[0].find("」を印刷しませんでした。"), std::string::npos) << next.notices[0];
             EXPECT_EQ(printing::UncertainJobs(), 1u) << "a job not asked about was dropped";
+            {
+                // はい, and the print refused by the queue: nothing went, so
+                // the job is kept and asked about again.
+                const std::string queue = "-h '" + gServer->Socket().string() + "' " + kQueue;
+                ASSERT_EQ(std::system(("cupsreject " + queue).c_str()), 0);
+                struct Accept {
+                    std::string queue;
+                    ~Accept() { std::system(("cupsaccept " + queue).c_str()); }
+                } accept{queue};
+                Mark();
+                proxy_->Set(At(A::Refuse, IPP_OP_GET_JOBS, 0, refused));
+                script.answers = {ui::Answer::Yes};
+                const Outcome notSent = PrintAsUsual(Small(), report);
+                Release();
+                ASSERT_EQ(notSent.questions.size(), 1u) << notSent.err;
+                EXPECT_NE(notSent.questions[0].find(unknown), std::string::npos) << notSent.questions[0];
+                ASSERT_EQ(notSent.told.size(), 1u) << notSent.err;
+                ExpectNoJob();
+                EXPECT_EQ(printing::UncertainJobs(), 1u) << "a print that did not go let go of the job asked about";
+            }
             Mark();
             proxy_->Set(At(A::Refuse, IPP_OP_GET_JOBS, 0, refused));
             script.answers = {ui::Answer::Yes};

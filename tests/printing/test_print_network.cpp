@@ -355,6 +355,10 @@ protected:
     // none came.
     bool PrintAndTakeJob(frmPrint& dlg, NetworkPrinter::EveJob& job)
     {
+        // Printed again once the earlier print is done: one not done yet
+        // would be asked about first.
+        EXPECT_TRUE(WaitFor([] { return printing::RecordedJobs().empty(); }, std::chrono::seconds(60)))
+            << "an earlier print was never done with";
         const int before = gNetwork->NewestJob().id;
         PrintTold(dlg);
         return Within(std::chrono::seconds(30), [&] {

@@ -14,13 +14,17 @@
 #include "printing/printers.h"
 #include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
+#include "tests/printing/print_checks.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
+#include "tests/printing/processes.h"
 #include "tests/printing/setup_driver.h"
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -33,15 +37,19 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -60,6 +68,7 @@ constexpr const char* kPaperWarning = "kv-paper-warning";
 constexpr const char* kInk = "kv-ink";
 constexpr const char* kDoor = "kv-door";
 constexpr const char* kLater = "kv-later";
+constexpr const char* kLaterLong = "kv-later-long";
 // A network printer switched off: nothing listens at its port.
 constexpr const char* kSilent = "kv-silent";
 constexpr const char* kRetry = "kv-retry";
@@ -83,7 +92,9 @@ constexpr const char* kAdded = "kv-added";
 // file PaperFile()); "again" runs out, gets paper, and runs out again once
 // the paper is taken away, and prints once it comes back; "warnthen" warns
 // of paper until it comes, then prints a few seconds more; "late" runs out
-// four seconds after it starts; "retry" cannot reach its printer, and the
+// four seconds after it starts; "later-long" runs out as "later" does and,
+// once paper comes, prints on until the file DoneFile() is made; "retry"
+// cannot reach its printer, and the
 // server holds the job to send it again; "running-out" runs out of paper
 // when the test makes NoPaperFile() and has it again at PaperBackFile(), the
 // job held meanwhile; "jam" jams two seconds after it starts and gives its
@@ -110,6 +121,7 @@ public:
     fs::path WarnedFile() const { return Dir() / "flags" / "warned"; }
     fs::path NoPaperFile() const { return Dir() / "no-paper"; }
     fs::path PaperBackFile() const { return Dir() / "paper-back"; }
+    fs::path DoneFile() const { return Dir() / "done"; }
 
 private:
     std::string Script() const
@@ -122,6 +134,10 @@ private:
                "    sleep 3; echo 'STATE: +media-empty-error' >&2; : > " + SaidTwiceFile().string() + "\n"
                "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
+               "  *:/later-long) sleep 1; echo 'STATE: +media-empty-error' >&2\n"
+               "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: -media-empty-error' >&2\n"
+               "    while [ ! -e " + DoneFile().string() + " ]; do sleep 0.2; done; exit 0 ;;\n"
                "  *:/again) echo 'STATE: +media-empty-error' >&2\n"
                "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: -media-empty-error' >&2\n"
@@ -194,6 +210,15 @@ public:
     // The whole document came (the backend closed its side).
     bool Took() const { return took_; }
     bool Closed() const { return closed_; }
+    // Done printing now: the link is closed.
+    void Finish()
+    {
+        {
+            std::lock_guard lock(m_);
+            finish_ = true;
+        }
+        cv_.notify_all();
+    }
 
 private:
     bool Stopped()
@@ -221,7 +246,7 @@ private:
         took_ = !Stopped();
         {
             std::unique_lock lock(m_);
-            cv_.wait_for(lock, printing_, [this] { return stop_; });
+            cv_.wait_for(lock, printing_, [this] { return stop_ || finish_; });
         }
         ::close(link);
         closed_ = true;
@@ -233,6 +258,7 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     bool stop_ = false;
+    bool finish_ = false;
     std::atomic<bool> took_{false};
     std::atomic<bool> closed_{false};
     std::thread thread_;
@@ -251,6 +277,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kInk, "-v kvpaper:/marker-supply-empty-error"},
                                        {kDoor, "-v kvpaper:/door-open-error"},
                                        {kLater, "-v kvpaper:/later"},
+                                       {kLaterLong, "-v kvpaper:/later-long"},
                                        {kSilent, "-v socket://127.0.0.1:" + std::to_string(SilentPort())},
                                        {kRetry, "-v kvpaper:/retry -o printer-error-policy=retry-job"},
                                        {kAgain, "-v kvpaper:/again"},
@@ -283,16 +310,14 @@ protected:
     void TearDown() override
     {
         if (!gServer->Reason().empty() || !gBackend->Made()) return;
+        printtest::EndProcess(program_);
         PutBackProcess();
         printing::SetStallBound(stallBound_);
-        for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kStopping, kSilent,
-                              kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam, kPages, kWarnEnd})
+        for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kLaterLong, kStopping,
+                              kSilent, kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam, kPages, kWarnEnd})
             Command(std::string("cancel -a ") + q);
         Command(std::string("cupsenable ") + kRetry);
-        std::error_code ec;
-        for (const fs::path& f : {gBackend->PaperFile(), gBackend->SaidTwiceFile(), gBackend->WarnedFile(),
-                                  gBackend->NoPaperFile(), gBackend->PaperBackFile()})
-            fs::remove(f, ec);
+        RemoveFlags();
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
         Command(std::string("lpadmin -x ") + kAdded);
@@ -332,7 +357,25 @@ protected:
         return printtest::WaitFor([&] { return MessagesOf(job).size() >= n; }, bound);
     }
 
+    static void RemoveFlags()
+    {
+        std::error_code ec;
+        for (const fs::path& f : {gBackend->PaperFile(), gBackend->SaidTwiceFile(), gBackend->WarnedFile(),
+                                  gBackend->NoPaperFile(), gBackend->PaperBackFile(), gBackend->DoneFile()})
+            fs::remove(f, ec);
+    }
+    // The notices that say the job has printed.
+    int EndsOf(int job) const
+    {
+        const std::string named = "ジョブ " + std::to_string(job) + "（";
+        return static_cast<int>(std::count_if(script.notices.begin(), script.notices.end(), [&](const std::string& n) {
+            return Contains(n, named) && Contains(n, "印刷が終わりました");
+        }));
+    }
+
     const std::chrono::milliseconds stallBound_ = printing::StallBound();
+    // Another program of the user's, printing on its own (print_and_tell).
+    pid_t program_ = 0;
 
     static QString StateOf(printing::PrinterSetupDialog& d, const char* queue)
     {
@@ -379,12 +422,17 @@ TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
             std::chrono::seconds(15)))
             << "the backend never reported: " << gServer->QueueAttribute(c.queue, c.attribute);
 
-        // The same report again while the first job waits: the user is
-        // asked first, and says yes; one that prints is not asked about.
+        // The same report again while the first job is not done, waiting
+        // or printing: the user is asked first, in the words of its state,
+        // and says yes.
+        const int first = gServer->NewestJob(c.queue);
         script.questions.clear();
         script.answers = {ui::Answer::Yes};
         PrintList(c.queue);
-        EXPECT_EQ(script.questions.size(), c.waits ? 1u : 0u) << Told();
+        ASSERT_EQ(script.questions.size(), 1u) << Told();
+        EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(first) + " としてまだ終わっていません（"))
+            << script.questions[0];
+        EXPECT_TRUE(Contains(script.questions[0], c.waits ? c.words : "印刷中")) << script.questions[0];
         const int job = gServer->NewestJob(c.queue);
         const std::string accepted = std::string("プリンタ「") + c.queue + "」";
         if (c.waits) {
@@ -969,8 +1017,9 @@ TEST_F(PrinterStates, APaperOutThatComesBackIsToldAgain)
 }
 
 // What became of a job while the program was closed is told once at the
-// next start: paper that ran out, a job cancelled. A job that then prints
-// is settled without a word. Another program's job is not this one's.
+// next start: paper that ran out, a job cancelled. A job told so that then
+// prints has its end told once, and nothing else. Another program's job is
+// not this one's.
 TEST_F(PrinterStates, WhatCameWhileTheProgramWasClosedIsToldOnceAtTheNextStart)
 {
     PrintList(kLate);
@@ -1001,7 +1050,9 @@ TEST_F(PrinterStates, WhatCameWhileTheProgramWasClosedIsToldOnceAtTheNextStart)
     EXPECT_TRUE(printtest::WaitFor([late] { return Kept(late).jobId == 0; }, std::chrono::seconds(30)));
     EXPECT_EQ(MessagesOf(late).size(), 1u) << Told();
     EXPECT_EQ(MessagesOf(cancelled).size(), 1u) << Told();
-    EXPECT_TRUE(script.notices.empty()) << Told();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EndsOf(late), 1) << Told();
+    EXPECT_EQ(script.notices.size(), 1u) << Told();
 
     // A job this run neither handed over nor found at its start.
     printing::RecordedJob other = Kept(late);
@@ -1012,4 +1063,215 @@ TEST_F(PrinterStates, WhatCameWhileTheProgramWasClosedIsToldOnceAtTheNextStart)
     EXPECT_EQ(printing::FollowedJobs(), 0u);
 }
 
+// A job the user was told has not printed (out of paper) has its end told
+// once, by the run that learns it, and nothing more: the next start after
+// the program was closed and the job printed meanwhile; the run that took
+// it over at its start, when it prints later; the next start after a
+// program that was killed; and the next start where the paper had come
+// while the program was open and the job printed once it was closed.
+TEST_F(PrinterStates, AJobToldNotPrintedHasItsEndToldOnceByTheRunThatLearnsIt)
+{
+    const struct {
+        const char* what;
+        const char* queue;
+        bool killed;          // the first program is another one, killed; else this one, closed
+        bool paperWhileOpen;  // the paper came before the first program ended; the job prints at DoneFile()
+        bool printsBeforeStart;
+    } cases[] = {
+        {"printed while the program was closed", kLater, false, false, true},
+        {"printed later in the run that took it over", kLater, false, false, false},
+        {"the program killed, printed meanwhile", kLater, true, false, true},
+        {"the paper came while it was open, printed once it was closed", kLaterLong, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveFlags();
+        int job = 0;
+        if (c.killed) {
+            // The printing part on its own, with this run's settings folder
+            // and so its record.
+            const fs::path home = fs::path(printing::JobRecordPath()).parent_path().parent_path();
+            ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+            const fs::path log = home / "told.log";
+            fs::remove(log);
+            program_ = printtest::StartProcess({KV_PRINT_AND_TELL, c.queue, "1"}, log.string());
+            ASSERT_GT(program_, 0);
+            const auto read = [&log] {
+                std::ifstream in(log);
+                std::stringstream all;
+                all << in.rdbuf();
+                return all.str();
+            };
+            ASSERT_TRUE(printtest::WaitFor(
+                [&] {
+                    const std::string told = read();
+                    return told.find("[accepted] ") != std::string::npos && Contains(told, "用紙がありません");
+                },
+                std::chrono::seconds(30)))
+                << read();
+            const std::string told = read();
+            job = std::atoi(told.c_str() + told.find("[accepted] ") + 11);
+            EXPECT_TRUE(Contains(told, "[message] プリンタ「" + std::string(c.queue) + "」のジョブ " + std::to_string(job)))
+                << told;
+        } else {
+            PrintList(c.queue);
+            job = gServer->NewestJob(c.queue);
+            ASSERT_GT(job, 0) << Told();
+            ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << Told();
+            EXPECT_TRUE(Contains(MessagesOf(job)[0], "用紙がありません")) << Told();
+        }
+        ASSERT_GT(job, 0);
+        ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, "用紙がありません"); }));
+        if (c.paperWhileOpen) {
+            std::ofstream(gBackend->PaperFile()) << "A4\n";
+            // The follower has seen the paper come and forgotten it as told.
+            ASSERT_TRUE(printtest::WaitFor([job] { return !Noted(job, "用紙がありません"); }, std::chrono::seconds(20)));
+        }
+        if (c.killed) {
+            ASSERT_EQ(::kill(program_, SIGKILL), 0);
+            int status = 0;
+            ::waitpid(program_, &status, 0);
+            program_ = 0;
+        } else {
+            printing::StopFollowingJobs();
+        }
+        script.messages.clear();
+        script.notices.clear();
+        const auto print = [&c] { std::ofstream(c.paperWhileOpen ? gBackend->DoneFile() : gBackend->PaperFile()) << "A4\n"; };
+        if (c.printsBeforeStart) {
+            print();
+            ASSERT_EQ(printtest::SettledState(*gServer, c.queue, job, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);
+        }
+        printing::FollowJobsKeptAtStart();
+        if (!c.printsBeforeStart) print();
+        ASSERT_TRUE(printtest::WaitFor([&] { return EndsOf(job) > 0 && Kept(job).jobId == 0; }, std::chrono::seconds(40)))
+            << Told();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(EndsOf(job), 1) << Told();
+        EXPECT_TRUE(MessagesOf(job).empty()) << "told again that it waits: " << Told();
+        // Told and let go of: the next start has nothing of it.
+        printing::StopFollowingJobs();
+        printing::FollowJobsKeptAtStart();
+        EXPECT_EQ(printing::FollowedJobs(), 0u);
+        Command(std::string("cancel -a ") + c.queue);
+    }
+}
+
+// The same report printed again while the first job prints at a network
+// printer that keeps the link (the server's socket backend waits for it to
+// finish; from the server's side a printer that never answers looks the
+// same): asked first, in the words of the job's state, and いいえ leaves one
+// job. Once the first job is done, the same report prints unasked.
+TEST_F(PrinterStates, TheSameReportAgainWhileTheFirstPrintsIsAskedFirst)
+{
+    ASSERT_GT(gFinishingPort, 0) << "no free port on the loopback";
+    SlowNetworkPrinter printer(gFinishingPort, std::chrono::minutes(10));
+    ASSERT_TRUE(printer.Listening()) << "the port " << gFinishingPort << " was taken meanwhile";
+    PrintList(kFinishing);
+    const int job = gServer->NewestJob(kFinishing);
+    ASSERT_GT(job, 0) << Told();
+    ASSERT_TRUE(printtest::WaitFor([&printer] { return printer.Took(); })) << "the printer never got the document";
+    ASSERT_TRUE(printtest::WaitFor([] {
+        return Contains(gServer->QueueAttribute(kFinishing, "printer-state-reasons"), "cups-waiting-for-job-completed");
+    })) << gServer->QueueAttribute(kFinishing, "printer-state-reasons");
+
+    script.questions.clear();
+    script.answers = {ui::Answer::No};
+    PrintList(kFinishing);
+    ASSERT_EQ(script.questions.size(), 1u) << Told();
+    EXPECT_TRUE(Contains(script.questions[0], std::string("プリンタ「") + kFinishing + "」のジョブ " + std::to_string(job) +
+                                                  " としてまだ終わっていません（印刷中"))
+        << script.questions[0];
+    EXPECT_EQ(script.questionDefaults[0], ui::Answer::No);
+    EXPECT_EQ(gServer->NewestJob(kFinishing), job);
+    ASSERT_EQ(script.notices.size(), 1u) << Told();
+    EXPECT_TRUE(Contains(script.notices[0], "を印刷しませんでした")) << script.notices[0];
+
+    printer.Finish();
+    ASSERT_EQ(printtest::SettledState(*gServer, kFinishing, job, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);
+    script.questions.clear();
+    PrintList(kFinishing);
+    EXPECT_TRUE(script.questions.empty()) << script.questions.front();
+    EXPECT_GT(gServer->NewestJob(kFinishing), job) << Told();
+}
+
+// A box about a job, as the user sees it: the follower's, when the printer
+// runs out of paper a while after the job started and the word that the
+// job prints is in the status bar; the print's own, when the queue is
+// stopped as the job comes. Open, the box takes the job's word away; it
+// closes by itself once the job is mended and has printed, the word of its
+// end then the only thing about the job.
+TEST_F(PrinterStates, ABoxAboutAJobTakesItsWordAwayAndClosesAtItsEnd)
+{
+    QMainWindow main;
+    main.statusBar()->show();
+    main.resize(640, 480);
+    main.show();
+    ui::QtUserInterface real(&main);
+    ui::SetCurrent(&real);
+    struct Back {
+        ui::testing::ScriptedUi& script;
+        ~Back() { ui::SetCurrent(&script); }
+    } back{script};
+    const struct {
+        const char* queue;
+        const char* told;    // in the box
+        bool wordFirst;      // the job's word is shown before the box
+        const char* mend;    // what mends it, as a command; none: paper
+    } cases[] = {
+        {kLate, "用紙がありません", true, nullptr},
+        {kStopping, "プリンタが停止しています：点検中", false, "cupsenable kv-stopping"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        RemoveFlags();
+        if (!c.wordFirst) ASSERT_EQ(Command(std::string("cupsdisable -r 点検中 ") + c.queue), 0);
+        const std::string printer = std::string("プリンタ「") + c.queue + "」";
+        QPointer<QMessageBox> box;
+        QString boxText, under, barAtEnd;
+        std::string end;
+        bool closedByTest = false;
+        std::optional<std::chrono::steady_clock::time_point> mended;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QString bar = main.statusBar()->currentMessage();
+            if (boxText.isEmpty()) {
+                auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!b || !Contains(b->text(), printer.c_str()) || !Contains(b->text(), "ジョブ ")) return;
+                box = b;
+                boxText = b->text();
+                under = bar;
+                end = "ジョブ " + std::to_string(gServer->NewestJob(c.queue)) + "（";
+                if (c.mend) Command(c.mend);
+                else std::ofstream(gBackend->PaperFile()) << "A4\n";
+                mended = std::chrono::steady_clock::now();
+                return;
+            }
+            if (barAtEnd.isEmpty() && Contains(bar, end.c_str()) && Contains(bar, "印刷が終わりました")) barAtEnd = bar;
+            // A box left open after the end, or long after it was mended,
+            // is closed here, so that the test ends.
+            if (box && box->isVisible() &&
+                (!barAtEnd.isEmpty() || std::chrono::steady_clock::now() - *mended > std::chrono::seconds(30))) {
+                closedByTest = true;
+                box->reject();
+            }
+        });
+        watch.start(50);
+        PrintList(c.queue);
+        const int job = gServer->NewestJob(c.queue);
+        ASSERT_GT(job, 0);
+        const std::string named = "ジョブ " + std::to_string(job);
+        if (c.wordFirst)
+            ASSERT_TRUE(Contains(main.statusBar()->currentMessage(), (printer + "で印刷しています（" + named).c_str()))
+                << main.statusBar()->currentMessage().toStdString();
+        ASSERT_TRUE(printtest::WaitFor([&] { return !barAtEnd.isEmpty() && !box; }, std::chrono::seconds(90)))
+            << "box: " << boxText.toStdString() << "\nbar: " << main.statusBar()->currentMessage().toStdString();
+        watch.stop();
+        EXPECT_TRUE(Contains(boxText, named.c_str())) << boxText.toStdString();
+        EXPECT_TRUE(Contains(boxText, c.told)) << boxText.toStdString();
+        EXPECT_FALSE(Contains(under, named.c_str())) << "the box left the job's word under it: " << under.toStdString();
+        EXPECT_FALSE(closedByTest) << "the box stayed open after the job printed";
+        EXPECT_FALSE(Contains(barAtEnd, "で印刷しています")) << barAtEnd.toStdString();
+    }
+}
 }  // namespace

@@ -378,6 +378,71 @@ TEST(QtUserInterface, WordsThatComeTogetherAreSeenTogetherEachAsItComes)
     EXPECT_TRUE(bar.startsWith(plain) && bar.contains(cancelled)) << bar.toStdString();
 }
 
+// A word is fresh for five seconds from its own coming, not from the last
+// word's: of three words, the first (5.5 s before the third) has gone from
+// the bar when the third comes, and the second (1.5 s before it) is shown
+// with it, the newest first.
+TEST(QtUserInterface, AWordIsFreshForFiveSecondsFromItsOwnComing)
+{
+    QMainWindow main;
+    main.statusBar()->show();
+    main.resize(640, 480);
+    main.show();
+    ui::QtUserInterface qui(&main);
+    const QString words[] = {U("プリンタ「kv-a」のジョブ 5（柱脚）の印刷が終わりました。"),
+                             U("プリンタ「kv-b」のジョブ 6（柱脚）の印刷が終わりました。"),
+                             U("プリンタ「kv-c」のジョブ 7（柱脚）の印刷が終わりました。")};
+    qui.noticeAbout("urn:uuid:5", words[0].toStdString());
+    QTest::qWait(4000);
+    qui.noticeAbout("urn:uuid:6", words[1].toStdString());
+    QElapsedTimer second;
+    second.start();
+    QTest::qWait(1500);
+    qui.noticeAbout("urn:uuid:7", words[2].toStdString());
+    ASSERT_LT(second.elapsed(), ui::QtUserInterface::kWordSeenMs) << "the machine stood still for seconds";
+    EXPECT_EQ(main.statusBar()->currentMessage().toStdString(), (words[2] + QChar(0x3000) + words[1]).toStdString());
+}
+
+// A box about a job takes the job's word away while it is open, stays open
+// beside a word about another job, and closes by itself once a later word
+// about its job comes (its end), which is then the only thing about it.
+TEST(QtUserInterface, ABoxAboutAJobClosesWhenALaterWordAboutItComes)
+{
+    QMainWindow main;
+    main.statusBar()->show();
+    main.resize(640, 480);
+    main.show();
+    ui::QtUserInterface qui(&main);
+    const QString printing = U("プリンタ「kv-a」で印刷しています（ジョブ 5）。");
+    const QString other = U("プリンタ「kv-b」のジョブ 6（柱脚）の印刷が終わりました。");
+    const QString ended = U("プリンタ「kv-a」のジョブ 5（柱脚）の印刷が終わりました。");
+    qui.noticeAbout("urn:uuid:5", printing.toStdString());
+    ASSERT_EQ(main.statusBar()->currentMessage(), printing);
+    QString under;
+    bool openBesideOther = false;
+    bool closedByTest = false;
+    OnModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_TRUE(box);
+        under = main.statusBar()->currentMessage();
+        qui.noticeAbout("urn:uuid:6", other.toStdString());
+        openBesideOther = box->isVisible();
+        qui.noticeAbout("urn:uuid:5", ended.toStdString());
+        // A box left open is closed here, so that the test ends.
+        QTimer::singleShot(5000, box, [&closedByTest, box] {
+            closedByTest = true;
+            box->reject();
+        });
+    });
+    qui.messageAbout("urn:uuid:5", "プリンタ「kv-a」のジョブ 5（柱脚）は、印刷されずに待っています。\r用紙がありません", "印刷",
+                     ui::MessageKind::Warning);
+    EXPECT_FALSE(under.contains(printing)) << "the box left the job's word under it: " << under.toStdString();
+    EXPECT_TRUE(openBesideOther) << "a word about another job closed the box";
+    EXPECT_FALSE(closedByTest) << "the box stayed open after the job's end";
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    EXPECT_EQ(main.statusBar()->currentMessage().toStdString(), (ended + QChar(0x3000) + other).toStdString());
+}
+
 // Two boxes at nearly the same time (the second opened inside the first's
 // event loop, as two printers' warnings are): the second stands apart from
 // the first, whose corner and title stay in sight; a box alone stands where
