@@ -205,35 +205,6 @@ void WriteFile(const std::string& path, const std::vector<RecordedJob>& jobs)
     model::WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-// The other programs of the user wait while the file is changed: a lock
-// file beside it, held a moment. One that stays held is no reason not to
-// keep the record.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path)
-    {
-        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        const auto end = std::chrono::steady_clock::now() + kLockWait;
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > end) {
-                Log("the lock of " + path + " is held elsewhere; changed without it");
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ~FileLock()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
 // Changes the file as it is now by `change`; false when it cannot be
 // written (told on standard error).
 template <typename Change>
@@ -265,6 +236,25 @@ void PutInPlace(std::vector<RecordedJob>& jobs, const RecordedJob& job)
 }
 
 }  // namespace
+
+FileLock::FileLock(const std::string& path)
+{
+    fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    const auto end = std::chrono::steady_clock::now() + kLockWait;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > end) {
+            model::LogFailure(std::runtime_error("the lock of " + path + " is held elsewhere; changed without it"));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
 
 std::string ThisComputer()
 {

@@ -89,6 +89,21 @@ std::string WithDefaultPort(const std::string& server);
 // the server of the moment, as the user's settings give it.
 void ReachServer(const std::string& server);
 
+// A lock file beside a file of the user's that several programs change
+// (`path` + ".lock"), held while this lives. The others wait a moment for
+// it; one that stays held is no reason not to keep what was learnt, so the
+// change is then made without it (said on standard error).
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // A fresh job identity ("urn:uuid:" and a random UUID).
 std::string NewJobUuid();
 

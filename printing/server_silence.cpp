@@ -3,14 +3,12 @@
 #include "model/failure.h"
 #include "model/settings_store.h"
 #include "printing/earlier_jobs.h"
+#include "printing/job_record.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +17,6 @@
 #include <mutex>
 #include <sstream>
 #include <system_error>
-#include <thread>
 
 namespace printing {
 
@@ -28,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFileName = "SRC_Okv.servers";
-// Another program of the user changes the file only for a moment.
-constexpr std::chrono::milliseconds kLockWait{2000};
 
 std::atomic<long long> gLongSilenceSeconds{7LL * 24 * 60 * 60};
 
@@ -39,35 +34,6 @@ std::mutex& FileMutex()
     static auto* m = new std::mutex;
     return *m;
 }
-
-// The other programs of the user wait while the file is changed, as they
-// do for the record of jobs: a lock file beside it, held a moment. One that
-// stays held is no reason not to keep what was learnt.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path)
-    {
-        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        const auto end = std::chrono::steady_clock::now() + kLockWait;
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > end) {
-                std::cerr << "print servers: the lock of " << path << " is held elsewhere; changed without it\n";
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    ~FileLock()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 // One line a server: the moment since which it has not answered, a tab,
 // the server as the record names it.
