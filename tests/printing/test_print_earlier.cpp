@@ -127,6 +127,9 @@ protected:
     {
         return std::any_of(script.notices.begin(), script.notices.end(), [&](const std::string& n) { return Contains(n, part); });
     }
+    // The next print of the same report on kStoppedA leaves `job` alone:
+    // nothing is asked or told of it, the print goes, and the record keeps it.
+    void ExpectThePrintLeavesAlone(const printing::RecordedJob& job);
 };
 
 // What a print server names itself as on a worker: the port the user's
@@ -305,6 +308,20 @@ bool InFile(const std::string& uuid)
     return bytes.str().find(uuid) != std::string::npos;
 }
 
+void EarlierJobs::ExpectThePrintLeavesAlone(const printing::RecordedJob& job)
+{
+    script.answers = {ui::Answer::No};
+    const std::size_t jobs = JobsOn(kStoppedA);
+    PrintOn(kStoppedA);
+    EXPECT_TRUE(script.questions.empty()) << script.questions.front();
+    EXPECT_FALSE(Contains(Told(), "もうありません")) << Told();
+    EXPECT_FALSE(Contains(Told(), "確かめられませんでした")) << Told();
+    EXPECT_EQ(JobsOn(kStoppedA), jobs + 1) << Told();
+    EXPECT_TRUE(InFile(job.jobUuid)) << "the print let go of it";
+    printing::StopFollowingJobs();
+    printing::ForgetJobsOfThisRun();
+}
+
 // The print server paused (it takes links and answers nothing) until this
 // is gone, whatever becomes of the test.
 class PausedServer {
@@ -385,16 +402,7 @@ TEST_F(EarlierJobs, AnotherComputersJobOnItsOwnServerIsLeftToIt)
         WriteRecord({theirs});
         printing::FollowJobsKeptAtStart();
         EXPECT_EQ(printing::FollowedJobs(), 0u);
-        script.answers = {ui::Answer::No};
-        const std::size_t jobs = JobsOn(kStoppedA);
-        PrintOn(kStoppedA);
-        EXPECT_TRUE(script.questions.empty()) << script.questions.front();
-        EXPECT_FALSE(Contains(Told(), "もうありません")) << Told();
-        EXPECT_FALSE(Contains(Told(), "確かめられませんでした")) << Told();
-        EXPECT_EQ(JobsOn(kStoppedA), jobs + 1) << Told();
-        EXPECT_TRUE(InFile(theirs.jobUuid)) << "another computer's job is kept for it";
-        printing::StopFollowingJobs();
-        printing::ForgetJobsOfThisRun();
+        ExpectThePrintLeavesAlone(theirs);
     }
 }
 
@@ -463,16 +471,7 @@ TEST_F(EarlierJobs, AJobOfAnotherQueueOfTheSameNameIsLeftAlone)
         printing::FollowJobsKeptAtStart();
         ASSERT_TRUE(printtest::WaitFor([] { return printing::FollowedJobs() == 0; }, 30s)) << "the job is still followed";
         EXPECT_TRUE(InFile(gone.jobUuid)) << "the follower let go of it; " << Told();
-        script.answers = {ui::Answer::No};
-        const std::size_t jobs = JobsOn(kStoppedA);
-        PrintOn(kStoppedA);
-        EXPECT_TRUE(script.questions.empty()) << script.questions.front();
-        EXPECT_FALSE(Contains(Told(), "もうありません")) << Told();
-        EXPECT_FALSE(Contains(Told(), "確かめられませんでした")) << Told();
-        EXPECT_EQ(JobsOn(kStoppedA), jobs + 1) << Told();
-        EXPECT_TRUE(InFile(gone.jobUuid)) << "the print let go of it";
-        printing::StopFollowingJobs();
-        printing::ForgetJobsOfThisRun();
+        ExpectThePrintLeavesAlone(gone);
         Command(std::string("cancel -a ") + kStoppedA);
     }
 }

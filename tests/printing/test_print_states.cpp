@@ -373,6 +373,28 @@ protected:
         }));
     }
 
+    // Prints the list at the network printer `printer` (kFinishing), until
+    // the server's socket backend has given it the document and waits for
+    // it to finish; the job's number, 0 where it did not come so far.
+    int PrintAtNetworkPrinter(SlowNetworkPrinter& printer)
+    {
+        PrintList(kFinishing);
+        const int job = gServer->NewestJob(kFinishing);
+        EXPECT_GT(job, 0) << Told();
+        if (job <= 0) return 0;
+        if (!printtest::WaitFor([&printer] { return printer.Took(); })) {
+            ADD_FAILURE() << "the printer never got the document";
+            return 0;
+        }
+        if (!printtest::WaitFor([] {
+                return Contains(gServer->QueueAttribute(kFinishing, "printer-state-reasons"), "cups-waiting-for-job-completed");
+            })) {
+            ADD_FAILURE() << gServer->QueueAttribute(kFinishing, "printer-state-reasons");
+            return 0;
+        }
+        return job;
+    }
+
     const std::chrono::milliseconds stallBound_ = printing::StallBound();
     // Another program of the user's, printing on its own (print_and_tell).
     pid_t program_ = 0;
@@ -891,13 +913,8 @@ TEST_F(PrinterStates, ANetworkPrinterThatTakesLongToPrintIsPrintingAllAlong)
     ASSERT_GT(gFinishingPort, 0) << "no free port on the loopback";
     SlowNetworkPrinter printer(gFinishingPort, std::chrono::seconds(45));
     ASSERT_TRUE(printer.Listening()) << "the port " << gFinishingPort << " was taken meanwhile";
-    PrintList(kFinishing);
-    const int job = gServer->NewestJob(kFinishing);
-    ASSERT_GT(job, 0) << Told();
-    ASSERT_TRUE(printtest::WaitFor([&printer] { return printer.Took(); })) << "the printer never got the document";
-    ASSERT_TRUE(printtest::WaitFor([] {
-        return Contains(gServer->QueueAttribute(kFinishing, "printer-state-reasons"), "cups-waiting-for-job-completed");
-    })) << gServer->QueueAttribute(kFinishing, "printer-state-reasons");
+    const int job = PrintAtNetworkPrinter(printer);
+    ASSERT_GT(job, 0);
     const std::string end = "ジョブ " + std::to_string(job) + "（";
     const auto ended = [&] {
         for (const std::string& n : script.notices)
@@ -1167,13 +1184,8 @@ TEST_F(PrinterStates, TheSameReportAgainWhileTheFirstPrintsIsAskedFirst)
     ASSERT_GT(gFinishingPort, 0) << "no free port on the loopback";
     SlowNetworkPrinter printer(gFinishingPort, std::chrono::minutes(10));
     ASSERT_TRUE(printer.Listening()) << "the port " << gFinishingPort << " was taken meanwhile";
-    PrintList(kFinishing);
-    const int job = gServer->NewestJob(kFinishing);
-    ASSERT_GT(job, 0) << Told();
-    ASSERT_TRUE(printtest::WaitFor([&printer] { return printer.Took(); })) << "the printer never got the document";
-    ASSERT_TRUE(printtest::WaitFor([] {
-        return Contains(gServer->QueueAttribute(kFinishing, "printer-state-reasons"), "cups-waiting-for-job-completed");
-    })) << gServer->QueueAttribute(kFinishing, "printer-state-reasons");
+    const int job = PrintAtNetworkPrinter(printer);
+    ASSERT_GT(job, 0);
 
     script.questions.clear();
     script.answers = {ui::Answer::No};
