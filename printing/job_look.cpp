@@ -108,7 +108,10 @@ std::string QueueIdentity(Link& link, const std::string& printerUri, const std::
     static const char* const wanted[] = {"printer-uuid"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
     const Step step{"asking the identity of " + printerUri, {}};
-    Ipp answer = Ask(link, request, ResourceOf(printerUri), step, say);
+    // Asked at the server's root, as its list of printers is: a queue that
+    // wants a password for its jobs tells its identity without one, and
+    // closes the link on a request it takes only with one.
+    Ipp answer = Ask(link, request, "/", step, say);
     const ipp_status_t status = ippGetStatusCode(answer.get());
     // A queue the server does not have has no identity there; one it will
     // not tell of is not known.
