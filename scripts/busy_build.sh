@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Links every test executable again, and lists their tests as ctest does,
+# while four times as many busy loops as there are cores keep every core
+# busy: the build and the listing must hold on a loaded machine. Builds
+# first, as test.sh does. Exits non-zero when an executable did not link or
+# its tests could not be listed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+list=build/tests/whole_executables.txt
+
+executables=()
+while IFS= read -r line; do
+    [ -n "$line" ] && executables+=("${line#*|}")
+done < "$list"
+
+loops=()
+stop_loops() {
+    for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${loops[@]}"; do wait "$pid" 2>/dev/null || true; done
+}
+trap stop_loops EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+count=$((4 * $(nproc)))
+for ((i = 0; i < count; i++)); do
+    yes > /dev/null &
+    loops+=("$!")
+done
+echo "busy_build.sh: ${#executables[@]} test executables linked again under $count busy loops on $(nproc) cores"
+
+rm -f "${executables[@]}"
+status=0
+cmake --build build --parallel "$(nproc)" || status=$?
+for exe in "${executables[@]}"; do
+    if [ ! -x "$exe" ]; then
+        echo "busy_build.sh: not linked: $exe" >&2
+        status=1
+    fi
+done
+listed=$(cd build && QT_QPA_PLATFORM=offscreen ctest -N | sed -n 's/^Total Tests: //p')
+if [ -z "$listed" ] || [ "$listed" -eq 0 ]; then
+    echo "busy_build.sh: ctest listed no test" >&2
+    status=1
+fi
+echo "busy_build.sh: ${listed:-0} tests listed; load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+exit "$status"
