@@ -161,12 +161,12 @@ std::string StateWords(const JobStatus& status)
     // As the window that tells it says it, not as printing.
     const bool silentOnly = std::all_of(status.blocking.begin(), status.blocking.end(),
                                         [](const std::string& b) { return b == kPrinterSilent; });
-    // Sheets counted as done: it stopped part-way, not before it began.
-    const std::string partWay = PartWayWords(status);
     if (status.stalled && silentOnly && !status.Finished())
-        return (partWay.empty() ? std::string(kSilentWords) : partWay + "。プリンタの応答を待っています") +
-               (status.stallText.empty() ? std::string() : "：" + status.stallText);
-    std::string text = !partWay.empty() && !status.blocking.empty() ? partWay : JobStateText(status.state);
+        return kSilentWords + (status.stallText.empty() ? std::string() : "：" + status.stallText);
+    // One the server began and put back or holds is not told as waiting to
+    // print: it stopped, and is sent again from its first page.
+    std::string text =
+        PutBack(status) ? std::string("印刷が止まり、最初のページから送り直されるのを待っています") : JobStateText(status.state);
     if (!status.blockingText.empty()) text += "：" + status.blockingText;
     return text;
 }
@@ -234,11 +234,17 @@ std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::
         std::lock_guard lock(looked->m);
         out = looked->value;
     }
-    for (const EarlierJob& e : out) {
+    for (EarlierJob& e : out) {
         if (e.found == EarlierJob::Found::NotAsked) continue;
         // A job the follower settled meanwhile stays settled.
-        if (e.found == EarlierJob::Found::Yes && !e.status.Finished()) UpdateRecordedJob(e.sent);
-        else SettleJob(e.sent.jobUuid);
+        if (e.found == EarlierJob::Found::Yes && !e.status.Finished()) {
+            UpdateRecordedJob(e.sent);
+            continue;
+        }
+        // An end an open program's follower learns too is that one's to
+        // tell, and to settle.
+        if (e.found == EarlierJob::Found::Yes && (FollowedNow(e.sent.jobUuid) || FollowedElsewhere(e.sent))) continue;
+        e.settled = SettleJob(e.sent.jobUuid);
     }
     return out;
 }

@@ -31,13 +31,17 @@ struct EarlierJob {
     int job = 0;
     JobStatus status;     // Yes: what the server says of it now
     std::string failure;  // NotAsked: why, as the user is told it
+    // Finished, and taken out of the record by this look: its end is this
+    // look's to tell, where the user was last told it had not printed.
+    bool settled = false;
 };
 
 // Looks at `jobs`, all of them on `server` (the one a print goes to), on
 // one conversation with the wait window, which says `say`, bounded by the
 // patience. What the server answered for is settled and no longer kept, but
 // a job that is not finished, which is kept (with its number, once found)
-// while nothing settled it meanwhile; what it refused to tell (its queue
+// while nothing settled it meanwhile, and a finished one that an open
+// program follows, whose follower tells its end; what it refused to tell (its queue
 // gone, not allowed) is NotAsked with why, and stays; one whose names reach
 // a queue of another identity now is left as it is, and out. Throws the
 // failure of a server that did not answer (nothing is settled then),

@@ -42,10 +42,7 @@ constexpr const char* kTitle = "印刷";
 // from its sleep some seconds.
 std::atomic<std::chrono::milliseconds::rep> gStallBound{milliseconds(30000).count()};
 
-// Kept with what was told of a job (RecordedJob::told) once the user was
-// told that it has not printed, and kept while the conditions told come
-// and go: the last word the user had of it until its end is told.
-constexpr const char* kNotPrinted = "told-not-printed";
+constexpr const char* kNotPrinted = kToldNotPrinted;
 
 // How long a condition of the printer may wait for the printer's message,
 // which the server often sets a moment after the reason.
@@ -101,10 +98,7 @@ Follower& F()
     return *f;
 }
 
-std::string Whose(const RecordedJob& j)
-{
-    return "プリンタ「" + j.printer + "」のジョブ " + std::to_string(j.jobId) + "（" + j.jobName + "）";
-}
+std::string Whose(const RecordedJob& j) { return JobWords(j); }
 
 // The job the look on this thread is about: its words and boxes name it
 // to the window, where a later word about it takes the place of an earlier.
@@ -151,8 +145,9 @@ void Say(unsigned generation, const std::string& text)
     Tell(generation, [text, about = tAbout] { ui::Current().noticeAbout(about, text); }, text);
 }
 
-// What one look at the job found, and what is told of it.
-void Heard(Followed& item, const JobStatus& s, unsigned generation)
+// What one look at the job found, and what is told of it now; its end is
+// given back, to be told by the run that settles it.
+std::function<void()> Heard(Followed& item, const JobStatus& s, unsigned generation)
 {
     const RecordedJob& j = item.job;
     const bool quietEnd = item.earlier && item.told.count(kNotPrinted) == 0;
@@ -162,24 +157,16 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         // not known.
         const std::string text = Whose(j) + (item.seenPrinting ? "の印刷が終わりました。"
                                                                 : "は、プリントサーバーにもうありません。印刷されたかどうかは、プリンタで確かめてください。");
-        if (!(quietEnd && item.seenPrinting)) Say(generation, text);
-        return;
-    }
-    if (s.state == IPP_JSTATE_COMPLETED) {
-        if (quietEnd) return;
-        // Only what holds at the end: a warning the printer dropped before
-        // is not told.
-        Say(generation, Whose(j) + "の印刷が終わりました。" + (s.noteText.empty() ? "" : s.noteText + "。"));
-        return;
+        if (quietEnd && item.seenPrinting) return {};
+        return [generation, text] { Say(generation, text); };
     }
     if (s.Finished()) {
-        Warn(generation, Whose(j) + "は印刷されませんでした（" + JobStateText(s.state) +
-                             (s.blockingText.empty() ? "" : "：" + s.blockingText) + "）。");
-        return;
+        if (quietEnd && s.state == IPP_JSTATE_COMPLETED) return {};
+        const EndWord end = EndWordOf(j, s);
+        if (!end.box) return [generation, text = end.text] { Say(generation, text); };
+        return [generation, text = end.text] { Warn(generation, text); };
     }
     if (s.state == IPP_JSTATE_PROCESSING) item.seenPrinting = true;
-    // Sheets counted as done: it stopped part-way.
-    const std::string partWay = PartWayWords(s);
     const std::set<std::string> before = item.told;
     // A condition that went is forgotten: it is told again if it comes back.
     std::erase_if(item.told, [&s](const std::string& t) {
@@ -219,12 +206,12 @@ void Heard(Followed& item, const JobStatus& s, unsigned generation)
         if (!item.stalledSince) item.stalledSince = now;
         if (now - *item.stalledSince >= StallBound() && item.told.insert(kPrinterSilent).second) {
             item.told.insert(kNotPrinted);
-            Warn(generation, Whose(j) + "は、" + (partWay.empty() ? kSilentWords : partWay + "。プリンタの応答を待っています") +
-                                 "。\r" + s.stallText + "\rプリンタの電源とネットワークへの接続を確かめてください。プリンタが応答すれば、" +
+            Warn(generation, Whose(j) + "は、" + kSilentWords + "。\r" + s.stallText + "\rプリンタの電源とネットワークへの接続を確かめてください。プリンタが応答すれば、" +
                                  WhatFollows(s) + "。");
         }
     }
     if (item.told != before) NoteTold(j.jobUuid, std::vector<std::string>(item.told.begin(), item.told.end()));
+    return {};
 }
 
 // One look at the job on the server it went to, on a link of its own.
@@ -425,6 +412,7 @@ void Run(const std::string server)
         tAbout = item.job.jobUuid;
         bool done = false;
         bool leftAlone = false;
+        std::function<void()> end;
         try {
             const JobStatus s = Look(item.job, watch);
             ServerAnswered(server);
@@ -437,7 +425,7 @@ void Run(const std::string server)
                                                      item.job.printer + "\": the queue of that name is another one now (not " +
                                                      item.job.printerUuid + "); the job stays in " + JobRecordPath()));
             else
-                Heard(item, s, generation);
+                end = Heard(item, s, generation);
             done = !s.shown || s.Finished();
         } catch (const std::exception& e) {
             model::LogFailure(e);
@@ -470,7 +458,12 @@ void Run(const std::string server)
             f.jobs.erase(at);
             if (settled) {
                 lock.unlock();
-                SettleJob(item.job.jobUuid);
+                // Told by whichever program, or look, settles it: once.
+                if (SettleJob(item.job.jobUuid) && end) {
+                    tAbout = item.job.jobUuid;
+                    end();
+                    tAbout.clear();
+                }
                 lock.lock();
             }
         } else {
@@ -569,6 +562,13 @@ std::size_t FollowedJobs()
     Follower& f = F();
     std::lock_guard lock(f.m);
     return f.jobs.size();
+}
+
+bool FollowedNow(const std::string& jobUuid)
+{
+    Follower& f = F();
+    std::lock_guard lock(f.m);
+    return std::any_of(f.jobs.begin(), f.jobs.end(), [&](const Followed& x) { return x.job.jobUuid == jobUuid; });
 }
 
 void StopFollowingJobs()

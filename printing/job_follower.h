@@ -40,6 +40,8 @@ void SetStallBound(std::chrono::milliseconds bound);
 
 // The jobs followed now.
 std::size_t FollowedJobs();
+// Whether this run follows the job now (and so tells its end).
+bool FollowedNow(const std::string& jobUuid);
 
 // Follows nothing any more and tells nothing more of what it followed; the
 // record stays as it is. Returns once no look is on the server (within the

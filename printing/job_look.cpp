@@ -40,7 +40,7 @@ void Held(JobStatus& s, ipp_t* job)
         s.blockingText = "確認を待っています";
     } else {
         s.blocking.emplace_back("job-held-for-retry");
-        s.blockingText = "プリンタに送れなかったため、プリントサーバーが後で送り直します" +
+        s.blockingText = "プリンタへの送信がうまくいかなかったため、プリントサーバーが後で送り直します" +
                          (printer.empty() ? std::string() : "（" + printer + "）");
     }
 }
@@ -55,25 +55,38 @@ void Stopping(JobStatus& s, const std::string& key, const std::string& text)
 
 bool JobStatus::Finished() const { return state >= IPP_JSTATE_CANCELED; }
 
-std::string PartWayWords(const JobStatus& status)
+bool PutBack(const JobStatus& status)
 {
-    if (status.state != IPP_JSTATE_PROCESSING) return {};
-    if (status.sheets > 0) return "用紙 " + std::to_string(status.sheets) + " 枚を印刷したところで止まっています";
-    if (status.impressions > 0) return std::to_string(status.impressions) + " ページを印刷したところで止まっています";
-    return {};
+    return status.begun && (status.state == IPP_JSTATE_PENDING || status.state == IPP_JSTATE_HELD ||
+                            status.state == IPP_JSTATE_STOPPED);
 }
 
 std::string WaitingWords(const JobStatus& status)
 {
-    if (std::string partWay = PartWayWords(status); !partWay.empty()) return partWay;
-    // A printer may count nothing: what it printed before it stopped is not
-    // known.
-    return status.state == IPP_JSTATE_PROCESSING ? "印刷が止まっています" : "印刷されずに待っています";
+    // What came out of the printer is not known: the server counts pages as
+    // its filters convert them.
+    return status.state == IPP_JSTATE_PROCESSING || PutBack(status) ? "印刷が止まっています" : "印刷されずに待っています";
 }
 
 std::string WhatFollows(const JobStatus& status)
 {
-    return PartWayWords(status).empty() ? "印刷は続きます" : "残りが印刷されます";
+    return PutBack(status) ? "プリントサーバーがこの印刷を最初のページから送り直します" : "印刷は続きます";
+}
+
+std::string JobWords(const RecordedJob& job)
+{
+    return "プリンタ「" + job.printer + "」のジョブ " + std::to_string(job.jobId) + "（" + job.jobName + "）";
+}
+
+EndWord EndWordOf(const RecordedJob& job, const JobStatus& status)
+{
+    // Only what holds at the end: a warning the printer dropped before is
+    // not told.
+    if (status.state == IPP_JSTATE_COMPLETED)
+        return {JobWords(job) + "の印刷が終わりました。" + (status.noteText.empty() ? "" : status.noteText + "。"), false};
+    return {JobWords(job) + "は印刷されませんでした（" + JobStateText(status.state) +
+                (status.blockingText.empty() ? "" : "：" + status.blockingText) + "）。",
+            true};
 }
 
 bool JobWaits(const JobStatus& status, const RecordedJob&)
@@ -152,6 +165,7 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
                                          "job-printer-state-message",
                                          "job-printer-state-reasons",
                                          "job-uuid",
+                                         "time-at-processing",
                                          "job-media-sheets-completed",
                                          "job-impressions-completed"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)), nullptr,
@@ -168,8 +182,11 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     if (!uuid.empty() && uuid != job.jobUuid) return NotShown(link, job, say);
     s.shown = true;
     s.state = IntegerValue(answer.get(), "job-state");
-    s.sheets = IntegerValue(answer.get(), "job-media-sheets-completed");
-    s.impressions = IntegerValue(answer.get(), "job-impressions-completed");
+    // time-at-processing has no value until the server starts the job, and
+    // keeps its value when the job is put back.
+    s.begun = s.state == IPP_JSTATE_PROCESSING || IntegerValue(answer.get(), "time-at-processing") > 0 ||
+              IntegerValue(answer.get(), "job-media-sheets-completed") > 0 ||
+              IntegerValue(answer.get(), "job-impressions-completed") > 0;
     if (s.Finished()) {
         if (s.state != IPP_JSTATE_COMPLETED) {
             s.blockingText = AttributeText(answer.get(), "job-printer-state-message");
@@ -253,7 +270,7 @@ JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
                 out.state = JobOutcome::State::Waiting;
                 out.reason = s.blockingText;
                 out.blocking = s.blocking;
-                if (s.state == IPP_JSTATE_PROCESSING) {
+                if (s.begun) {
                     out.waiting = WaitingWords(s);
                     out.follows = WhatFollows(s);
                 }

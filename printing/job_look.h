@@ -39,11 +39,12 @@ struct JobStatus {
     // The printer reports what stops it, without a message of its own yet:
     // the message often comes a moment after the reason.
     bool wordless = false;
-    // What the server counts as done of it (job-media-sheets-completed,
-    // job-impressions-completed: the backend's page reports); 0 where the
-    // printer counts nothing.
-    int sheets = 0;
-    int impressions = 0;
+    // The server began it once (time-at-processing, or pages counted): it
+    // may have reached the printer, and one put back to wait or held is
+    // sent again from its first page. The server's page counts are its
+    // filters', made as they convert, not sheets out of the printer: they
+    // tell only that it began.
+    bool begun = false;
     // The job is done with: completed, cancelled or aborted.
     bool Finished() const;
 };
@@ -111,17 +112,30 @@ bool JobWaits(const JobStatus& status, const RecordedJob& job);
 // does not answer, before the printer's own words.
 inline constexpr const char* kSilentWords = "プリンタの応答を待っていて、印刷されていません";
 
-// A job at the printer that stopped part-way, in the user's words
-// ("用紙 2 枚を印刷したところで止まっています"): the server counts sheets or
-// impressions done of it; empty where it counts none.
-std::string PartWayWords(const JobStatus& status);
-// What a job that waits is told as before what holds it: stopped part-way,
-// stopped at the printer (the server shows it begun there, but nothing
-// counted), or not printed (not yet at the printer).
+// Begun, and not at the printer now: the server put it back to wait (its
+// printer stopped on an error), holds it to send it again, or stopped it;
+// it starts such a job again from its first page.
+bool PutBack(const JobStatus& status);
+// What a job that waits is told as before what holds it: stopped, where the
+// server began it (at the printer now, or put back to wait or held to be
+// sent again), else not printed (it never reached the printer).
 std::string WaitingWords(const JobStatus& status);
-// What follows once what holds a job is mended: the rest of one stopped
-// part-way.
+// What follows once what holds a job is mended: printing goes on at the
+// printer; one the server put back or holds is sent again from its first
+// page.
 std::string WhatFollows(const JobStatus& status);
+
+// The job as the user is told it: "プリンタ「…」のジョブ 6（…）".
+std::string JobWords(const RecordedJob& job);
+
+// The word that tells the end of a job the server shows finished
+// (completed, cancelled or aborted), as whoever learns it tells it; `box`:
+// it did not print, told in a box.
+struct EndWord {
+    std::string text;
+    bool box = false;
+};
+EndWord EndWordOf(const RecordedJob& job, const JobStatus& status);
 
 // The short look at an accepted job on the link: whether it prints, or what
 // holds it. Nothing it fails to learn undoes the acceptance.

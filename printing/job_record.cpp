@@ -443,13 +443,14 @@ void NoteTold(const std::string& jobUuid, const std::vector<std::string>& told)
     });
 }
 
-void SettleJob(const std::string& jobUuid)
+bool SettleJob(const std::string& jobUuid)
 {
     Kept& k = Store();
     std::lock_guard lock(k.m);
     const auto same = [&](const RecordedJob& j) { return j.jobUuid == jobUuid && ThisComputers(j); };
-    std::erase_if(k.jobs, same);
-    ChangeFile([&](std::vector<RecordedJob>& jobs) { std::erase_if(jobs, same); });
+    bool taken = std::erase_if(k.jobs, same) > 0;
+    ChangeFile([&](std::vector<RecordedJob>& jobs) { taken = std::erase_if(jobs, same) > 0 || taken; });
+    return taken;
 }
 
 std::vector<RecordedJob> RecordedJobs()
@@ -513,6 +514,11 @@ bool OwnJob(const std::string& jobUuid)
     Kept& k = Store();
     std::lock_guard lock(k.m);
     return k.own.count(jobUuid) > 0;
+}
+
+bool FollowedElsewhere(const RecordedJob& job)
+{
+    return !job.followedBy.empty() && job.followedBy != RunningProgram(::getpid()) && Open(job.followedBy);
 }
 
 std::size_t UncertainJobs()

@@ -122,8 +122,16 @@ bool UpdateRecordedJob(const RecordedJob& job);
 // What the user was told of a kept job, kept with it.
 void NoteTold(const std::string& jobUuid, const std::vector<std::string>& told);
 // The job is settled (finished, or the user was told what there is to
-// know): it is no longer kept.
-void SettleJob(const std::string& jobUuid);
+// know): it is no longer kept. True where this call took it out (another
+// program, or another look of this one, had not done so first): the one
+// that settles a job is the one that tells its end.
+bool SettleJob(const std::string& jobUuid);
+
+// Kept with what was told of a job (RecordedJob::told) once the user was
+// told that it has not printed, and kept while the conditions told come
+// and go: the last word the user had of it, until its end is told by
+// whichever program learns it.
+inline constexpr const char* kToldNotPrinted = "told-not-printed";
 // Every job kept that this computer can look for, this program's and the
 // other programs' of the user: another computer's jobs on its own server
 // stay in the file as they are, and are not read here.
@@ -141,6 +149,9 @@ void LetGoOfFollowedJobs();
 // Whether the job is this run's to tell of: one it handed over, or one it
 // took at its start. Another program's job is that program's.
 bool OwnJob(const std::string& jobUuid);
+// Whether another program that is open follows the job, as the record
+// names it (one on another computer counts as open while it keeps it).
+bool FollowedElsewhere(const RecordedJob& job);
 // Of those, the ones whose answer never came.
 std::size_t UncertainJobs();
 // Forgets the jobs this run recorded, in memory and in the file; what other

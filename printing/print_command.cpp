@@ -159,9 +159,20 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
         return out;
     }
     if (!earlier.empty()) ServerAnswered(target.server);
+    // The end of a job the user was last told had not printed, learnt here
+    // and by no follower, is told first, as the follower tells it.
+    for (const EarlierJob& e : earlier) {
+        const auto& told = e.sent.told;
+        if (!e.settled || e.found != EarlierJob::Found::Yes || !e.status.Finished() ||
+            std::find(told.begin(), told.end(), kToldNotPrinted) == told.end())
+            continue;
+        const EndWord end = EndWordOf(e.sent, e.status);
+        if (end.box) ui::Current().messageAbout(e.sent.jobUuid, end.text, words.title, ui::MessageKind::Warning);
+        else ui::Current().noticeAbout(e.sent.jobUuid, end.text);
+    }
     LookBesideThePrint(recorded, rest, target.server);
     const std::string look = "プリンタのジョブ一覧か印刷物を確かめてください。";
-    std::vector<std::string> asked;  // of the one question
+    std::vector<ui::AboutPart> asked;  // of the one question, each about its job
     std::vector<std::string> told;   // of the one message
     bool again = false;  // a copy is known to be there
     bool uncertain = false;
@@ -185,7 +196,7 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
                 const std::string arrived =
                     which + "は、" + where + "に" + job + " として受け付けられていました（" + StateWords(e.status) + "）。";
                 if (same) {
-                    asked.push_back(arrived);
+                    asked.push_back({e.sent.jobUuid, arrived});
                     again = true;
                 } else {
                     out.notes += arrived;
@@ -197,8 +208,8 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
                 // print): printed again, both would come. Any other print
                 // says nothing of it: it is followed, and what holds it is
                 // told as it appears.
-                asked.push_back(which + "は、" + where + "の" + job + " としてまだ終わっていません（" +
-                                StateWords(e.status) + "）。終われば同じものが印刷されます。");
+                asked.push_back({e.sent.jobUuid, which + "は、" + where + "の" + job + " としてまだ終わっていません（" +
+                                                     StateWords(e.status) + "）。終われば同じものが印刷されます。"});
                 again = true;
             }
             break;
@@ -211,7 +222,7 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
                     : which + "（" + where + "の" + job +
                           "）は、プリントサーバーにもうありません（終わったジョブを残さないサーバーか、そのプリンタが片付けられました）。\r印刷されたかどうかは確かめられません。";
             if (same) {
-                asked.push_back(said);
+                asked.push_back({e.sent.jobUuid, said});
                 uncertain = true;
             } else {
                 told.push_back(said + "もう一度印刷する前に、" + look);
@@ -225,10 +236,10 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
             // the print the user chose to make again.
             if (!same) break;
             if (e.accepted)
-                asked.push_back(which + "（" + where + "の" + job + "）が印刷されたかどうか確かめられませんでした。\r" +
-                                e.failure);
+                asked.push_back({e.sent.jobUuid, which + "（" + where + "の" + job +
+                                                     "）が印刷されたかどうか確かめられませんでした。\r" + e.failure});
             else
-                asked.push_back(unknown + "\r" + e.failure + "\r" + check);
+                asked.push_back({e.sent.jobUuid, unknown + "\r" + e.failure + "\r" + check});
             out.settleOnceSent.push_back(e.sent.jobUuid);
             uncertain = true;
             break;
@@ -237,10 +248,12 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
     if (!told.empty()) ui::Current().message(Joined(told, "\r\r"), words.title, ui::MessageKind::Information);
     if (asked.empty()) return out;
     const std::string printer = target.printer.empty() ? "既定のプリンタ" : "プリンタ「" + target.printer + "」";
-    const std::string question = "「" + jobName + "」を" + printer + "に印刷します。\r\r" + Joined(asked, "\r\r") + "\r\r" +
-                                 (uncertain ? look + "\r" : "") +
-                                 (again ? "もう一度印刷しますか？" : "このまま印刷しますか？");
-    if (ui::Current().question(question, words.title, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes) {
+    // Each paragraph about an earlier job takes a later word about it while
+    // the question is open: its end, as the follower tells it.
+    std::vector<ui::AboutPart> question{{{}, "「" + jobName + "」を" + printer + "に印刷します。"}};
+    question.insert(question.end(), asked.begin(), asked.end());
+    question.push_back({{}, (uncertain ? look + "\r" : "") + (again ? "もう一度印刷しますか？" : "このまま印刷しますか？")});
+    if (ui::Current().questionAbout(question, words.title, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes) {
         out.goOn = false;
         out.declined = true;
         return out;

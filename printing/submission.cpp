@@ -84,14 +84,15 @@ Dest FindPrinter(Link& link, const PrintRequest& r)
     Conversation& talk = link.talk();
     http_t* http = link.get();
     const auto [queue, instance] = SplitPrinterName(r.printer);
-    const std::string shown = r.printer.empty() ? "既定のプリンタ" : r.printer;
-    talk.Say("プリンタ「" + shown + "」を問い合わせています…");
+    // With none chosen it is the default one, not a printer of that name.
+    talk.Say((r.printer.empty() ? std::string("既定のプリンタ") : "プリンタ「" + r.printer + "」") + "を問い合わせています…");
     Dest dest(NamedDest(link, queue, instance));
     if (dest) {
         talk.Sign();
         return dest;
     }
-    const Step find{"finding printer \"" + shown + "\"", r.printer};
+    const Step find{r.printer.empty() ? std::string("finding the default printer") : "finding printer \"" + r.printer + "\"",
+                    r.printer};
     if (talk.StoppedBy() != Stop::None) throw FailureOfStop(talk, find.what);
     // The library says "not found" whatever happened: the link tells
     // whether the server answered at all.

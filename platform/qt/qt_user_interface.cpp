@@ -159,25 +159,20 @@ void QtUserInterface::messageAbout(const std::string& about, const std::string& 
 {
     // Its word goes, and an earlier box about it closes.
     noticeAbout(about, {});
+    retell(Q(about), text);
     showBox(Q(about), text, title, kind);
 }
 
 Answer QtUserInterface::question(const std::string& text, const std::string& title, Buttons buttons,
                                  std::optional<Answer> defaultButton)
 {
-    const QList<Answer> answers = AnswersOf(buttons);
-    QMessageBox::StandardButtons set;
-    for (Answer a : answers) set |= ButtonOf(a);
-    QMessageBox box(QMessageBox::Question, BoxTitle(title), BoxText(text), set, owner());
-    box.setTextFormat(Qt::PlainText);
-    const Answer def = defaultButton && answers.contains(*defaultButton) ? *defaultButton : answers.front();
-    box.setDefaultButton(ButtonOf(def));
-    StandApart(box);
-    const int pressed = box.exec();
-    for (Answer a : answers)
-        if (pressed == ButtonOf(a)) return a;
-    // Closed without a button: what Escape would have given.
-    return answers.contains(Answer::Cancel) ? Answer::Cancel : answers.size() > 1 ? Answer::No : Answer::Ok;
+    return ask({AboutPart{{}, text}}, title, buttons, defaultButton);
+}
+
+Answer QtUserInterface::questionAbout(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
+                                      std::optional<Answer> defaultButton)
+{
+    return ask(parts, title, buttons, defaultButton);
 }
 
 std::optional<std::string> QtUserInterface::chooseFile(const FileRequest& request)
@@ -361,6 +356,12 @@ struct QtUserInterface::Words {
     QString now;              // the word shown now
     // The boxes open now about a thing, which a later word about it closes.
     std::vector<std::pair<QString, QPointer<QMessageBox>>> boxes;
+    // The questions open now, with their paragraphs as they stand.
+    struct Question {
+        QPointer<QMessageBox> box;
+        std::vector<AboutPart> parts;
+    };
+    std::vector<Question> questions;
 };
 
 namespace {
@@ -373,6 +374,30 @@ constexpr int kShownMs = 20000;
 QtUserInterface::QtUserInterface(QWidget* owner) : owner_(owner) { FollowWorkWindows(); }
 
 QtUserInterface::~QtUserInterface() = default;
+
+Answer QtUserInterface::ask(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
+                            std::optional<Answer> defaultButton)
+{
+    const QList<Answer> answers = AnswersOf(buttons);
+    QMessageBox::StandardButtons set;
+    for (Answer a : answers) set |= ButtonOf(a);
+    QMessageBox box(QMessageBox::Question, BoxTitle(title), BoxText(JoinedParts(parts)), set, owner());
+    box.setTextFormat(Qt::PlainText);
+    const Answer def = defaultButton && answers.contains(*defaultButton) ? *defaultButton : answers.front();
+    box.setDefaultButton(ButtonOf(def));
+    StandApart(box);
+    const bool about = std::any_of(parts.begin(), parts.end(), [](const AboutPart& p) { return !p.about.empty(); });
+    if (about) {
+        if (!words_) words_ = std::make_unique<Words>();
+        words_->questions.push_back({&box, parts});
+    }
+    const int pressed = box.exec();
+    if (words_) std::erase_if(words_->questions, [&box](const auto& q) { return !q.box || q.box == &box; });
+    for (Answer a : answers)
+        if (pressed == ButtonOf(a)) return a;
+    // Closed without a button: what Escape would have given.
+    return answers.contains(Answer::Cancel) ? Answer::Cancel : answers.size() > 1 ? Answer::No : Answer::Ok;
+}
 
 void QtUserInterface::notice(const std::string& text) { noticeAbout({}, text); }
 
@@ -400,6 +425,7 @@ void QtUserInterface::noticeAbout(const std::string& about, const std::string& t
     if (!key.isEmpty())
         for (const auto& [of, box] : w.boxes)
             if (of == key && box && box->isVisible()) box->done(QMessageBox::Ok);
+    if (!text.empty()) retell(key, text);
     // A word gone from sight is nothing to take back or to show again.
     if (w.since.isValid() && w.since.elapsed() >= kShownMs) w.shown.clear();
     const std::size_t before = w.shown.size();
@@ -417,6 +443,22 @@ void QtUserInterface::noticeAbout(const std::string& about, const std::string& t
     for (const Words::Word& x : w.shown) all << x.text;
     // A full-width space between them.
     showWord(all.join(QChar(0x3000)));
+}
+
+void QtUserInterface::retell(const QString& about, const std::string& text)
+{
+    if (about.isEmpty() || !words_) return;
+    const std::string of = about.toStdString();
+    for (Words::Question& q : words_->questions) {
+        if (!q.box) continue;
+        bool changed = false;
+        for (AboutPart& p : q.parts)
+            if (p.about == of && p.text != text) {
+                p.text = text;
+                changed = true;
+            }
+        if (changed) q.box->setText(BoxText(JoinedParts(q.parts)));
+    }
 }
 
 void QtUserInterface::showWord(const QString& text)

@@ -36,6 +36,10 @@ public:
                       MessageKind kind) override;
     Answer question(const std::string& text, const std::string& title, Buttons buttons,
                     std::optional<Answer> defaultButton = std::nullopt) override;
+    // The open question's paragraph about a job takes the text of a later
+    // word or box about it.
+    Answer questionAbout(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
+                         std::optional<Answer> defaultButton = std::nullopt) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
     // In the status bar of the program's main window and, where the user
     // works in another window of the program that has a place for words
@@ -59,6 +63,10 @@ private:
     QWidget* owner() const;
     void showWord(const QString& text);
     void showBox(const QString& about, const std::string& text, const std::string& title, MessageKind kind);
+    Answer ask(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
+               std::optional<Answer> defaultButton);
+    // An open question's paragraph about `about` now says `text`.
+    void retell(const QString& about, const std::string& text);
 
     QPointer<QWidget> owner_;
     bool nativeFileDialogs_ = true;

@@ -28,6 +28,19 @@ void UserInterface::messageAbout(const std::string& about, const std::string& te
     message(text, title, kind);
 }
 
+std::string JoinedParts(const std::vector<AboutPart>& parts)
+{
+    std::string text;
+    for (const AboutPart& p : parts) text += (text.empty() ? "" : "\r\r") + p.text;
+    return text;
+}
+
+Answer UserInterface::questionAbout(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
+                                    std::optional<Answer> defaultButton)
+{
+    return question(JoinedParts(parts), title, buttons, defaultButton);
+}
+
 std::optional<PasswordAnswer> UserInterface::askPassword(const PasswordRequest& request)
 {
     std::cerr << request.title << ": " << request.text << " (no window to ask in)\n";

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -40,6 +41,16 @@ struct WaitRequest {
     bool cancellable = false;
     int intervalMs = 50;
 };
+
+// A paragraph of a question, about one thing (a print job, by its
+// identity), or about none where `about` is empty.
+struct AboutPart {
+    std::string about;
+    std::string text;
+};
+
+// A question's paragraphs, a blank line between each two.
+std::string JoinedParts(const std::vector<AboutPart>& parts);
 
 // A question for a user name and password, in the user's words.
 struct PasswordRequest {
@@ -91,6 +102,12 @@ public:
     // shows the box through message.
     virtual void messageAbout(const std::string& about, const std::string& text, const std::string& title,
                               MessageKind kind);
+    // A question whose paragraphs are about things (print jobs): while it
+    // is open, a later word or box about one of them takes the place of its
+    // paragraph (the job ended: the question says so), the buttons and the
+    // default staying. The default asks question() with the joined text.
+    virtual Answer questionAbout(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
+                                 std::optional<Answer> defaultButton = std::nullopt);
     // Asks for a user name and password; nullopt when the user gives up
     // (中止). The default asks nobody and gives up.
     virtual std::optional<PasswordAnswer> askPassword(const PasswordRequest& request);

@@ -224,56 +224,56 @@ TEST(StateReasons, WithoutCatalogsTheBackendsWordsAreSignsInEnglishAndJapanese)
     EXPECT_EXIT(signs(), ::testing::ExitedWithCode(0), "");
 }
 
-// A job is said not to have printed only where the server shows it had not
-// begun (not yet at the printer). At the printer with sheets or pages
-// counted as done it stopped part-way, and the rest follows once what holds
-// it is mended; with nothing counted it stopped there. The question before
-// a print says the same.
-TEST(StateReasons, AJobIsToldAsNotPrintedOnlyWhereItHadNotBegun)
+// A job is said not to have printed only where the server shows it never
+// began (time-at-processing without a value). Its page counts are the
+// server's filters', made as they convert: no count of sheets and no "rest"
+// is ever told. At the printer it stopped, and printing goes on once what
+// holds it is mended; begun and put back to wait, held to be sent again or
+// stopped, the server sends it again from its first page. The question
+// before a print says the same.
+TEST(StateReasons, AJobIsToldAsNotPrintedOnlyWhereItNeverBegan)
 {
+    const std::string again = "プリントサーバーがこの印刷を最初のページから送り直します";
+    const std::string waitsAgain = "印刷が止まり、最初のページから送り直されるのを待っています：用紙がありません";
     const struct {
         int state;
-        int sheets;
-        int impressions;
-        const char* waiting;   // the box's words before the condition
-        const char* follows;   // once it is mended
-        const char* question;  // StateWords, the printer out of paper
+        bool begun;
+        std::string waiting;   // the box's words before the condition
+        std::string follows;   // once it is mended
+        std::string question;  // StateWords, the printer out of paper
     } cases[] = {
-        {IPP_JSTATE_PROCESSING, 2, 2, "用紙 2 枚を印刷したところで止まっています", "残りが印刷されます",
-         "用紙 2 枚を印刷したところで止まっています：用紙がありません"},
-        // Both sides of a sheet are two impressions: the sheets are told.
-        {IPP_JSTATE_PROCESSING, 1, 2, "用紙 1 枚を印刷したところで止まっています", "残りが印刷されます",
-         "用紙 1 枚を印刷したところで止まっています：用紙がありません"},
-        {IPP_JSTATE_PROCESSING, 0, 3, "3 ページを印刷したところで止まっています", "残りが印刷されます",
-         "3 ページを印刷したところで止まっています：用紙がありません"},
-        {IPP_JSTATE_PROCESSING, 0, 0, "印刷が止まっています", "印刷は続きます", "印刷中：用紙がありません"},
-        // Not at the printer: whatever was counted before starts again.
-        {IPP_JSTATE_PENDING, 0, 0, "印刷されずに待っています", "印刷は続きます", "印刷待ち：用紙がありません"},
-        {IPP_JSTATE_HELD, 2, 2, "印刷されずに待っています", "印刷は続きます", "保留中：用紙がありません"},
+        {IPP_JSTATE_PROCESSING, true, "印刷が止まっています", "印刷は続きます", "印刷中：用紙がありません"},
+        {IPP_JSTATE_PENDING, false, "印刷されずに待っています", "印刷は続きます", "印刷待ち：用紙がありません"},
+        {IPP_JSTATE_HELD, false, "印刷されずに待っています", "印刷は続きます", "保留中：用紙がありません"},
+        // Its printer stopped on an error (stop-printer), held to be sent
+        // again (retry-job), or the job stopped.
+        {IPP_JSTATE_PENDING, true, "印刷が止まっています", again, waitsAgain},
+        {IPP_JSTATE_HELD, true, "印刷が止まっています", again, waitsAgain},
+        {IPP_JSTATE_STOPPED, true, "印刷が止まっています", again, waitsAgain},
     };
     for (const auto& c : cases) {
         printing::JobStatus s;
         s.shown = true;
         s.state = c.state;
-        s.sheets = c.sheets;
-        s.impressions = c.impressions;
+        s.begun = c.begun;
         s.blocking = {"用紙がありません"};
         s.blockingText = "用紙がありません";
-        SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.sheets) + "/" + std::to_string(c.impressions));
+        SCOPED_TRACE(std::to_string(c.state) + (c.begun ? " begun" : ""));
         EXPECT_EQ(printing::WaitingWords(s), c.waiting);
         EXPECT_EQ(printing::WhatFollows(s), c.follows);
         EXPECT_EQ(printing::StateWords(s), c.question);
+        for (const std::string& words : {printing::WaitingWords(s), printing::WhatFollows(s), printing::StateWords(s)}) {
+            EXPECT_EQ(words.find("枚"), std::string::npos) << words;
+            EXPECT_EQ(words.find("残り"), std::string::npos) << words;
+        }
     }
-    // A printer that stopped answering once it had printed some.
+    // A printer that does not answer: the job has not reached it.
     printing::JobStatus silent;
     silent.shown = true;
     silent.state = IPP_JSTATE_PROCESSING;
-    silent.sheets = 4;
+    silent.begun = true;
     silent.stalled = true;
     silent.stallText = "The printer is not responding.";
-    EXPECT_EQ(printing::StateWords(silent),
-              "用紙 4 枚を印刷したところで止まっています。プリンタの応答を待っています：The printer is not responding.");
-    silent.sheets = 0;
     EXPECT_EQ(printing::StateWords(silent), std::string(printing::kSilentWords) + "：The printer is not responding.");
 }
 

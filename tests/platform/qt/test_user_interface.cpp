@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -441,6 +442,63 @@ TEST(QtUserInterface, ABoxAboutAJobClosesWhenALaterWordAboutItComes)
     EXPECT_FALSE(closedByTest) << "the box stayed open after the job's end";
     EXPECT_FALSE(QApplication::activeModalWidget());
     EXPECT_EQ(main.statusBar()->currentMessage().toStdString(), (ended + QChar(0x3000) + other).toStdString());
+}
+
+// A question about earlier jobs, left open: a later word about one of them
+// (its end) or a box about it takes the place of that job's paragraph, the
+// others and the choice staying as they were; a word about a job it does
+// not name changes nothing.
+TEST(QtUserInterface, AnOpenQuestionTakesALaterWordAboutItsJob)
+{
+    QMainWindow main;
+    main.statusBar()->show();
+    main.resize(640, 480);
+    main.show();
+    ui::QtUserInterface qui(&main);
+    const std::vector<ui::AboutPart> parts{
+        {{}, "「柱脚」をプリンタ「kv-a」に印刷します。"},
+        {"urn:uuid:5", "前回の印刷「柱脚」は、プリンタ「kv-a」のジョブ 5 としてまだ終わっていません（印刷中）。"},
+        {"urn:uuid:7", "前回の印刷「柱脚」（プリンタ「kv-a」のジョブ 7）が印刷されたかどうか確かめられませんでした。"},
+        {{}, "もう一度印刷しますか？"},
+    };
+    const std::string ended = "プリンタ「kv-a」のジョブ 5（柱脚）の印刷が終わりました。";
+    const std::string stopped = "プリンタ「kv-a」のジョブ 7（柱脚）は印刷されませんでした（取り消し済み）。";
+    QString asked, afterOther, afterEnd, afterBox;
+    bool choice = false;
+    OnModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_TRUE(box);
+        asked = box->text();
+        qui.noticeAbout("urn:uuid:6", "プリンタ「kv-b」のジョブ 6（梁）の印刷が終わりました。");
+        afterOther = box->text();
+        qui.noticeAbout("urn:uuid:5", ended);
+        afterEnd = box->text();
+        // The box about job 7 opens over the question; closed at once.
+        QTimer::singleShot(0, [&] {
+            if (auto* over = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); over && over != box) over->accept();
+        });
+        qui.messageAbout("urn:uuid:7", stopped, "印刷", ui::MessageKind::Warning);
+        afterBox = box->text();
+        choice = box->button(QMessageBox::Yes) && box->button(QMessageBox::No) &&
+                 box->defaultButton() == box->button(QMessageBox::No);
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    const ui::Answer answer = qui.questionAbout(parts, "印刷", ui::Buttons::YesNo, ui::Answer::No);
+    EXPECT_EQ(answer, ui::Answer::Yes);
+    // As a box shows it: a line break for each "\r".
+    const auto shown = [](const std::vector<ui::AboutPart>& p) {
+        std::string t = ui::JoinedParts(p);
+        std::replace(t.begin(), t.end(), '\r', '\n');
+        return t;
+    };
+    EXPECT_EQ(asked.toStdString(), shown(parts));
+    EXPECT_EQ(afterOther, asked);
+    std::vector<ui::AboutPart> expected = parts;
+    expected[1].text = ended;
+    EXPECT_EQ(afterEnd.toStdString(), shown(expected));
+    expected[2].text = stopped;
+    EXPECT_EQ(afterBox.toStdString(), shown(expected));
+    EXPECT_TRUE(choice);
 }
 
 // Two boxes at nearly the same time (the second opened inside the first's
