@@ -1,6 +1,6 @@
 // The program's printing on its own, for a test that stops and starts it:
 // prints `count` small jobs on each queue as the print command hands them
-// over, follows them, and writes each thing the user is told to standard
+// over (named NAME where given, as a report's print is), follows them, and writes each thing the user is told to standard
 // output, a line each ("[accepted] N" once a job is handed over). An end
 // signal ends it as it ends the program: through its event loop. KV_LEASE
 // (seconds) shortens the lease of its subscriptions.
@@ -60,8 +60,8 @@ void OnEndSignal(int)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        Line("usage: print_and_tell QUEUE[,QUEUE...] COUNT");
+    if (argc != 3 && argc != 4) {
+        Line("usage: print_and_tell QUEUE[,QUEUE...] COUNT [NAME]");
         return 2;
     }
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gEndSignal) != 0) return 2;
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
             printing::PrintRequest request;
             request.printer = queue.toStdString();
             request.document = kDocument;
-            request.jobName = "kv-ends-" + std::to_string(i);
+            request.jobName = argc == 4 ? std::string(argv[3]) : "kv-ends-" + std::to_string(i);
             try {
                 const printing::JobOutcome o = printing::SubmitPrintJob(request);
                 Line("[accepted] " + std::to_string(o.job));

@@ -81,6 +81,16 @@ constexpr const char* kFinishing = "kv-finishing";
 constexpr const char* kJam = "kv-jam";
 constexpr const char* kPages = "kv-pages";
 constexpr const char* kWarnEnd = "kv-warn-end";
+// Out of paper from the start, behind the distribution's generic PDF
+// printer description: the server's filters convert the document and count
+// its pages as they go, while the printer has taken nothing.
+constexpr const char* kPdfNoPaper = "kv-pdf-no-paper";
+// Two pages reported, then the backend fails: the server stops the printer
+// and puts the job back (stop-printer), or holds it to send it again
+// (retry-job).
+constexpr const char* kFailStop = "kv-fail-stop";
+constexpr const char* kFailRetry = "kv-fail-retry";
+constexpr const char* kGenericPdf = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 // Added and deleted while the set-up is open.
 constexpr const char* kAdded = "kv-added";
 
@@ -101,7 +111,9 @@ constexpr const char* kAdded = "kv-added";
 // message a moment later; "pages" prints two pages (the backend's page
 // reports) and runs out of paper, and prints the rest once paper comes;
 // "warnend" warns of paper and of toner for three seconds at least (then
-// WarnedFile()), and ends as the paper warning goes once paper comes.
+// WarnedFile()), and ends as the paper warning goes once paper comes;
+// "empty" is out of paper from the start and prints once paper comes;
+// "pagesfail" prints two pages and fails.
 class PaperlessBackend : public printtest::BackendFolder {
 public:
     PaperlessBackend() : BackendFolder("kv-cups-bin-", "kvpaper", [this](const fs::path&) { return Script(); }) {}
@@ -157,6 +169,10 @@ private:
                "  *:/pages) echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2; echo 'STATE: +media-empty-error' >&2\n"
                "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: -media-empty-error' >&2; echo 'PAGE: 3 1' >&2; exit 0 ;;\n"
+               "  *:/empty) echo 'STATE: +media-empty-error' >&2\n"
+               "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
+               "  *:/pagesfail) echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2; echo 'ERROR: Paper jam' >&2; exit 1 ;;\n"
                "  *:/warnend) echo 'STATE: +media-empty-warning,toner-low-warning' >&2; sleep 3; : > " +
                    WarnedFile().string() + "\n"
                "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
@@ -288,6 +304,9 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kJam, "-v kvpaper:/jam"},
                                        {kPages, "-v kvpaper:/pages"},
                                        {kWarnEnd, "-v kvpaper:/warnend"},
+                                       {kPdfNoPaper, std::string("-v kvpaper:/empty -P ") + kGenericPdf},
+                                       {kFailStop, "-v kvpaper:/pagesfail -o printer-error-policy=stop-printer"},
+                                       {kFailRetry, "-v kvpaper:/pagesfail -o printer-error-policy=retry-job"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
@@ -314,9 +333,10 @@ protected:
         PutBackProcess();
         printing::SetStallBound(stallBound_);
         for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kLaterLong, kStopping,
-                              kSilent, kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam, kPages, kWarnEnd})
+                              kSilent, kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam, kPages, kWarnEnd,
+                              kPdfNoPaper, kFailStop, kFailRetry})
             Command(std::string("cancel -a ") + q);
-        Command(std::string("cupsenable ") + kRetry);
+        for (const char* q : {kRetry, kFailStop, kFailRetry}) Command(std::string("cupsenable ") + q);
         RemoveFlags();
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
@@ -537,46 +557,43 @@ TEST_F(PrinterStates, APrinterThatRunsOutOfPaperAfterTheJobStartsIsToldOnceAndTh
     EXPECT_TRUE(printing::RecordedJobs().empty());
 }
 
-// A printer that prints two pages of the job and runs out of paper (the
-// server counts the sheets), and one that counts nothing and runs out four
-// seconds into the job: neither is told as not printed. The first is told
-// as stopped part-way with the sheets done, the rest to follow once paper
-// comes; the other as stopped at the printer. The same report printed
-// again is asked in the words of the job's state. Paper loaded, the end is
-// said.
-TEST_F(PrinterStates, AJobThatStopsPartWayIsToldSoAndItsEndOnceMended)
+// A job that stops at the printer is told as stopped, never with a count
+// of sheets or "the rest": the server's page counts are its filters', made
+// as they convert. A printer that reports two pages and runs out of paper,
+// one that counts nothing and runs out four seconds into the job, and one
+// behind the generic PDF printer description that is out of paper from the
+// start while the server's filters count the pages they convert: none is
+// told as not printed, each as stopped, printing to go on once paper comes.
+// The same report printed again is asked in the words of the job's state.
+// Paper loaded, the end is said.
+TEST_F(PrinterStates, AJobThatStopsAtThePrinterIsToldStoppedWithNoCountAndItsEndOnceMended)
 {
-    const struct {
-        const char* queue;
-        const char* told;      // in the box
-        const char* follows;   // once paper comes
-        const char* question;  // of the job, before the same report again
-    } cases[] = {
-        {kPages, "用紙 2 枚を印刷したところで止まっています", "残りが印刷されます",
-         "（用紙 2 枚を印刷したところで止まっています：用紙がありません）"},
-        {kLate, "印刷が止まっています", "印刷は続きます", "（印刷中：用紙がありません）"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.queue);
+    const char* const queues[] = {kPages, kLate, kPdfNoPaper};
+    for (const char* queue : queues) {
+        SCOPED_TRACE(queue);
         std::error_code ec;
         fs::remove(gBackend->PaperFile(), ec);
-        PrintList(c.queue);
-        const int job = gServer->NewestJob(c.queue);
+        PrintList(queue);
+        const int job = gServer->NewestJob(queue);
         ASSERT_GT(job, 0) << Told();
         ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << "never told: " << Told();
         const std::string told = MessagesOf(job)[0];
-        EXPECT_TRUE(Contains(told, c.told)) << told;
+        EXPECT_TRUE(Contains(told, "印刷が止まっています")) << told;
         EXPECT_TRUE(Contains(told, "用紙がありません")) << told;
-        EXPECT_TRUE(Contains(told, c.follows)) << told;
+        EXPECT_TRUE(Contains(told, "直れば、印刷は続きます")) << told;
         const std::string firstTold = Told();
 
         script.questions.clear();
         script.answers = {ui::Answer::No};
-        PrintList(c.queue);
+        PrintList(queue);
         ASSERT_EQ(script.questions.size(), 1u) << Told();
-        EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job) + " としてまだ終わっていません" + c.question))
+        EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job) + " としてまだ終わっていません（印刷中：用紙がありません）"))
             << script.questions[0];
-        EXPECT_EQ(gServer->NewestJob(c.queue), job);
+        EXPECT_EQ(gServer->NewestJob(queue), job);
+        if (queue == kPdfNoPaper) {
+            // The filters counted what they converted; the printer took none.
+            EXPECT_NE(gServer->JobAttributes(job)["job-impressions-completed"], "0");
+        }
 
         std::ofstream(gBackend->PaperFile()) << "A4\n";
         const std::string end = "ジョブ " + std::to_string(job) + "（";
@@ -590,13 +607,54 @@ TEST_F(PrinterStates, AJobThatStopsPartWayIsToldSoAndItsEndOnceMended)
             << Told();
         // Told once.
         EXPECT_TRUE(MessagesOf(job).empty()) << Told();
-        for (const std::string& said : {firstTold, Told()}) {
+        for (const std::string& said : {firstTold, Told(), script.questions[0]}) {
             EXPECT_FALSE(Contains(said, "印刷されず")) << said;
             EXPECT_FALSE(Contains(said, "まだ印刷していません")) << said;
             EXPECT_FALSE(Contains(said, "印刷されていません")) << said;
+            EXPECT_FALSE(Contains(said, "枚")) << said;
+            EXPECT_FALSE(Contains(said, "残り")) << said;
         }
     }
     EXPECT_EQ(gServer->JobAttributes(gServer->NewestJob(kPages))["job-media-sheets-completed"], "3");
+}
+
+// A job whose backend reported two pages and then failed: the server stops
+// the printer and puts the job back to wait, or holds it to send it again,
+// and prints it again from its first page once it runs. Neither is told as
+// not printed: it stopped, and the server sends it again from its first
+// page. The question before the same report says the same.
+TEST_F(PrinterStates, AJobPutBackOrHeldAfterItBeganIsToldItWillBeSentAgainFromItsFirstPage)
+{
+    const struct {
+        const char* queue;
+        const char* state;  // the server's, once the backend failed
+    } cases[] = {{kFailStop, "pending"}, {kFailRetry, "pending-held"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        PrintList(c.queue);
+        const int job = gServer->NewestJob(c.queue);
+        ASSERT_GT(job, 0) << Told();
+        ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << "never told: " << Told();
+        ASSERT_TRUE(printtest::WaitFor([&] { return gServer->JobAttributes(job)["job-state"] == c.state; }))
+            << gServer->JobAttributes(job)["job-state"];
+        const std::string told = MessagesOf(job)[0];
+        EXPECT_TRUE(Contains(told, "印刷が止まっています")) << told;
+        EXPECT_TRUE(Contains(told, "最初のページから送り直します")) << told;
+
+        script.questions.clear();
+        script.answers = {ui::Answer::No};
+        PrintList(c.queue);
+        ASSERT_EQ(script.questions.size(), 1u) << Told();
+        EXPECT_TRUE(Contains(script.questions[0], "（印刷が止まり、最初のページから送り直されるのを待っています：")) << script.questions[0];
+        for (const std::string& said : {told, Told(), script.questions[0]}) {
+            EXPECT_FALSE(Contains(said, "印刷されず")) << said;
+            EXPECT_FALSE(Contains(said, "まだ印刷していません")) << said;
+            EXPECT_FALSE(Contains(said, "印刷されていません")) << said;
+            EXPECT_FALSE(Contains(said, "送れなかった")) << said;
+        }
+        Command(std::string("cancel -a ") + c.queue);
+        Command(std::string("cupsenable ") + c.queue);
+    }
 }
 
 // The end word says what holds at the end: the paper warning the printer
@@ -625,20 +683,35 @@ TEST_F(PrinterStates, TheEndWordSaysOnlyWhatHoldsAtTheEnd)
     EXPECT_TRUE(script.messages.empty()) << Told();
 }
 
-// A stopped queue holds the job it takes: printing the same report again
-// asks first, and いいえ sends nothing.
-TEST_F(PrinterStates, TheSameReportAgainWhileTheFirstWaitsOnAStoppedQueueIsAskedFirst)
+// A job that is not done, whatever it waits for: held on a stopped queue,
+// or waiting its turn behind another job at a printer that works. Printing
+// the same report again asks first, in the words of its state, and いいえ
+// sends nothing.
+TEST_F(PrinterStates, TheSameReportAgainWhileTheFirstWaitsIsAskedFirst)
 {
-    ASSERT_EQ(Command(std::string("cupsdisable -r 点検中 ") + kStopping), 0);
-    PrintList(kStopping);
-    const int job = gServer->NewestJob(kStopping);
-    ASSERT_GT(job, 0) << Told();
-    script.questions.clear();
-    script.answers = {ui::Answer::No};
-    PrintList(kStopping);
-    ASSERT_EQ(script.questions.size(), 1u) << Told();
-    EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job))) << script.questions[0];
-    EXPECT_EQ(gServer->NewestJob(kStopping), job);
+    const struct {
+        const char* queue;
+        const char* before;  // makes the first job wait
+        const char* state;   // in the question
+    } cases[] = {
+        {kStopping, "cupsdisable -r 点検中 kv-stopping", "（印刷待ち：プリンタが停止しています：点検中）"},
+        {kBusy, "echo x | lp -d kv-busy", "（印刷待ち）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        ASSERT_EQ(Command(c.before), 0);
+        PrintList(c.queue);
+        const int job = gServer->NewestJob(c.queue);
+        ASSERT_GT(job, 0) << Told();
+        ASSERT_EQ(gServer->JobAttributes(job)["job-state"], "pending");
+        script.questions.clear();
+        script.answers = {ui::Answer::No};
+        PrintList(c.queue);
+        ASSERT_EQ(script.questions.size(), 1u) << Told();
+        EXPECT_TRUE(Contains(script.questions[0], "ジョブ " + std::to_string(job) + " としてまだ終わっていません" + c.state))
+            << script.questions[0];
+        EXPECT_EQ(gServer->NewestJob(c.queue), job);
+    }
 }
 
 // The preview the user printed from stands over the main window's status
@@ -1172,6 +1245,137 @@ TEST_F(PrinterStates, AJobToldNotPrintedHasItsEndToldOnceByTheRunThatLearnsIt)
         EXPECT_EQ(printing::FollowedJobs(), 0u);
         Command(std::string("cancel -a ") + c.queue);
     }
+}
+
+// A job told as not printed whose program ended, while this one, which
+// does not follow it, stays open: once the printer is mended and the job
+// has printed, the same report printed here tells its end first, once, and
+// prints without a question; nothing of it is left for a later start.
+TEST_F(PrinterStates, TheEndOfAJobToldNotPrintedIsToldByTheOpenProgramThatLearnsIt)
+{
+    RemoveFlags();
+    // The list's job name as this program gives it, from a print that
+    // completes at once.
+    PrintList(kStopping);
+    const int named = gServer->NewestJob(kStopping);
+    ASSERT_GT(named, 0) << Told();
+    ASSERT_EQ(printtest::SettledState(*gServer, kStopping, named, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);
+    const std::string jobName = gServer->JobAttributes(named)["job-name"];
+    ASSERT_FALSE(jobName.empty());
+
+    // The other program, with this run's settings folder and so its record.
+    const fs::path home = fs::path(printing::JobRecordPath()).parent_path().parent_path();
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    const fs::path log = home / "told.log";
+    fs::remove(log);
+    program_ = printtest::StartProcess({KV_PRINT_AND_TELL, kLater, "1", jobName}, log.string());
+    ASSERT_GT(program_, 0);
+    const auto read = [&log] {
+        std::ifstream in(log);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    ASSERT_TRUE(printtest::WaitFor(
+        [&] {
+            const std::string told = read();
+            return told.find("[accepted] ") != std::string::npos && Contains(told, "[message] ") &&
+                   Contains(told, "用紙がありません");
+        },
+        std::chrono::seconds(30)))
+        << read();
+    const std::string told = read();
+    const int job = std::atoi(told.c_str() + told.find("[accepted] ") + 11);
+    ASSERT_GT(job, 0) << told;
+    ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); })) << told;
+    // It ends as the program ends, letting go of the job.
+    ASSERT_EQ(::kill(program_, SIGTERM), 0);
+    int status = 0;
+    ::waitpid(program_, &status, 0);
+    program_ = 0;
+    EXPECT_FALSE(printing::FollowedNow(Kept(job).jobUuid));
+
+    std::ofstream(gBackend->PaperFile()) << "A4\n";
+    ASSERT_EQ(printtest::SettledState(*gServer, kLater, job, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);
+    script.questions.clear();
+    PrintList(kLater);
+    EXPECT_TRUE(script.questions.empty()) << script.questions.front();
+    EXPECT_GT(gServer->NewestJob(kLater), job) << Told();
+    ASSERT_FALSE(script.notices.empty()) << Told();
+    // Before anything else of the new print.
+    EXPECT_TRUE(Contains(script.notices[0], "ジョブ " + std::to_string(job) + "（" + jobName + "）の印刷が終わりました"))
+        << Told();
+    EXPECT_EQ(EndsOf(job), 1) << Told();
+    EXPECT_EQ(Kept(job).jobId, 0);
+    // Nobody tells it again.
+    printing::StopFollowingJobs();
+    printing::FollowJobsKeptAtStart();
+    EXPECT_FALSE(printing::FollowedNow(Kept(job).jobUuid));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EndsOf(job), 1) << Told();
+}
+
+// The question before the same report, left open while the earlier job it
+// names completes: its words say the job has printed, and the choice stays
+// the user's (はい prints it again, いいえ the default).
+TEST_F(PrinterStates, AnOpenQuestionAboutAnEarlierJobSaysItsEndAndKeepsTheChoice)
+{
+    ASSERT_GT(gFinishingPort, 0) << "no free port on the loopback";
+    SlowNetworkPrinter printer(gFinishingPort, std::chrono::minutes(10));
+    ASSERT_TRUE(printer.Listening()) << "the port " << gFinishingPort << " was taken meanwhile";
+    const int job = PrintAtNetworkPrinter(printer);
+    ASSERT_GT(job, 0);
+
+    QMainWindow main;
+    main.statusBar()->show();
+    main.resize(640, 480);
+    main.show();
+    ui::QtUserInterface real(&main);
+    ui::SetCurrent(&real);
+    struct Back {
+        ui::testing::ScriptedUi& script;
+        ~Back() { ui::SetCurrent(&script); }
+    } back{script};
+    const std::string named = "ジョブ " + std::to_string(job);
+    QPointer<QMessageBox> box;
+    QString asked, changed;
+    bool yesAndNo = false;
+    bool noIsDefault = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!box) {
+            auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!b || !Contains(b->text(), (named + " としてまだ終わっていません").c_str())) return;
+            box = b;
+            asked = b->text();
+            printer.Finish();
+            return;
+        }
+        if (!changed.isEmpty() || !Contains(box->text(), (named + "（").c_str()) || !Contains(box->text(), "印刷が終わりました"))
+            return;
+        changed = box->text();
+        yesAndNo = box->button(QMessageBox::Yes) && box->button(QMessageBox::No);
+        noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+        if (QAbstractButton* yes = box->button(QMessageBox::Yes)) QTest::mouseClick(yes, Qt::LeftButton);
+    });
+    watch.start(50);
+    // A question left unchanged is closed here after a while, as いいえ.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&box] {
+        if (box) box->reject();
+    });
+    giveUp.start(60000);
+    PrintList(kFinishing);
+    watch.stop();
+    giveUp.stop();
+    ASSERT_FALSE(asked.isEmpty()) << "never asked";
+    ASSERT_FALSE(changed.isEmpty()) << "the question never changed: " << box.isNull() << " " << asked.toStdString();
+    EXPECT_FALSE(Contains(changed, "まだ終わっていません")) << changed.toStdString();
+    EXPECT_TRUE(Contains(changed, "もう一度印刷しますか？")) << changed.toStdString();
+    EXPECT_TRUE(yesAndNo);
+    EXPECT_TRUE(noIsDefault);
+    EXPECT_GT(gServer->NewestJob(kFinishing), job);
 }
 
 // The same report printed again while the first job prints at a network
