@@ -57,8 +57,12 @@ bool JobStatus::Finished() const { return state >= IPP_JSTATE_CANCELED; }
 
 bool PutBack(const JobStatus& status)
 {
+    // A printer stopped under its job (on an error, or by its administrator)
+    // has the server put the job back a moment later.
+    const bool stoppedUnder = status.state == IPP_JSTATE_PROCESSING &&
+                              std::find(status.blocking.begin(), status.blocking.end(), "printer-stopped") != status.blocking.end();
     return status.begun && (status.state == IPP_JSTATE_PENDING || status.state == IPP_JSTATE_HELD ||
-                            status.state == IPP_JSTATE_STOPPED);
+                            status.state == IPP_JSTATE_STOPPED || stoppedUnder);
 }
 
 std::string WaitingWords(const JobStatus& status)

@@ -113,8 +113,9 @@ bool JobWaits(const JobStatus& status, const RecordedJob& job);
 inline constexpr const char* kSilentWords = "プリンタの応答を待っていて、印刷されていません";
 
 // Begun, and not at the printer now: the server put it back to wait (its
-// printer stopped on an error), holds it to send it again, or stopped it;
-// it starts such a job again from its first page.
+// printer stopped on an error, or by its administrator, also while the job
+// is still shown at it), holds it to send it again, or stopped it; it
+// starts such a job again from its first page.
 bool PutBack(const JobStatus& status);
 // What a job that waits is told as before what holds it: stopped, where the
 // server began it (at the printer now, or put back to wait or held to be

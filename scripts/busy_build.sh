@@ -14,19 +14,9 @@ while IFS= read -r line; do
     [ -n "$line" ] && executables+=("${line#*|}")
 done < "$list"
 
-loops=()
-stop_loops() {
-    for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${loops[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap stop_loops EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+. scripts/busy_loops.sh
 count=$((4 * $(nproc)))
-for ((i = 0; i < count; i++)); do
-    yes > /dev/null &
-    loops+=("$!")
-done
+start_busy_loops "$count"
 echo "busy_build.sh: ${#executables[@]} test executables linked again under $count busy loops on $(nproc) cores"
 
 rm -f "${executables[@]}"
@@ -38,7 +28,12 @@ for exe in "${executables[@]}"; do
         status=1
     fi
 done
-listed=$(cd build && QT_QPA_PLATFORM=offscreen ctest -N | sed -n 's/^Total Tests: //p')
+listing=$(cd build && QT_QPA_PLATFORM=offscreen ctest -N 2>&1) || status=1
+if grep -q "Error" <<< "$listing"; then
+    grep -A3 "Error" <<< "$listing" >&2
+    status=1
+fi
+listed=$(sed -n 's/^Total Tests: //p' <<< "$listing")
 if [ -z "$listed" ] || [ "$listed" -eq 0 ]; then
     echo "busy_build.sh: ctest listed no test" >&2
     status=1

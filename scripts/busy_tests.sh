@@ -23,19 +23,9 @@ if [ "${#chosen[@]}" -eq 0 ]; then
     exit 2
 fi
 
-loops=()
-stop_loops() {
-    for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${loops[@]}"; do wait "$pid" 2>/dev/null || true; done
-}
-trap stop_loops EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+. scripts/busy_loops.sh
 count=$((2 * $(nproc)))
-for ((i = 0; i < count; i++)); do
-    yes > /dev/null &
-    loops+=("$!")
-done
+start_busy_loops "$count"
 echo "busy_tests.sh: ${#chosen[@]} test executables under $count busy loops on $(nproc) cores"
 
 cd build/tests

@@ -15,6 +15,7 @@
 #include "platform/qt/qt_user_interface.h"
 #include "printing/conversation.h"
 #include "printing/printers.h"
+#include "printing/job_record.h"
 #include "reports/frmPrint.h"
 #include "tests/printing/print_checks.h"
 #include "tests/printing/print_commands.h"
@@ -729,6 +730,66 @@ TEST_F(PrintAccess, APrintWithItsLookAtAnEarlierJobAsksForThePasswordOnce)
     const int job = gServer->NewestJob(kAuth);
     ASSERT_GT(job, before) << Told();
     EXPECT_EQ(WaitForJob(job), IPP_JSTATE_COMPLETED);
+}
+
+// A queue that wants a password for its jobs tells its identity without
+// one, asked at the server's root. An earlier job of the same report, held
+// on the stopped queue, went through another name of the server (a link to
+// its socket), so the print asks the queue's identity before anything else:
+// the password is asked once, for the look and the job, and the new job is
+// kept with the queue's identity. Asked at the queue, the ask meets the
+// password without one, or a closed link.
+TEST_F(PrintAccess, AJobOnAQueueThatWantsAPasswordIsKeptWithItsQueuesIdentity)
+{
+    if (!gUser->Reason().empty()) GTEST_SKIP() << gUser->Reason();
+    const std::string identity = gServer->QueueAttribute(kAuth, "printer-uuid");
+    ASSERT_FALSE(identity.empty());
+    const std::string server = std::getenv("CUPS_SERVER") ? std::getenv("CUPS_SERVER") : "";
+    const fs::path otherName = gServer->Dir() / "other-name.sock";
+    std::error_code ec;
+    fs::create_symlink(gServer->Socket(), otherName, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_EQ(std::system((std::string("cupsdisable ") + kAuth).c_str()), 0);
+    struct Back {
+        std::string server;
+        ~Back()
+        {
+            ::setenv("CUPS_SERVER", server.c_str(), 1);
+            std::system((std::string("cupsenable ") + kAuth).c_str());
+        }
+    } back{server};
+    const auto keptIdentity = [](int job) {
+        for (const printing::RecordedJob& r : printing::RecordedJobs())
+            if (r.jobId == job) return r.printerUuid;
+        return std::string("(not kept)");
+    };
+    for (int print = 1; print <= 3; ++print) {
+        SCOPED_TRACE(print);
+        printing::StopFollowingJobs();
+        printing::ForgetJobsOfThisRun();
+        ::setenv("CUPS_SERVER", otherName.c_str(), 1);
+        {
+            PasswordUser first({PasswordUser::Give(kUser, kPassword), PasswordUser::Give(kUser, kPassword)});
+            PrintList(kAuth);
+            EXPECT_EQ(first.texts.size(), 1u) << Told();
+        }
+        const int earlier = gServer->NewestJob(kAuth);
+        ASSERT_GT(earlier, 0) << Told();
+        ASSERT_EQ(keptIdentity(earlier), identity) << Told();
+
+        ::setenv("CUPS_SERVER", server.c_str(), 1);
+        script.questions.clear();
+        script.answers = {ui::Answer::Yes};
+        PasswordUser user({PasswordUser::Give(kUser, kPassword), PasswordUser::Give(kUser, kPassword)});
+        PrintList(kAuth);
+        script.answers.clear();
+        EXPECT_EQ(user.texts.size(), 1u) << "the password window opened " << user.texts.size() << " times";
+        EXPECT_EQ(script.questions.size(), 1u) << Told();
+        const int job = gServer->NewestJob(kAuth);
+        ASSERT_GT(job, earlier) << Told();
+        EXPECT_EQ(keptIdentity(job), identity) << Told();
+        for (int j : {earlier, job}) gServer->Cancel(kAuth, j);
+    }
 }
 
 // A password typed long after its window appeared, as a person who looks it

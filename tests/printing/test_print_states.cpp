@@ -415,6 +415,46 @@ protected:
         return job;
     }
 
+    // Another program of the user's (print_and_tell), with this run's
+    // settings folder and so its record, prints one job on `queue` (named
+    // `name` where given): the job's number once that program has told it
+    // out of paper in a box; 0 where that did not come.
+    int OtherProgramPrints(const char* queue, const std::string& name = {})
+    {
+        const fs::path home = fs::path(printing::JobRecordPath()).parent_path().parent_path();
+        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        const fs::path log = home / "told.log";
+        std::error_code ec;
+        fs::remove(log, ec);
+        std::vector<std::string> argv{KV_PRINT_AND_TELL, queue, "1"};
+        if (!name.empty()) argv.push_back(name);
+        program_ = printtest::StartProcess(argv, log.string());
+        if (program_ <= 0) {
+            ADD_FAILURE() << "print_and_tell did not start";
+            return 0;
+        }
+        const auto read = [&log] {
+            std::ifstream in(log);
+            std::stringstream all;
+            all << in.rdbuf();
+            return all.str();
+        };
+        const bool told = printtest::WaitFor(
+            [&] {
+                const std::string t = read();
+                return t.find("[accepted] ") != std::string::npos && Contains(t, "[message] ") && Contains(t, "用紙がありません");
+            },
+            std::chrono::seconds(30));
+        const std::string t = read();
+        if (!told) {
+            ADD_FAILURE() << t;
+            return 0;
+        }
+        const int job = std::atoi(t.c_str() + t.find("[accepted] ") + 11);
+        EXPECT_TRUE(Contains(t, "[message] プリンタ「" + std::string(queue) + "」のジョブ " + std::to_string(job))) << t;
+        return job;
+    }
+
     const std::chrono::milliseconds stallBound_ = printing::StallBound();
     // Another program of the user's, printing on its own (print_and_tell).
     pid_t program_ = 0;
@@ -1178,31 +1218,7 @@ TEST_F(PrinterStates, AJobToldNotPrintedHasItsEndToldOnceByTheRunThatLearnsIt)
         RemoveFlags();
         int job = 0;
         if (c.killed) {
-            // The printing part on its own, with this run's settings folder
-            // and so its record.
-            const fs::path home = fs::path(printing::JobRecordPath()).parent_path().parent_path();
-            ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-            const fs::path log = home / "told.log";
-            fs::remove(log);
-            program_ = printtest::StartProcess({KV_PRINT_AND_TELL, c.queue, "1"}, log.string());
-            ASSERT_GT(program_, 0);
-            const auto read = [&log] {
-                std::ifstream in(log);
-                std::stringstream all;
-                all << in.rdbuf();
-                return all.str();
-            };
-            ASSERT_TRUE(printtest::WaitFor(
-                [&] {
-                    const std::string told = read();
-                    return told.find("[accepted] ") != std::string::npos && Contains(told, "用紙がありません");
-                },
-                std::chrono::seconds(30)))
-                << read();
-            const std::string told = read();
-            job = std::atoi(told.c_str() + told.find("[accepted] ") + 11);
-            EXPECT_TRUE(Contains(told, "[message] プリンタ「" + std::string(c.queue) + "」のジョブ " + std::to_string(job)))
-                << told;
+            job = OtherProgramPrints(c.queue);
         } else {
             PrintList(c.queue);
             job = gServer->NewestJob(c.queue);
@@ -1263,31 +1279,9 @@ TEST_F(PrinterStates, TheEndOfAJobToldNotPrintedIsToldByTheOpenProgramThatLearns
     const std::string jobName = gServer->JobAttributes(named)["job-name"];
     ASSERT_FALSE(jobName.empty());
 
-    // The other program, with this run's settings folder and so its record.
-    const fs::path home = fs::path(printing::JobRecordPath()).parent_path().parent_path();
-    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-    const fs::path log = home / "told.log";
-    fs::remove(log);
-    program_ = printtest::StartProcess({KV_PRINT_AND_TELL, kLater, "1", jobName}, log.string());
-    ASSERT_GT(program_, 0);
-    const auto read = [&log] {
-        std::ifstream in(log);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    };
-    ASSERT_TRUE(printtest::WaitFor(
-        [&] {
-            const std::string told = read();
-            return told.find("[accepted] ") != std::string::npos && Contains(told, "[message] ") &&
-                   Contains(told, "用紙がありません");
-        },
-        std::chrono::seconds(30)))
-        << read();
-    const std::string told = read();
-    const int job = std::atoi(told.c_str() + told.find("[accepted] ") + 11);
-    ASSERT_GT(job, 0) << told;
-    ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); })) << told;
+    const int job = OtherProgramPrints(kLater, jobName);
+    ASSERT_GT(job, 0);
+    ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); }));
     // It ends as the program ends, letting go of the job.
     ASSERT_EQ(::kill(program_, SIGTERM), 0);
     int status = 0;

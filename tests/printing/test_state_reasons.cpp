@@ -251,6 +251,17 @@ TEST(StateReasons, AJobIsToldAsNotPrintedOnlyWhereItNeverBegan)
         {IPP_JSTATE_HELD, true, "印刷が止まっています", again, waitsAgain},
         {IPP_JSTATE_STOPPED, true, "印刷が止まっています", again, waitsAgain},
     };
+    // The printer stopped under the job: the server puts it back a moment
+    // later.
+    printing::JobStatus under;
+    under.shown = true;
+    under.state = IPP_JSTATE_PROCESSING;
+    under.begun = true;
+    under.blocking = {"printer-stopped"};
+    under.blockingText = "プリンタが停止しています：Paper jam";
+    EXPECT_EQ(printing::WaitingWords(under), "印刷が止まっています");
+    EXPECT_EQ(printing::WhatFollows(under), again);
+    EXPECT_EQ(printing::StateWords(under), "印刷が止まり、最初のページから送り直されるのを待っています：プリンタが停止しています：Paper jam");
     for (const auto& c : cases) {
         printing::JobStatus s;
         s.shown = true;
