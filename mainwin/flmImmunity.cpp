@@ -100,7 +100,7 @@ void flmImmunity::Form_Load()
         const QRect own = dlgkit::FrameGeometry(*this);
         const int left = static_cast<int>(std::lround(m.width() / 2.0 + m.x() - own.width() / 2.0));
         const int top = static_cast<int>(std::lround(m.height() / 2.0 + m.y() - own.height() / 2.0));
-        dlgkit::PlaceFrameAt(*this, QPoint(left, top));
+        dlgkit::MoveFrameTo(*this, QPoint(left, top));
     }
     // Enter refuses unless the user moves to the other button.
     cmdNotAccept->setDefault(true);

@@ -47,7 +47,7 @@ void frmNowLoading::Form_Load()
     // Centred frame on frame, each as the window manager gives it.
     const QRect m = dlgkit::FrameGeometry(*main_);
     const QRect own = dlgkit::FrameGeometry(*this);
-    dlgkit::PlaceFrameAt(*this, QPoint(static_cast<int>(std::lround(m.x() + (m.width() - own.width()) / 2.0)),
+    dlgkit::MoveFrameTo(*this, QPoint(static_cast<int>(std::lround(m.x() + (m.width() - own.width()) / 2.0)),
                                        static_cast<int>(std::lround(m.y() + (m.height() - own.height()) / 2.0))));
 }
 

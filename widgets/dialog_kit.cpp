@@ -458,6 +458,11 @@ void PlaceFrameAt(QWidget& window, const QPoint& topLeft)
     Pend(window, Apply(window, fitted, FrameMargins(window), false));
 }
 
+void MoveFrameTo(QWidget& window, const QPoint& topLeft)
+{
+    vbqt::MoveFrame(window, QRect(topLeft, FrameGeometry(window).size()), FrameMargins(window));
+}
+
 QRect NormalFrame(const QWidget& window)
 {
     const QRect frame = FrameGeometry(window);
