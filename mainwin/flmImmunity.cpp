@@ -1,6 +1,7 @@
 #include "mainwin/flmImmunity.h"
 
 #include "mainwin/load_res_strings.h"
+#include "widgets/dialog_kit.h"
 #include "platform/qt/font_map.h"
 #include "platform/qt/twips.h"
 
@@ -94,11 +95,12 @@ void flmImmunity::Form_Load()
     LoadResStrings(this);
     adjustSize();
     if (main_) {
-        const QRect m = main_->frameGeometry();
-        const QRect own = frameGeometry();
+        // Centred frame on frame, each as the window manager gives it.
+        const QRect m = dlgkit::FrameGeometry(*main_);
+        const QRect own = dlgkit::FrameGeometry(*this);
         const int left = static_cast<int>(std::lround(m.width() / 2.0 + m.x() - own.width() / 2.0));
         const int top = static_cast<int>(std::lround(m.height() / 2.0 + m.y() - own.height() / 2.0));
-        move(left, top);
+        dlgkit::MoveFrameTo(*this, QPoint(left, top));
     }
     // Enter refuses unless the user moves to the other button.
     cmdNotAccept->setDefault(true);

@@ -2,6 +2,7 @@
 
 #include "platform/qt/font_map.h"
 #include "platform/qt/twips.h"
+#include "widgets/dialog_kit.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -43,10 +44,11 @@ void frmNowLoading::Form_Load()
 {
     QCoreApplication::processEvents();
     if (!main_) return;
-    const QRect m = main_->frameGeometry();
-    const QRect own = frameGeometry();
-    move(x(), static_cast<int>(std::lround(m.y() + (m.height() - own.height()) / 2.0)));
-    move(static_cast<int>(std::lround(m.x() + (m.width() - own.width()) / 2.0)), y());
+    // Centred frame on frame, each as the window manager gives it.
+    const QRect m = dlgkit::FrameGeometry(*main_);
+    const QRect own = dlgkit::FrameGeometry(*this);
+    dlgkit::MoveFrameTo(*this, QPoint(static_cast<int>(std::lround(m.x() + (m.width() - own.width()) / 2.0)),
+                                       static_cast<int>(std::lround(m.y() + (m.height() - own.height()) / 2.0))));
 }
 
 void ShowNowLoading(QWidget* mainWindow)

@@ -4,6 +4,7 @@
 #include "model/startup.h"
 #include "platform/qt/ole_color.h"
 #include "platform/qt/twips.h"
+#include "platform/qt/window_frame.h"
 #include "platform/text/cp932.h"
 #include "platform/text/fixed_text.h"
 #include "platform/text/vb.h"
@@ -32,18 +33,12 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#if KV_WITH_XCB
-#include <xcb/xcb.h>
-#endif
 
 namespace dlgkit {
 
@@ -222,17 +217,13 @@ QRect FitToScreen(const QRect& frame)
 
 namespace {
 
-// The margins of the last window that showed with a frame: the window
-// manager frames the next ones alike.
-QMargins gLearntMargins;
-
 // What a window placed by PlaceFrame or PlaceFrameAt holds of its placing:
 // the frame it was given, the frame the program put it at (fitted to its
 // screen, then made good once shown), and the frame margins it had when it
 // last settled in its normal state (a maximised frame may have others).
 constexpr const char* kGivenFrame = "dlgkitGivenFrame";
 constexpr const char* kPlacedFrame = "dlgkitPlacedFrame";
-constexpr const char* kNormalMargins = "dlgkitNormalMargins";
+constexpr const char* kNormalMargins = vbqt::kNormalMarginsProperty;
 // Set while a window that opened maximised has not been normal yet: its
 // normal frame is the one placed, which the platform cannot tell.
 constexpr const char* kNormalAsPlaced = "dlgkitNormalAsPlaced";
@@ -242,40 +233,9 @@ void NotePlaced(QWidget& w, const QRect& frame)
     if (w.property(kGivenFrame).isValid()) w.setProperty(kPlacedFrame, frame);
 }
 
-bool Framed(const QWidget& w)
-{
-    if (!w.isWindow() || (w.windowFlags() & Qt::FramelessWindowHint)) return false;
-    switch (w.windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-    case Qt::SubWindow:
-        return false;
-    default:
-        return true;
-    }
-}
+using vbqt::SizedByPlatform;
 
-// Shown with whatever frame the window manager gives it: only then does the
-// platform know the frame (one that draws frames itself knows it before).
-bool Shown(const QWidget& w)
-{
-    if (!w.isVisible()) return false;
-    const QWindow* native = w.windowHandle();
-    return w.testAttribute(Qt::WA_Mapped) || (native && !native->frameMargins().isNull());
-}
-
-bool SizedByPlatform(const QWidget& w)
-{
-    return w.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
-}
-
-QMargins PlatformMargins(const QWidget& w)
-{
-    const QWindow* native = w.testAttribute(Qt::WA_WState_Created) ? w.windowHandle() : nullptr;
-    return native ? native->frameMargins() : QMargins();
-}
+bool Shown(const QWidget& w) { return vbqt::ShownFramed(w); }
 
 // How a window was placed before its frame was known.
 struct Placement {
@@ -288,18 +248,7 @@ struct Placement {
 // shown yet.
 Placement Apply(QWidget& w, const QRect& frame, const QMargins& m, bool sized)
 {
-    const QSize inside = frame.size().shrunkBy(m).expandedTo(QSize(0, 0));
-    const bool byInside = !Shown(w) && w.testAttribute(Qt::WA_WState_Created);
-    if (byInside) {
-        // Made but not shown: the platform places the inside, framed later.
-        w.setGeometry(QRect(frame.topLeft() + QPoint(m.left(), m.top()), inside));
-    } else {
-        // A window's position is its frame's: on a window not made yet it is
-        // passed on as such, and the window manager puts the frame there.
-        w.move(frame.topLeft());
-        if (inside != w.size()) w.resize(inside);
-    }
-    return {m, byInside, sized};
+    return {m, vbqt::MoveFrame(w, frame, m), sized};
 }
 
 // Makes the place good once the window has shown with its frame: where
@@ -471,162 +420,11 @@ PlaceWhenShown* Pend(QWidget& window, const Placement& placement, std::optional<
     return p;
 }
 
-#if KV_WITH_XCB
-xcb_connection_t* X11Connection()
-{
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t X11Atom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(r);
-    return atom;
-}
-
-// The frame the window manager says it gives the window (_NET_FRAME_EXTENTS:
-// left, right, top, bottom); nothing where it has not said.
-std::optional<QMargins> PublishedExtents(xcb_connection_t* c, xcb_window_t window)
-{
-    static const xcb_atom_t extents = X11Atom(c, "_NET_FRAME_EXTENTS");
-    xcb_get_property_reply_t* r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-    std::optional<QMargins> m;
-    if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
-        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
-        m = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
-    }
-    std::free(r);
-    return m;
-}
-
-// Asks the window manager what frame it will give the window, not mapped
-// yet (_NET_REQUEST_FRAME_EXTENTS), and waits a moment for its answer.
-std::optional<QMargins> AskedExtents(xcb_connection_t* c, xcb_window_t window)
-{
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    const xcb_window_t root = g ? g->root : xcb_window_t{XCB_WINDOW_NONE};
-    std::free(g);
-    if (root == XCB_WINDOW_NONE) return std::nullopt;
-    // Only of a window manager that says it answers.
-    const xcb_atom_t request = X11Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_get_property_reply_t* s = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, X11Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr);
-    bool answers = false;
-    if (s && s->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(s));
-        answers = std::find(atoms, atoms + xcb_get_property_value_length(s) / 4, request) !=
-                  atoms + xcb_get_property_value_length(s) / 4;
-    }
-    std::free(s);
-    if (!answers) return std::nullopt;
-    xcb_client_message_event_t ask{};
-    ask.response_type = XCB_CLIENT_MESSAGE;
-    ask.format = 32;
-    ask.window = window;
-    ask.type = request;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&ask));
-    xcb_flush(c);
-    // Each look is a round trip to the X server; a busy window manager may
-    // take a while.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (;;) {
-        if (auto m = PublishedExtents(c, window)) return m;
-        if (std::chrono::steady_clock::now() > until) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
-#endif
-
-// What the window manager says of the window's frame: as it has framed it,
-// or, asked (`ask`), as it will.
-std::optional<QMargins> WindowManagerMargins(const QWindow& native, bool ask)
-{
-#if KV_WITH_XCB
-    if (xcb_connection_t* c = X11Connection()) {
-        const auto id = static_cast<xcb_window_t>(native.winId());
-        const auto m = ask ? AskedExtents(c, id) : PublishedExtents(c, id);
-        // In the X server's pixels.
-        const qreal ratio = native.devicePixelRatio();
-        if (!m || ratio == 1.0) return m;
-        return QMargins(qRound(m->left() / ratio), qRound(m->top() / ratio), qRound(m->right() / ratio),
-                        qRound(m->bottom() / ratio));
-    }
-#else
-    (void)native;
-    (void)ask;
-#endif
-    return std::nullopt;
-}
-
-// The margins taken for a window not shown yet: those learnt from a window
-// shown with a frame, else the window manager's answer for this window
-// (made) or one made for asking, else those a platform that frames windows
-// itself tells of it (none where nothing answers).
-QMargins Learnt(const QWidget& w)
-{
-    static bool asked = false;
-    if (!asked && gLearntMargins.isNull()) {
-        asked = true;
-        QWindow probe;
-        probe.setFlags(w.windowType());
-        const QWindow* native = w.testAttribute(Qt::WA_WState_Created) ? w.windowHandle() : nullptr;
-        if (!native) {
-            probe.create();
-            native = &probe;
-        }
-        gLearntMargins = WindowManagerMargins(*native, true).value_or(native->frameMargins());
-    }
-    return gLearntMargins;
-}
-
 }  // namespace
 
-QMargins FrameMargins(const QWidget& window)
-{
-    if (!Framed(window)) return {};
-    if (!Shown(window)) {
-        // A platform that frames windows itself knows the frame beforehand.
-        const QMargins own = PlatformMargins(window);
-        return own.isNull() ? Learnt(window) : own;
-    }
-    // The window manager's own word, where it gives one: the platform may
-    // keep margins it read before the window was framed.
-    if (const auto said = WindowManagerMargins(*window.windowHandle(), false)) {
-        if (!said->isNull() && !SizedByPlatform(window)) gLearntMargins = *said;
-        return *said;
-    }
-    const QRect f = window.frameGeometry();
-    const QRect g = window.geometry();
-    const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-    // Between a new size and the window manager's answer the platform may
-    // measure the frame it had against the new inside (a margin below
-    // nothing), or none before it has read the frame again (where windows
-    // have frames): the window's own then, else the last one learnt. A
-    // maximised window may truly have none.
-    const bool unread = m.left() < 0 || m.top() < 0 || m.right() < 0 || m.bottom() < 0 ||
-                        (m.isNull() && !SizedByPlatform(window));
-    if (unread) {
-        const QVariant kept = window.property(kNormalMargins);
-        return kept.isValid() && !kept.value<QMargins>().isNull() ? kept.value<QMargins>() : gLearntMargins;
-    }
-    if (!m.isNull()) gLearntMargins = m;
-    return m;
-}
+QMargins FrameMargins(const QWidget& window) { return vbqt::FrameMargins(window); }
 
-QRect FrameGeometry(const QWidget& window)
-{
-    if (Shown(window)) return window.geometry().marginsAdded(FrameMargins(window));
-    const QMargins m = FrameMargins(window);
-    // A window not made yet holds its frame's position as moved.
-    if (!window.testAttribute(Qt::WA_WState_Created)) return {window.pos(), window.size().grownBy(m)};
-    return window.geometry().marginsAdded(m);
-}
+QRect FrameGeometry(const QWidget& window) { return vbqt::FrameGeometry(window); }
 
 void PlaceFrame(QWidget& window, const QRect& frame, Qt::WindowStates state)
 {
@@ -658,6 +456,11 @@ void PlaceFrameAt(QWidget& window, const QPoint& topLeft)
     window.setProperty(kGivenFrame, frame);
     window.setProperty(kPlacedFrame, fitted);
     Pend(window, Apply(window, fitted, FrameMargins(window), false));
+}
+
+void MoveFrameTo(QWidget& window, const QPoint& topLeft)
+{
+    vbqt::MoveFrame(window, QRect(topLeft, FrameGeometry(window).size()), FrameMargins(window));
 }
 
 QRect NormalFrame(const QWidget& window)

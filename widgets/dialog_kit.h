@@ -113,6 +113,10 @@ void PlaceFrame(QWidget& window, const QRect& frame, Qt::WindowStates state = Qt
 // frame's top left corner at `topLeft`.
 void PlaceFrameAt(QWidget& window, const QPoint& topLeft);
 
+// Puts the window's frame's top left corner at `topLeft` as it is, keeping
+// its size, not fitted to a screen (a window centred on another).
+void MoveFrameTo(QWidget& window, const QPoint& topLeft);
+
 // The frame of the window in its normal state: for one maximised or
 // minimised, the frame it goes back to.
 QRect NormalFrame(const QWidget& window);

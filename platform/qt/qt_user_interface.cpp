@@ -1,6 +1,7 @@
 #include "platform/qt/qt_user_interface.h"
 
 #include "platform/qt/password_dialog.h"
+#include "platform/qt/window_frame.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -132,19 +133,21 @@ void StandApart(QMessageBox& box)
     }
     if (!under) return;
     const int step = 2 * box.fontMetrics().lineSpacing();
-    const QRect first = under->frameGeometry();
+    // Frames as the window manager gives them: the first box's as it stands,
+    // the new one's as it will be.
+    const QRect first = vbqt::FrameGeometry(*under);
+    const QSize size = box.sizeHint().grownBy(vbqt::FrameMargins(box));
     QPoint at = first.topLeft() + QPoint(step, step);
     if (const QScreen* screen = under->screen()) {
         // Within the screen: above and left of the first where below and
         // right has no room.
         const QRect area = screen->availableGeometry();
-        const QSize size = box.sizeHint();
         if (at.x() + size.width() > area.right() + 1) at.setX(first.left() - step);
         if (at.y() + size.height() > area.bottom() + 1) at.setY(first.top() - step);
         at.setX(std::max(at.x(), area.left()));
         at.setY(std::max(at.y(), area.top()));
     }
-    box.move(at);
+    vbqt::MoveFrame(box, QRect(at, size), vbqt::FrameMargins(box));
 }
 
 }  // namespace

@@ -558,7 +558,7 @@ private:
 // still, then closed with Alt+F4 through the window manager. The driver
 // only tells where things are (its "watch"). Nothing where a step failed
 // (the failure added).
-std::optional<Shown> UserStart(const fs::path& home, int screen)
+std::optional<Shown> UserStart(const fs::path& home, int screen, Shown* termsShown = nullptr)
 {
     const QString display = Desktop::Get().display(screen);
     QProcessEnvironment extra;
@@ -587,6 +587,7 @@ std::optional<Shown> UserStart(const fs::path& home, int screen)
         ADD_FAILURE() << "the terms of use never stood still";
         return std::nullopt;
     }
+    if (termsShown) *termsShown = termsWindow;
     const QPoint accept = termsWindow.inside.topLeft() + QRect(at.value(0).toInt(), at.value(1).toInt(),
                                                                at.value(2).toInt(), at.value(3).toInt())
                                                              .center();
@@ -619,7 +620,8 @@ std::optional<Shown> UserStart(const fs::path& home, int screen)
 // Started as a user starts it, eight times with every core busy, the main
 // window opens on the frame it was left with each time: mapped by the X
 // server at the inside that frame leaves within the window manager's title
-// bar and borders, not first as if it had none, and the frame kept as it was.
+// bar and borders, not first as if it had none, and the frame kept as it was;
+// the terms of use before it stand in its middle, frame on frame.
 TEST_F(WindowPlaces, EveryUsersStartOnABusyMachineOpensTheMainWindowOnItsKeptFrame)
 {
     const QRect kept(67, 33, 856, 727);
@@ -627,9 +629,13 @@ TEST_F(WindowPlaces, EveryUsersStartOnABusyMachineOpensTheMainWindowOnItsKeptFra
     const BusyCores busy;
     for (int start = 1; start <= 8; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        const auto main = UserStart(home, kDesktopScreen);
+        Shown terms;
+        const auto main = UserStart(home, kDesktopScreen, &terms);
         ASSERT_TRUE(main);
         EXPECT_EQ(main->frame, kept);
+        // The terms of use stand frame on frame in the middle of it.
+        const QPoint off = terms.frame.center() - kept.center();
+        EXPECT_LE(off.manhattanLength(), 2) << "terms at " << ::testing::PrintToString(terms.frame);
         EXPECT_EQ(main->mapped, main->inside.size()) << "mapped before its frame was known";
         EXPECT_EQ(KeptFrame(QStringLiteral("Main")), kept);
     }
@@ -858,17 +864,23 @@ protected:
             const QRect area(0, 0, size.width(), size.height() - (c.panel ? kPanelHeight : 0));
             const std::vector<Shown> shown = Run(c.screen, windows, {}, printServer);
             ASSERT_EQ(shown.size(), count);
-            for (const Shown& w : shown) {
-                EXPECT_TRUE(area.contains(w.frame)) << w.name.toStdString() << ": frame " << ::testing::PrintToString(w.frame);
-                EXPECT_FALSE(w.buttons.empty()) << w.name.toStdString();
-                for (const auto& [text, rect] : w.buttons)
-                    EXPECT_TRUE(area.contains(rect) && w.inside.contains(rect))
-                        << w.name.toStdString() << ": " << text.toStdString() << " at " << ::testing::PrintToString(rect)
-                        << ", its inside " << ::testing::PrintToString(w.inside) << ", its frame "
-                        << ::testing::PrintToString(w.frame);
-                if (w.name == u"main") EXPECT_GE(w.listShown, 4 * kListRowPx);
-            }
+            for (const Shown& w : shown) ExpectWithin(area, w);
         }
+    }
+    // The window lies inside `area` with its frame, its title bar drawn, its
+    // buttons whole there; the main window's column list keeps its heading
+    // and three rows.
+    static void ExpectWithin(const QRect& area, const Shown& w)
+    {
+        EXPECT_TRUE(area.contains(w.frame)) << w.name.toStdString() << ": frame " << ::testing::PrintToString(w.frame);
+        EXPECT_GT(w.inside.top(), w.frame.top()) << w.name.toStdString() << ": no title bar";
+        EXPECT_FALSE(w.buttons.empty()) << w.name.toStdString();
+        for (const auto& [text, rect] : w.buttons)
+            EXPECT_TRUE(area.contains(rect) && w.inside.contains(rect))
+                << w.name.toStdString() << ": " << text.toStdString() << " at " << ::testing::PrintToString(rect)
+                << ", its inside " << ::testing::PrintToString(w.inside) << ", its frame "
+                << ::testing::PrintToString(w.frame);
+        if (w.name == u"main") EXPECT_GE(w.listShown, 4 * kListRowPx);
     }
 };
 
@@ -886,6 +898,33 @@ TEST_F(SmallScreens, ThePrinterSetUpWithAPrintServerLiesInsideASmallScreenWithIt
 {
     ASSERT_TRUE(gServer->Reason().empty()) << "the test's print server did not start: " << gServer->Reason();
     ExpectInside(QStringLiteral("setup"), 1, true);
+}
+
+// With every core busy, twice over, each window the program places opens on
+// a laptop's screen under a desktop panel with its frame, its title bar and
+// its buttons on it, on the same frame start after start: placed with the
+// frame the window manager gives it, whenever its answer comes.
+TEST_F(SmallScreens, OnABusyMachineEveryWindowOpensOnTheSameFrameInsideASmallScreen)
+{
+    ASSERT_TRUE(gServer->Reason().empty()) << "the test's print server did not start: " << gServer->Reason();
+    const Panel panel(kLaptopScreen);
+    ASSERT_TRUE(panel.ready()) << "the desktop panel did not reserve its part of the screen";
+    const QRect area(0, 0, kScreens[kLaptopScreen].width(), kScreens[kLaptopScreen].height() - kPanelHeight);
+    const BusyCores busy;
+    std::vector<Shown> first;
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        KeepLargeScreenSession();
+        const std::vector<Shown> shown = Run(kLaptopScreen, QStringLiteral("main,print,preview,setup,selectkv"), {}, true);
+        ASSERT_EQ(shown.size(), 5u);
+        for (const Shown& w : shown) ExpectWithin(area, w);
+        if (start == 1) {
+            first = shown;
+            continue;
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i].frame, first[i].frame) << shown[i].name.toStdString();
+    }
 }
 
 }  // namespace
