@@ -47,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -316,6 +317,22 @@ bool Contains(const QString& text, const char* part) { return text.contains(QStr
 using printtest::Contains;
 
 int Command(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// A main window with its status bar, and the program's own user interface
+// on it while this lives; the script's again after.
+struct RealWindows {
+    explicit RealWindows(ui::testing::ScriptedUi& s) : script(s)
+    {
+        main->statusBar()->show();
+        main->resize(640, 480);
+        main->show();
+        ui::SetCurrent(real.get());
+    }
+    ~RealWindows() { ui::SetCurrent(&script); }
+    ui::testing::ScriptedUi& script;
+    std::unique_ptr<QMainWindow> main = std::make_unique<QMainWindow>();
+    std::unique_ptr<ui::QtUserInterface> real = std::make_unique<ui::QtUserInterface>(main.get());
+};
 
 class PrinterStates : public printtest::PrintingProgram {
 protected:
@@ -1320,16 +1337,8 @@ TEST_F(PrinterStates, AnOpenQuestionAboutAnEarlierJobSaysItsEndAndKeepsTheChoice
     const int job = PrintAtNetworkPrinter(printer);
     ASSERT_GT(job, 0);
 
-    QMainWindow main;
-    main.statusBar()->show();
-    main.resize(640, 480);
-    main.show();
-    ui::QtUserInterface real(&main);
-    ui::SetCurrent(&real);
-    struct Back {
-        ui::testing::ScriptedUi& script;
-        ~Back() { ui::SetCurrent(&script); }
-    } back{script};
+    const RealWindows windows(script);
+    QMainWindow& main = *windows.main;
     const std::string named = "ジョブ " + std::to_string(job);
     QPointer<QMessageBox> box;
     QString asked, changed;
@@ -1413,16 +1422,8 @@ TEST_F(PrinterStates, TheSameReportAgainWhileTheFirstPrintsIsAskedFirst)
 // end then the only thing about the job.
 TEST_F(PrinterStates, ABoxAboutAJobTakesItsWordAwayAndClosesAtItsEnd)
 {
-    QMainWindow main;
-    main.statusBar()->show();
-    main.resize(640, 480);
-    main.show();
-    ui::QtUserInterface real(&main);
-    ui::SetCurrent(&real);
-    struct Back {
-        ui::testing::ScriptedUi& script;
-        ~Back() { ui::SetCurrent(&script); }
-    } back{script};
+    const RealWindows windows(script);
+    QMainWindow& main = *windows.main;
     const struct {
         const char* queue;
         const char* told;    // in the box
