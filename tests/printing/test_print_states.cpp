@@ -648,8 +648,11 @@ TEST_F(PrinterStates, AJobThatStopsAtThePrinterIsToldStoppedWithNoCountAndItsEnd
             << script.questions[0];
         EXPECT_EQ(gServer->NewestJob(queue), job);
         if (queue == kPdfNoPaper) {
-            // The filters counted what they converted; the printer took none.
-            EXPECT_NE(gServer->JobAttributes(job)["job-impressions-completed"], "0");
+            // The filters count what they convert, while the printer takes
+            // none; still told without a count.
+            EXPECT_TRUE(printtest::WaitFor(
+                [job] { return gServer->JobAttributes(job)["job-impressions-completed"] != "0"; }, std::chrono::seconds(20)))
+                << gServer->JobAttributes(job)["job-impressions-completed"];
         }
 
         std::ofstream(gBackend->PaperFile()) << "A4\n";
