@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Links every test executable again, and lists their tests as ctest does,
-# while four times as many busy loops as there are cores keep every core
-# busy: the build and the listing must hold on a loaded machine. Builds
-# first, as test.sh does. Exits non-zero when an executable did not link or
-# its tests could not be listed.
+# while busy loops keep every core busy, eight per core or the number per
+# core given (`bash scripts/busy_build.sh 16`): the build and the listing
+# must hold on a loaded machine. Builds first, as test.sh does. Exits
+# non-zero when an executable did not link or its tests could not be listed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -15,7 +15,7 @@ while IFS= read -r line; do
 done < "$list"
 
 . scripts/busy_loops.sh
-count=$((4 * $(nproc)))
+count=$((${1:-8} * $(nproc)))
 start_busy_loops "$count"
 echo "busy_build.sh: ${#executables[@]} test executables linked again under $count busy loops on $(nproc) cores"
 
@@ -29,8 +29,9 @@ for exe in "${executables[@]}"; do
     fi
 done
 listing=$(cd build && QT_QPA_PLATFORM=offscreen ctest -N 2>&1) || status=1
-if grep -q "Error" <<< "$listing"; then
-    grep -A3 "Error" <<< "$listing" >&2
+# A listing that failed or ran out of time is told as an error of CMake's.
+if grep -q "CMake Error\|Error running test executable" <<< "$listing"; then
+    grep -A3 "CMake Error\|Error running test executable" <<< "$listing" >&2
     status=1
 fi
 listed=$(sed -n 's/^Total Tests: //p' <<< "$listing")
