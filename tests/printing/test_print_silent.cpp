@@ -375,6 +375,27 @@ TEST_F(SilentServers, CancelInTheWaitSaysNothingWasPrinted)
     }
 }
 
+// A print with no printer chosen, to a server that takes the link and never
+// answers: the wait says it asks for the default printer, never as if that
+// were a printer's name.
+TEST_F(SilentServers, TheWaitForTheDefaultPrinterNamesItAsSuch)
+{
+    const SilentServer silent;
+    ASSERT_TRUE(silent.Listening());
+    printing::SetPatience(2s);
+    WatchingUi watching(script);
+    ui::SetCurrent(&watching);
+    ::setenv("CUPS_SERVER", silent.Address().c_str(), 1);
+    PrintOn("");
+    ::setenv("CUPS_SERVER", gServer->Socket().c_str(), 1);
+    std::string said;
+    for (const WatchingUi::Wait& w : watching.waits)
+        for (const WatchingUi::Said& s : w.said)
+            if (said.find(s.status) == std::string::npos) said += s.status + "\n";
+    EXPECT_TRUE(Contains(said, "既定のプリンタを問い合わせています")) << said << Told();
+    EXPECT_FALSE(Contains(said, "「既定のプリンタ」")) << said;
+}
+
 // The wait before a print to a server whose name is never answered for
 // names the report and the printer it waits for, and its countdown reaches
 // 0 as the wait ends, not seconds before.
