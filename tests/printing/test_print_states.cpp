@@ -856,6 +856,8 @@ TEST_F(PrinterStates, AJobStartedAgainFromItsFirstPageIsToldSo)
     const std::string again = "を最初のページから送り直しています。";
     ASSERT_TRUE(printtest::WaitFor([&] { return NoticesOf(job, again) > 0; }, std::chrono::seconds(30))) << Told();
     EXPECT_EQ(NoticesOf(job, printing::kAgainWords), 1) << Told();
+    // Told that it is printing again, not that it has not printed.
+    EXPECT_FALSE(Noted(job, printing::kToldNotPrinted));
 
     std::ofstream(gBackend->DoneFile()) << "\n";
     ASSERT_TRUE(printtest::WaitFor([&] { return EndsOf(job) > 0; }, std::chrono::seconds(30))) << Told();
