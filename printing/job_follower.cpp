@@ -42,8 +42,6 @@ constexpr const char* kTitle = "印刷";
 // from its sleep some seconds.
 std::atomic<std::chrono::milliseconds::rep> gStallBound{milliseconds(30000).count()};
 
-constexpr const char* kNotPrinted = kToldNotPrinted;
-
 // How long a condition of the printer may wait for the printer's message,
 // which the server often sets a moment after the reason.
 constexpr milliseconds kMessageWait{2500};
@@ -65,13 +63,17 @@ struct Followed {
     int failures = 0;
     // Found in the record at the start: what the user knows of it came
     // before, and an end that went well is no news, unless the user was
-    // last told that it has not printed (kNotPrinted).
+    // last told that it has not printed (kToldNotPrinted).
     bool earlier = false;
     bool seenPrinting = false;
     // Since when the printer has not answered.
     std::optional<Clock::time_point> stalledSince;
     // Since when a new condition waits for the printer's message.
     std::optional<Clock::time_point> wordlessSince;
+    // When the server last started the job (time-at-processing), as this
+    // run saw it: a new one is a start again from its first page.
+    long processingAt = 0;
+    bool restarted = false;
 };
 
 struct Follower {
@@ -150,7 +152,7 @@ void Say(unsigned generation, const std::string& text)
 std::function<void()> Heard(Followed& item, const JobStatus& s, unsigned generation)
 {
     const RecordedJob& j = item.job;
-    const bool quietEnd = item.earlier && item.told.count(kNotPrinted) == 0;
+    const bool quietEnd = item.earlier && item.told.count(kToldNotPrinted) == 0;
     if (!s.shown) {
         // A server that keeps no finished jobs lets a printed job go: one
         // seen at the printer has printed. What held the printer then is
@@ -160,17 +162,27 @@ std::function<void()> Heard(Followed& item, const JobStatus& s, unsigned generat
         if (quietEnd && item.seenPrinting) return {};
         return [generation, text] { Say(generation, text); };
     }
+    // Started again from its first page since the last look (a retry, a
+    // release after a hold): pages already out may come again.
+    const bool again = item.processingAt > 0 && s.processingAt > 0 && s.processingAt != item.processingAt;
+    if (s.processingAt > 0) item.processingAt = s.processingAt;
+    item.restarted = item.restarted || again;
     if (s.Finished()) {
         if (quietEnd && s.state == IPP_JSTATE_COMPLETED) return {};
-        const EndWord end = EndWordOf(j, s);
+        EndWord end = EndWordOf(j, s);
+        // The word of its end takes the place of the notice of a restart.
+        if (s.state == IPP_JSTATE_COMPLETED && item.restarted)
+            end.text += std::string("途中で最初のページから送り直されたため、") + kAgainWords;
         if (!end.box) return [generation, text = end.text] { Say(generation, text); };
         return [generation, text = end.text] { Warn(generation, text); };
     }
+    if (again)
+        Say(generation, "プリントサーバーが" + Whose(j) + "を最初のページから送り直しています。" + kAgainWords);
     if (s.state == IPP_JSTATE_PROCESSING) item.seenPrinting = true;
     const std::set<std::string> before = item.told;
     // A condition that went is forgotten: it is told again if it comes back.
     std::erase_if(item.told, [&s](const std::string& t) {
-        if (t == kNotPrinted) return false;
+        if (t == kToldNotPrinted) return false;
         if (t == kPrinterSilent) return !s.stalled;
         return std::find(s.blocking.begin(), s.blocking.end(), t) == s.blocking.end();
     });
@@ -191,7 +203,7 @@ std::function<void()> Heard(Followed& item, const JobStatus& s, unsigned generat
         item.wordlessSince.reset();
         for (const std::string& b : s.blocking)
             if (b != kPrinterSilent) item.told.insert(b);
-        item.told.insert(kNotPrinted);
+        item.told.insert(kToldNotPrinted);
         const std::string held = HeldAdvice(s.blocking);
         Warn(generation, Whose(j) + "は、" + WaitingWords(s) + "。\r" + s.blockingText +
                              (!held.empty() ? held
@@ -205,7 +217,7 @@ std::function<void()> Heard(Followed& item, const JobStatus& s, unsigned generat
         const auto now = Clock::now();
         if (!item.stalledSince) item.stalledSince = now;
         if (now - *item.stalledSince >= StallBound() && item.told.insert(kPrinterSilent).second) {
-            item.told.insert(kNotPrinted);
+            item.told.insert(kToldNotPrinted);
             Warn(generation, Whose(j) + "は、" + kSilentWords + "。\r" + s.stallText + "\rプリンタの電源とネットワークへの接続を確かめてください。プリンタが応答すれば、" +
                                  WhatFollows(s) + "。");
         }
@@ -217,7 +229,8 @@ std::function<void()> Heard(Followed& item, const JobStatus& s, unsigned generat
 // One look at the job on the server it went to, on a link of its own.
 // Where the server no longer shows the job, its end as the server told it
 // (`watch`, the subscription of the job's printer) says what became of it.
-JobStatus Look(const RecordedJob& job, EndWatch& watch)
+// `begun`: this run saw the job begin, for an end learnt only that way.
+JobStatus Look(const RecordedJob& job, EndWatch& watch, bool begun)
 {
     auto talk = std::make_shared<Conversation>(Patience());
     // Nobody answers a password here: a job the server shows only with one
@@ -233,6 +246,7 @@ JobStatus Look(const RecordedJob& job, EndWatch& watch)
     if (const auto end = watch.ended.find(job.jobId); end != watch.ended.end()) {
         s.shown = true;
         s.state = end->second;
+        s.begun = begun;
     }
     return s;
 }
@@ -414,7 +428,7 @@ void Run(const std::string server)
         bool leftAlone = false;
         std::function<void()> end;
         try {
-            const JobStatus s = Look(item.job, watch);
+            const JobStatus s = Look(item.job, watch, item.seenPrinting || item.processingAt > 0);
             ServerAnswered(server);
             item.failures = 0;
             // Where its names reach another queue now, nothing there is of
@@ -531,7 +545,7 @@ void Follow(const RecordedJob& job, const std::vector<std::string>& told, bool e
     item.told.insert(told.begin(), told.end());
     // Told what keeps it from printing (a box, a question, the word after
     // the print): its end is told too, by whichever run learns it.
-    if (!item.told.empty()) item.told.insert(kNotPrinted);
+    if (!item.told.empty()) item.told.insert(kToldNotPrinted);
     item.since = Clock::now();
     // Looked at at once: the subscription to its end is made then.
     item.next = item.since;

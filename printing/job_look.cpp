@@ -31,7 +31,10 @@ void Held(JobStatus& s, ipp_t* job)
     if (printer.empty()) printer = AttributeText(job, "job-state-message");
     if (has("job-hold-until-specified")) {
         s.blocking.emplace_back(kJobHeld);
-        s.blockingText = "保留にされています。保留が解かれると印刷されます";
+        // Held after it began, the server starts it again from its first
+        // page once released.
+        s.blockingText = s.begun ? "保留にされています。保留が解かれると、最初のページから送り直されます"
+                                 : "保留にされています。保留が解かれると印刷されます";
     } else if (has("cups-held-for-authentication") || has("job-held-for-authentication")) {
         s.blocking.emplace_back("job-held-for-authentication");
         s.blockingText = "認証を待っています";
@@ -59,8 +62,7 @@ bool PutBack(const JobStatus& status)
 {
     // A printer stopped under its job (on an error, or by its administrator)
     // has the server put the job back a moment later.
-    const bool stoppedUnder = status.state == IPP_JSTATE_PROCESSING &&
-                              std::find(status.blocking.begin(), status.blocking.end(), "printer-stopped") != status.blocking.end();
+    const bool stoppedUnder = status.state == IPP_JSTATE_PROCESSING && status.printerStopped;
     return status.begun && (status.state == IPP_JSTATE_PENDING || status.state == IPP_JSTATE_HELD ||
                             status.state == IPP_JSTATE_STOPPED || stoppedUnder);
 }
@@ -88,9 +90,11 @@ EndWord EndWordOf(const RecordedJob& job, const JobStatus& status)
     // not told.
     if (status.state == IPP_JSTATE_COMPLETED)
         return {JobWords(job) + "の印刷が終わりました。" + (status.noteText.empty() ? "" : status.noteText + "。"), false};
-    return {JobWords(job) + "は印刷されませんでした（" + JobStateText(status.state) +
-                (status.blockingText.empty() ? "" : "：" + status.blockingText) + "）。",
-            true};
+    const std::string why = "（" + JobStateText(status.state) + (status.blockingText.empty() ? "" : "：" + status.blockingText) + "）。";
+    // What came out of a job that began is not known: the server's counts
+    // are its filters'.
+    if (status.begun) return {JobWords(job) + "の印刷は途中で止まりました" + why + kPartWayWords, true};
+    return {JobWords(job) + "は印刷されませんでした" + why, true};
 }
 
 bool JobWaits(const JobStatus& status, const RecordedJob&)
@@ -188,7 +192,8 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     s.state = IntegerValue(answer.get(), "job-state");
     // time-at-processing has no value until the server starts the job, and
     // keeps its value when the job is put back.
-    s.begun = s.state == IPP_JSTATE_PROCESSING || IntegerValue(answer.get(), "time-at-processing") > 0 ||
+    s.processingAt = std::max(0, IntegerValue(answer.get(), "time-at-processing"));
+    s.begun = s.state == IPP_JSTATE_PROCESSING || s.processingAt > 0 ||
               IntegerValue(answer.get(), "job-media-sheets-completed") > 0 ||
               IntegerValue(answer.get(), "job-impressions-completed") > 0;
     if (s.Finished()) {
@@ -219,6 +224,7 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
         // The administrator's reason is the queue's message. A stop that
         // breaks off a job at the printer leaves it empty on the server
         // (the job's own message is the printer's, not the reason).
+        s.printerStopped = true;
         Stopping(s, "printer-stopped", "プリンタが停止しています" + (message.empty() ? std::string() : "：" + message));
         return s;
     }
@@ -266,6 +272,7 @@ JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
             if (s.state == IPP_JSTATE_CANCELED || s.state == IPP_JSTATE_ABORTED) {
                 out.state = JobOutcome::State::Stopped;
                 out.reason = s.blockingText.empty() ? JobStateText(s.state) : s.blockingText;
+                out.begun = s.begun;
                 break;
             }
             // A printer being reached is told only once that lasts (the

@@ -45,6 +45,11 @@ struct JobStatus {
     // filters', made as they convert, not sheets out of the printer: they
     // tell only that it began.
     bool begun = false;
+    // time-at-processing (0: never began). The server sets it anew each
+    // time it starts the job from its first page: a new value is a restart.
+    long processingAt = 0;
+    // The job's printer is stopped (on an error, or by its administrator).
+    bool printerStopped = false;
     // The job is done with: completed, cancelled or aborted.
     bool Finished() const;
 };
@@ -69,6 +74,8 @@ struct JobOutcome {
     // what follows (WhatFollows); empty: not yet at the printer.
     std::string waiting;
     std::string follows;
+    // The server began it: one stopped may have paper out.
+    bool begun = false;
 };
 
 // The condition of a job told as waiting for a printer that does not
@@ -110,7 +117,13 @@ bool JobWaits(const JobStatus& status, const RecordedJob& job);
 
 // The words of the window that tells a job as waiting for a printer that
 // does not answer, before the printer's own words.
-inline constexpr const char* kSilentWords = "プリンタの応答を待っていて、印刷されていません";
+inline constexpr const char* kSilentWords = "プリンタの応答を待っていて、印刷が進んでいません";
+
+// What is said of a job the server began and then stopped (aborted or
+// cancelled): paper may be out, whatever its end.
+inline constexpr const char* kPartWayWords = "途中まで印刷されたページが出ているかもしれません。プリンタで確かめてください。";
+// What is said of a job the server sends again from its first page.
+inline constexpr const char* kAgainWords = "すでに出たページが、もう一度印刷されることがあります。";
 
 // Begun, and not at the printer now: the server put it back to wait (its
 // printer stopped on an error, or by its administrator, also while the job
@@ -131,7 +144,8 @@ std::string JobWords(const RecordedJob& job);
 
 // The word that tells the end of a job the server shows finished
 // (completed, cancelled or aborted), as whoever learns it tells it; `box`:
-// it did not print, told in a box.
+// cancelled or aborted, told in a box: as not printed where it never began,
+// else as stopped part-way.
 struct EndWord {
     std::string text;
     bool box = false;

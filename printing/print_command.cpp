@@ -51,7 +51,9 @@ void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earli
         break;
     }
     case JobOutcome::State::Stopped:
-        ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、印刷は止められました。\r" + o.reason,
+        // One the server began may have paper out.
+        ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、印刷は" + (o.begun ? "途中で" : "") +
+                                  "止められました。\r" + o.reason + (o.begun ? std::string("\r") + kPartWayWords : std::string()),
                               words.title, ui::MessageKind::Warning);
         break;
     case JobOutcome::State::Printed:

@@ -21,22 +21,25 @@ struct Known {
     const char* report = "";
 };
 
-// The reasons people act on; the server's message says the rest.
+// The reasons people act on; the server's message says the rest. The words
+// say what the keyword says (an empty tray is empty, whatever the
+// severity); the severity says only whether the printer stops: a tray empty
+// as a warning leaves the others to print from.
 constexpr Known kKnown[] = {
-    {"media-empty", "用紙がありません", true, "用紙がなくなりかけています", "用紙切れが報告されています"},
-    {"media-needed", "用紙がありません", true, "用紙がなくなりかけています", "用紙切れが報告されています"},
-    {"media-jam", "紙が詰まっています", true, "紙が詰まりかけています", "紙詰まりが報告されています"},
+    {"media-empty", "用紙がありません", true, "用紙がなくなったトレイがあります", "用紙切れが報告されています"},
+    {"media-needed", "用紙がありません", true, "用紙の補給を求められています", "用紙切れが報告されています"},
+    {"media-jam", "紙が詰まっています", true, "紙詰まりが警告されています", "紙詰まりが報告されています"},
     {"media-low", "用紙が少なくなっています", false},
-    {"toner-empty", "トナーがありません", true, "トナーがなくなりかけています", "トナー切れが報告されています"},
+    {"toner-empty", "トナーがありません", true, "トナー切れが警告されています", "トナー切れが報告されています"},
     {"toner-low", "トナーが少なくなっています", false},
-    {"developer-empty", "現像剤がありません", true, "現像剤がなくなりかけています", "現像剤切れが報告されています"},
+    {"developer-empty", "現像剤がありません", true, "現像剤切れが警告されています", "現像剤切れが報告されています"},
     {"developer-low", "現像剤が少なくなっています", false},
-    {"marker-supply-empty", "インクかトナーがありません", true, "インクかトナーがなくなりかけています",
+    {"marker-supply-empty", "インクかトナーがありません", true, "インクかトナーの切れが警告されています",
      "インクかトナーの切れが報告されています"},
     {"marker-supply-low", "インクかトナーが少なくなっています", false},
     {"cover-open", "カバーが開いています", true, "カバーが開いていると警告されています", "カバーが開いていると報告されています"},
     {"door-open", "扉が開いています", true, "扉が開いていると警告されています", "扉が開いていると報告されています"},
-    {"output-area-full", "排紙トレイがいっぱいです", true, "排紙トレイがいっぱいになりかけています",
+    {"output-area-full", "排紙トレイがいっぱいです", true, "排紙トレイがいっぱいと警告されています",
      "排紙トレイがいっぱいと報告されています"},
     // In any severity the printer takes no job: the caller says the job
     // waits (offline).

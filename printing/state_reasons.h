@@ -29,9 +29,10 @@ struct PrinterCondition {
 // "none"); `message` the server's printer-state-message. A reason stops the
 // printer only as an error: its keyword ends in "-error", or in no severity
 // at all, which the protocol reads as an error; a "-warning" or "-report"
-// is told in words of its own (a warning as what is coming, a report as
-// what the printer reported) but never stops it. A stopped queue's
-// "paused" is its state, said by the caller; its message is still told.
+// is told in words of its own (what the printer warns of, what it
+// reported), saying no more than the keyword does, but never stops it. A
+// stopped queue's "paused" is its state, said by the caller; its message is
+// still told.
 PrinterCondition ConditionOf(const std::vector<std::string>& reasons, const std::string& message);
 
 // The items of a comma-separated list, as the library's options give a

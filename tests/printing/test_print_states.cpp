@@ -44,6 +44,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +92,12 @@ constexpr const char* kPdfNoPaper = "kv-pdf-no-paper";
 // (retry-job).
 constexpr const char* kFailStop = "kv-fail-stop";
 constexpr const char* kFailRetry = "kv-fail-retry";
+// Two pages reported, or none, then the backend fails once the test says
+// (FailFile()): the server aborts the job (abort-job), or starts it again
+// at once (retry-current-job), which then prints at DoneFile().
+constexpr const char* kFailAbort = "kv-fail-abort";
+constexpr const char* kFailEarly = "kv-fail-early";
+constexpr const char* kFailAgain = "kv-fail-again";
 constexpr const char* kGenericPdf = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 // Added and deleted while the set-up is open.
 constexpr const char* kAdded = "kv-added";
@@ -114,7 +121,10 @@ constexpr const char* kAdded = "kv-added";
 // "warnend" warns of paper and of toner for three seconds at least (then
 // WarnedFile()), and ends as the paper warning goes once paper comes;
 // "empty" is out of paper from the start and prints once paper comes;
-// "pagesfail" prints two pages and fails.
+// "pagesfail" prints two pages and fails; "pagesthenfail" prints two pages
+// and fails at FailFile(), "failnopage" fails there without a page;
+// "failonce" prints two pages and fails at FailFile() the first time it
+// runs, and the next time prints three and ends at DoneFile().
 class PaperlessBackend : public printtest::BackendFolder {
 public:
     PaperlessBackend() : BackendFolder("kv-cups-bin-", "kvpaper", [this](const fs::path&) { return Script(); }) {}
@@ -135,6 +145,8 @@ public:
     fs::path NoPaperFile() const { return Dir() / "no-paper"; }
     fs::path PaperBackFile() const { return Dir() / "paper-back"; }
     fs::path DoneFile() const { return Dir() / "done"; }
+    fs::path FailFile() const { return Dir() / "fail"; }
+    fs::path FailedFile() const { return Dir() / "flags" / "failed"; }
 
 private:
     std::string Script() const
@@ -174,6 +186,18 @@ private:
                "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: -media-empty-error' >&2; exit 0 ;;\n"
                "  *:/pagesfail) echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2; echo 'ERROR: Paper jam' >&2; exit 1 ;;\n"
+               "  *:/pagesthenfail) echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2\n"
+               "    while [ ! -e " + FailFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'ERROR: Printer communication error' >&2; exit 1 ;;\n"
+               "  *:/failnopage) while [ ! -e " + FailFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'ERROR: Printer communication error' >&2; exit 1 ;;\n"
+               "  *:/failonce) echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2\n"
+               "    if [ ! -e " + FailedFile().string() + " ]; then\n"
+               "      while [ ! -e " + FailFile().string() + " ]; do sleep 0.2; done\n"
+               "      : > " + FailedFile().string() + "; echo 'ERROR: Printer communication error' >&2; exit 1\n"
+               "    fi\n"
+               "    echo 'PAGE: 3 1' >&2\n"
+               "    while [ ! -e " + DoneFile().string() + " ]; do sleep 0.2; done; exit 0 ;;\n"
                "  *:/warnend) echo 'STATE: +media-empty-warning,toner-low-warning' >&2; sleep 3; : > " +
                    WarnedFile().string() + "\n"
                "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
@@ -308,10 +332,14 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kPdfNoPaper, std::string("-v kvpaper:/empty -P ") + kGenericPdf},
                                        {kFailStop, "-v kvpaper:/pagesfail -o printer-error-policy=stop-printer"},
                                        {kFailRetry, "-v kvpaper:/pagesfail -o printer-error-policy=retry-job"},
+                                       {kFailAbort, "-v kvpaper:/pagesthenfail -o printer-error-policy=abort-job"},
+                                       {kFailEarly, "-v kvpaper:/failnopage -o printer-error-policy=abort-job"},
+                                       {kFailAgain, "-v kvpaper:/failonce -o printer-error-policy=retry-current-job"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
-                                      {}, {}, {}, gBackend->ServerBinLine())));
+                                      // Every request logged: the follower's looks are seen.
+                                      {}, "AccessLogLevel all\n", {}, gBackend->ServerBinLine())));
 
 bool Contains(const QString& text, const char* part) { return text.contains(QString::fromUtf8(part)); }
 using printtest::Contains;
@@ -351,9 +379,10 @@ protected:
         printing::SetStallBound(stallBound_);
         for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kLaterLong, kStopping,
                               kSilent, kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam, kPages, kWarnEnd,
-                              kPdfNoPaper, kFailStop, kFailRetry})
+                              kPdfNoPaper, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain})
             Command(std::string("cancel -a ") + q);
-        for (const char* q : {kRetry, kFailStop, kFailRetry}) Command(std::string("cupsenable ") + q);
+        for (const char* q : {kRetry, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain})
+            Command(std::string("cupsenable ") + q);
         RemoveFlags();
         Command(std::string("cupsenable ") + kStopping);
         Command(std::string("cupsaccept ") + kRefusing);
@@ -394,11 +423,40 @@ protected:
         return printtest::WaitFor([&] { return MessagesOf(job).size() >= n; }, bound);
     }
 
+    // The program's looks at the jobs of `queue` the server answered so far,
+    // as its log keeps them: the program asks at the queue, the test at the
+    // server's root.
+    static int LooksAt(const char* queue)
+    {
+        std::ifstream log(gServer->Dir() / "log" / "access_log");
+        const std::string asked = std::string("\"POST /printers/") + queue + " ";
+        int n = 0;
+        for (std::string l; std::getline(log, l);)
+            if (Contains(l, asked) && Contains(l, "Get-Job-Attributes")) ++n;
+        return n;
+    }
+    // The notices that name the job and contain `part`.
+    int NoticesOf(int job, const std::string& part) const
+    {
+        const std::string named = "ジョブ " + std::to_string(job) + "（";
+        return static_cast<int>(std::count_if(script.notices.begin(), script.notices.end(), [&](const std::string& n) {
+            return Contains(n, named) && Contains(n, part);
+        }));
+    }
+    // Waits until the server's clock has passed the second it started the
+    // job in (time-at-processing): a start again is then told apart.
+    static bool PastItsStart(int job)
+    {
+        const long started = std::atol(gServer->JobAttributes(job)["time-at-processing"].c_str());
+        return started > 0 && printtest::WaitFor([started] { return std::time(nullptr) > started; });
+    }
+
     static void RemoveFlags()
     {
         std::error_code ec;
         for (const fs::path& f : {gBackend->PaperFile(), gBackend->SaidTwiceFile(), gBackend->WarnedFile(),
-                                  gBackend->NoPaperFile(), gBackend->PaperBackFile(), gBackend->DoneFile()})
+                                  gBackend->NoPaperFile(), gBackend->PaperBackFile(), gBackend->DoneFile(),
+                                  gBackend->FailFile(), gBackend->FailedFile()})
             fs::remove(f, ec);
     }
     // The notices that say the job has printed.
@@ -506,8 +564,8 @@ TEST_F(PrinterStates, WhatThePrinterReportsIsToldAfterThePrintAndInTheList)
         {kOffline, "printer-state-reasons", "offline-report", "プリンタがオフラインです", true, "印刷中：プリンタがオフラインです"},
         // A report or a warning lets the printer print: a note in its own
         // words, never a box.
-        {kPaperWarning, "printer-state-reasons", "media-empty-warning", "用紙がなくなりかけています", false,
-         "印刷中：用紙がなくなりかけています"},
+        {kPaperWarning, "printer-state-reasons", "media-empty-warning", "用紙がなくなったトレイがあります", false,
+         "印刷中：用紙がなくなったトレイがあります"},
         {kToner, "printer-state-reasons", "toner-low-warning", "トナーが少なくなっています", false,
          "印刷中：トナーが少なくなっています"},
         // A printer at work: its progress is for the list, not for the notice.
@@ -715,6 +773,124 @@ TEST_F(PrinterStates, AJobPutBackOrHeldAfterItBeganIsToldItWillBeSentAgainFromIt
         Command(std::string("cancel -a ") + c.queue);
         Command(std::string("cupsenable ") + c.queue);
     }
+}
+
+// A job the server began and then aborted or cancelled may have paper out,
+// whatever its page counts: told in a box as stopped part-way, to be
+// checked at the printer, never as not printed. So is one whose backend
+// failed before any page report, which only time-at-processing shows
+// begun. One cancelled before it began is told as not printed.
+TEST_F(PrinterStates, AJobThatBeganIsNeverToldNotPrintedWhateverItsEnd)
+{
+    const std::string failed = "（中断：Printer communication error）。";
+    const struct {
+        const char* what;
+        const char* queue;
+        bool cancel;        // by the test, else its backend fails (FailFile)
+        const char* pages;  // the server's count at the end
+        std::string end;    // in the box
+    } cases[] = {
+        {"aborted after two pages", kFailAbort, false, "2", "の印刷は途中で止まりました" + failed},
+        {"cancelled while printing", kFailAbort, true, "2", "の印刷は途中で止まりました（取り消し済み）。"},
+        {"aborted before any page", kFailEarly, false, "0", "の印刷は途中で止まりました" + failed},
+        {"cancelled before it began", kStopping, true, "0", "は印刷されませんでした（取り消し済み）。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveFlags();
+        script.messages.clear();
+        script.notices.clear();
+        const bool begins = c.queue != std::string(kStopping);
+        if (!begins) ASSERT_EQ(Command(std::string("cupsdisable ") + c.queue), 0);
+        PrintList(c.queue);
+        const int job = gServer->NewestJob(c.queue);
+        ASSERT_GT(job, 0) << Told();
+        if (begins)
+            ASSERT_TRUE(printtest::WaitFor([&] {
+                auto a = gServer->JobAttributes(job);
+                return a["job-state"] == "processing" && a["job-impressions-completed"] == c.pages;
+            }))
+                << gServer->JobAttributes(job)["job-state"];
+        // The stopped queue's box, told after the print.
+        const std::size_t before = MessagesOf(job).size();
+        // Cancelled as a user does: the server keeps the job.
+        if (c.cancel) ASSERT_EQ(Command("cancel " + std::to_string(job)), 0);
+        else std::ofstream(gBackend->FailFile()) << "\n";
+        ASSERT_TRUE(WaitForMessages(job, before + 1, std::chrono::seconds(30))) << Told();
+        const std::string told = MessagesOf(job).back();
+        EXPECT_TRUE(Contains(told, "ジョブ " + std::to_string(job) + "（")) << told;
+        EXPECT_TRUE(Contains(told, c.end)) << told;
+        EXPECT_EQ(Contains(told, printing::kPartWayWords), begins) << told;
+        EXPECT_EQ(script.messages.back().kind, ui::MessageKind::Warning);
+        EXPECT_EQ(gServer->JobAttributes(job)["job-impressions-completed"], c.pages);
+        if (begins) {
+            EXPECT_FALSE(Contains(Told(), "印刷されませんでした")) << Told();
+            EXPECT_FALSE(Contains(Told(), "印刷されず")) << Told();
+        }
+        EXPECT_TRUE(printtest::WaitFor([job] { return Kept(job).jobId == 0; }));
+        Command(std::string("cupsenable ") + c.queue);
+    }
+}
+
+// The server starts a job again from its first page when its backend fails
+// (retry-current-job): the pages out come again. Told once as it is seen,
+// and in the word of its end; never as not printed.
+TEST_F(PrinterStates, AJobStartedAgainFromItsFirstPageIsToldSo)
+{
+    RemoveFlags();
+    PrintList(kFailAgain);
+    const int job = gServer->NewestJob(kFailAgain);
+    ASSERT_GT(job, 0) << Told();
+    ASSERT_TRUE(printtest::WaitFor([job] { return gServer->JobAttributes(job)["job-impressions-completed"] == "2"; }));
+    const std::string first = gServer->JobAttributes(job)["time-at-processing"];
+    // The program has looked at it in its first run.
+    const int looks = LooksAt(kFailAgain);
+    ASSERT_TRUE(printtest::WaitFor([looks] { return LooksAt(kFailAgain) > looks; })) << "never looked at";
+    ASSERT_TRUE(PastItsStart(job));
+    std::ofstream(gBackend->FailFile()) << "\n";
+    ASSERT_TRUE(printtest::WaitFor([job, &first] {
+        auto a = gServer->JobAttributes(job);
+        return fs::exists(gBackend->FailedFile()) && a["job-state"] == "processing" && a["time-at-processing"] != first;
+    }))
+        << "never started again";
+    const std::string again = "を最初のページから送り直しています。";
+    ASSERT_TRUE(printtest::WaitFor([&] { return NoticesOf(job, again) > 0; }, std::chrono::seconds(30))) << Told();
+    EXPECT_EQ(NoticesOf(job, printing::kAgainWords), 1) << Told();
+    // Told that it is printing again, not that it has not printed.
+    EXPECT_FALSE(Noted(job, printing::kToldNotPrinted));
+
+    std::ofstream(gBackend->DoneFile()) << "\n";
+    ASSERT_TRUE(printtest::WaitFor([&] { return EndsOf(job) > 0; }, std::chrono::seconds(30))) << Told();
+    EXPECT_EQ(NoticesOf(job, "印刷が終わりました。途中で最初のページから送り直されたため、" + std::string(printing::kAgainWords)), 1)
+        << Told();
+    EXPECT_EQ(NoticesOf(job, again), 1) << Told();
+    EXPECT_TRUE(MessagesOf(job).empty()) << Told();
+    EXPECT_FALSE(Contains(Told(), "印刷されませんでした")) << Told();
+}
+
+// A job held by someone after it began: the server starts it again from
+// its first page once released, and the box says so; the start again is
+// told as it comes.
+TEST_F(PrinterStates, AJobHeldAfterItBeganIsToldItStartsAgainFromItsFirstPage)
+{
+    PrintList(kBusy);
+    const int job = gServer->NewestJob(kBusy);
+    ASSERT_GT(job, 0) << Told();
+    ASSERT_TRUE(printtest::WaitFor([job] { return gServer->JobAttributes(job)["job-state"] == "processing"; }));
+    ASSERT_TRUE(PastItsStart(job));
+    ASSERT_EQ(Command("lp -i " + std::to_string(job) + " -H hold"), 0);
+    ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << Told();
+    const std::string held = MessagesOf(job)[0];
+    EXPECT_TRUE(Contains(held, "印刷が止まっています。\r保留にされています。保留が解かれると、最初のページから送り直されます"))
+        << held;
+    EXPECT_TRUE(Contains(held, "保留を解いてよいかは")) << held;
+
+    ASSERT_EQ(Command("lp -i " + std::to_string(job) + " -H resume"), 0);
+    ASSERT_TRUE(printtest::WaitFor([&] { return NoticesOf(job, "を最初のページから送り直しています。") > 0; },
+                                   std::chrono::seconds(30)))
+        << Told();
+    EXPECT_EQ(MessagesOf(job).size(), 1u) << Told();
+    EXPECT_FALSE(Contains(Told(), "印刷されませんでした")) << Told();
 }
 
 // The end word says what holds at the end: the paper warning the printer
@@ -1190,7 +1366,7 @@ TEST_F(PrinterStates, WhatCameWhileTheProgramWasClosedIsToldOnceAtTheNextStart)
     ASSERT_TRUE(WaitForMessages(late, 1, std::chrono::seconds(20))) << Told();
     EXPECT_TRUE(Contains(MessagesOf(late)[0], "用紙がありません")) << Told();
     ASSERT_TRUE(WaitForMessages(cancelled, 1, std::chrono::seconds(20))) << Told();
-    EXPECT_TRUE(Contains(MessagesOf(cancelled)[0], "印刷されませんでした（取り消し済み")) << Told();
+    EXPECT_TRUE(Contains(MessagesOf(cancelled)[0], "（取り消し済み")) << Told();
 
     // Closed and started again: told already, nothing more.
     ASSERT_TRUE(printtest::WaitFor([late] { return Noted(late, "用紙がありません"); }));
@@ -1200,7 +1376,9 @@ TEST_F(PrinterStates, WhatCameWhileTheProgramWasClosedIsToldOnceAtTheNextStart)
     EXPECT_TRUE(printtest::WaitFor([late] { return Kept(late).jobId == 0; }, std::chrono::seconds(30)));
     EXPECT_EQ(MessagesOf(late).size(), 1u) << Told();
     EXPECT_EQ(MessagesOf(cancelled).size(), 1u) << Told();
-    QCoreApplication::processEvents();
+    // The end is told on the window's thread a moment after the record
+    // lets the job go.
+    EXPECT_TRUE(printtest::WaitFor([this, late] { return EndsOf(late) > 0; }, std::chrono::seconds(30))) << Told();
     EXPECT_EQ(EndsOf(late), 1) << Told();
     EXPECT_EQ(script.notices.size(), 1u) << Told();
 

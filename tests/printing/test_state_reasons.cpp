@@ -38,13 +38,20 @@ TEST(StateReasons, TheOnesPeopleNeedAreToldInTheirWordsTheRestInTheServers)
         {"media-jam-error", "", "紙が詰まっています", true, {"紙が詰まっています"}},
         // No severity is an error, as the protocol reads it.
         {"media-jam", "", "紙が詰まっています", true, {"紙が詰まっています"}},
-        // A warning or a report lets the printer print.
-        {"media-empty-warning", "", "用紙がなくなりかけています", false, {}},
+        // A warning or a report lets the printer print, and says what its
+        // keyword says: an empty tray is empty, not running low (that is
+        // media-low); another tray may still be printed from.
+        {"media-empty-warning", "", "用紙がなくなったトレイがあります", false, {}},
+        {"media-needed-warning", "", "用紙の補給を求められています", false, {}},
+        {"media-jam-warning", "", "紙詰まりが警告されています", false, {}},
+        {"output-area-full-warning", "", "排紙トレイがいっぱいと警告されています", false, {}},
+        {"developer-empty-warning", "", "現像剤切れが警告されています", false, {}},
+        {"marker-supply-empty-warning", "", "インクかトナーの切れが警告されています", false, {}},
         {"media-needed-report", "", "用紙切れが報告されています", false, {}},
         {"cover-open-warning", "", "カバーが開いていると警告されています", false, {}},
         {"media-jam-report", "", "紙詰まりが報告されています", false, {}},
         {"offline-report", "", "プリンタがオフラインです", false, {}},
-        {"toner-empty-warning", "", "トナーがなくなりかけています", false, {}},
+        {"toner-empty-warning", "", "トナー切れが警告されています", false, {}},
         {"toner-low-report", "", "トナーが少なくなっています", false, {}},
         // What does not stop a printer never does, whatever its severity.
         {"toner-low-error", "", "トナーが少なくなっています", false, {}},
@@ -62,7 +69,7 @@ TEST(StateReasons, TheOnesPeopleNeedAreToldInTheirWordsTheRestInTheServers)
         {"connecting-to-device", "", "プリンタへの接続を試みています（印刷が始まらないときは、プリンタの電源と接続を確かめてください）",
          false, {}},
         // A warning and the error of the same keyword: both, each in its words.
-        {"media-empty-warning,media-empty-error", "", "用紙がなくなりかけています、用紙がありません", true, {"用紙がありません"}},
+        {"media-empty-warning,media-empty-error", "", "用紙がなくなったトレイがあります、用紙がありません", true, {"用紙がありません"}},
         {"toner-low-warning,media-empty-error", "", "トナーが少なくなっています、用紙がありません", true, {"用紙がありません"}},
         {"door-open-error,media-jam-error", "", "扉が開いています、紙が詰まっています", true,
          {"扉が開いています", "紙が詰まっています"}},
@@ -225,7 +232,8 @@ TEST(StateReasons, WithoutCatalogsTheBackendsWordsAreSignsInEnglishAndJapanese)
 }
 
 // A job is said not to have printed only where the server shows it never
-// began (time-at-processing without a value). Its page counts are the
+// began (time-at-processing without a value): one that began and was then
+// aborted or cancelled stopped part-way, and pages may be out. Its page counts are the
 // server's filters', made as they convert: no count of sheets and no "rest"
 // is ever told. At the printer it stopped, and printing goes on once what
 // holds it is mended; begun and put back to wait, held to be sent again or
@@ -258,6 +266,7 @@ TEST(StateReasons, AJobIsToldAsNotPrintedOnlyWhereItNeverBegan)
     under.state = IPP_JSTATE_PROCESSING;
     under.begun = true;
     under.blocking = {"printer-stopped"};
+    under.printerStopped = true;
     under.blockingText = "プリンタが停止しています：Paper jam";
     EXPECT_EQ(printing::WaitingWords(under), "印刷が止まっています");
     EXPECT_EQ(printing::WhatFollows(under), again);
@@ -286,6 +295,44 @@ TEST(StateReasons, AJobIsToldAsNotPrintedOnlyWhereItNeverBegan)
     silent.stalled = true;
     silent.stallText = "The printer is not responding.";
     EXPECT_EQ(printing::StateWords(silent), std::string(printing::kSilentWords) + "：The printer is not responding.");
+    EXPECT_EQ(std::string(printing::kSilentWords).find("印刷されていません"), std::string::npos);
+}
+
+// The end of a job, as whoever learns it tells it: in a box where it was
+// aborted or cancelled; as not printed only where it never began, else as
+// stopped part-way, to be checked at the printer.
+TEST(StateReasons, TheEndOfAJobThatBeganIsNeverToldAsNotPrinted)
+{
+    const std::string partWay = printing::kPartWayWords;
+    const struct {
+        int state;
+        bool begun;
+        std::string why;  // the printer's message
+        std::string told;
+        bool box;
+    } cases[] = {
+        {IPP_JSTATE_ABORTED, true, "Printer communication error",
+         "の印刷は途中で止まりました（中断：Printer communication error）。" + partWay, true},
+        {IPP_JSTATE_CANCELED, true, "", "の印刷は途中で止まりました（取り消し済み）。" + partWay, true},
+        {IPP_JSTATE_ABORTED, false, "Printer communication error", "は印刷されませんでした（中断：Printer communication error）。", true},
+        {IPP_JSTATE_CANCELED, false, "", "は印刷されませんでした（取り消し済み）。", true},
+        {IPP_JSTATE_COMPLETED, true, "", "の印刷が終わりました。", false},
+    };
+    printing::RecordedJob job;
+    job.printer = "kv-a";
+    job.jobId = 14;
+    job.jobName = "柱脚";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.state) + (c.begun ? " begun" : ""));
+        printing::JobStatus s;
+        s.shown = true;
+        s.state = c.state;
+        s.begun = c.begun;
+        s.blockingText = c.why;
+        const printing::EndWord end = printing::EndWordOf(job, s);
+        EXPECT_EQ(end.text, "プリンタ「kv-a」のジョブ 14（柱脚）" + c.told);
+        EXPECT_EQ(end.box, c.box);
+    }
 }
 
 TEST(StateReasons, TheListIsSplitAtCommasAndNoneDropped)
