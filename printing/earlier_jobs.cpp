@@ -15,6 +15,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -241,12 +242,111 @@ std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::
             UpdateRecordedJob(e.sent);
             continue;
         }
+        // The user's last word of it is that it had not printed, and a
+        // second copy is on its way: this print asks, whoever follows it,
+        // and a follower that finds it gone says nothing.
+        const auto& told = e.sent.told;
+        if (e.found == EarlierJob::Found::Yes && e.status.state == IPP_JSTATE_COMPLETED &&
+            std::find(told.begin(), told.end(), kToldNotPrinted) != told.end()) {
+            e.printedSince = true;
+            e.settled = SettleJob(e.sent.jobUuid);
+            continue;
+        }
         // An end an open program's follower learns too is that one's to
         // tell, and to settle.
         if (e.found == EarlierJob::Found::Yes && (FollowedNow(e.sent.jobUuid) || FollowedElsewhere(e.sent))) continue;
         e.settled = SettleJob(e.sent.jobUuid);
     }
     return out;
+}
+
+struct EndsWhileAsked::State {
+    std::mutex m;
+    std::condition_variable cv;
+    bool stopped = false;
+    // The look on its way, given up as the question closes.
+    std::shared_ptr<Conversation> talk;
+};
+
+namespace {
+
+// The question's paragraph about the job says its end.
+void Retell(const std::shared_ptr<EndsWhileAsked::State>& state, const RecordedJob& job, const JobStatus& s)
+{
+    const std::string text =
+        s.shown ? EndWordOf(job, s).text
+                : JobWords(job) + "は、プリントサーバーにもうありません。印刷されたかどうかは、プリンタで確かめてください。";
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [state, about = job.jobUuid, text] {
+            {
+                std::lock_guard lock(state->m);
+                if (state->stopped) return;
+            }
+            ui::Current().retellAbout(about, text);
+        },
+        Qt::QueuedConnection);
+}
+
+void WatchWhileAsked(std::shared_ptr<EndsWhileAsked::State> state, std::vector<RecordedJob> jobs)
+{
+    const auto since = Clock::now();
+    std::set<std::string> failed;  // logged once each
+    while (!jobs.empty()) {
+        {
+            std::unique_lock lock(state->m);
+            const auto next =
+                Clock::now() + FollowInterval(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since));
+            if (state->cv.wait_until(lock, next, [&] { return state->stopped; })) return;
+        }
+        for (auto it = jobs.begin(); it != jobs.end();) {
+            auto talk = std::make_shared<Conversation>(Patience());
+            {
+                std::lock_guard lock(state->m);
+                if (state->stopped) return;
+                state->talk = talk;
+            }
+            std::optional<JobStatus> s;
+            try {
+                // Nobody answers a password here.
+                GuardThread(nullptr);
+                ReachServer(it->server);
+                Link link(*talk);
+                s = ReadJobStatus(link, *it, "");
+            } catch (const std::exception& e) {
+                if (failed.insert(it->jobUuid).second) model::LogFailure(e);
+            }
+            {
+                std::lock_guard lock(state->m);
+                state->talk.reset();
+            }
+            // A job whose names reach another queue now is not there to see.
+            if (s && !s->anotherQueue && (!s->shown || s->Finished())) {
+                Retell(state, *it, *s);
+                it = jobs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+EndsWhileAsked::EndsWhileAsked(const std::vector<RecordedJob>& jobs) : state_(std::make_shared<State>())
+{
+    if (jobs.empty()) return;
+    std::thread(WatchWhileAsked, state_, jobs).detach();
+}
+
+EndsWhileAsked::~EndsWhileAsked()
+{
+    std::lock_guard lock(state_->m);
+    state_->stopped = true;
+    if (state_->talk) state_->talk->Abandon();
+    state_->cv.notify_all();
 }
 
 namespace {

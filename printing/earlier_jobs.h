@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct EarlierJob {
     // Finished, and taken out of the record by this look: its end is this
     // look's to tell, where the user was last told it had not printed.
     bool settled = false;
+    // The user was last told it had not printed, and it has printed since:
+    // the print asks about it, whoever followed it, and took it out.
+    bool printedSince = false;
 };
 
 // Looks at `jobs`, all of them on `server` (the one a print goes to), on
@@ -43,7 +47,9 @@ struct EarlierJob {
 // while nothing settled it meanwhile, and a finished one that an open
 // program follows, whose follower tells its end; what it refused to tell (its queue
 // gone, not allowed) is NotAsked with why, and stays; one whose names reach
-// a queue of another identity now is left as it is, and out. Throws the
+// a queue of another identity now is left as it is, and out; one the user
+// was told had not printed that has printed since is taken out whoever
+// follows it (printedSince), its end this look's to ask about. Throws the
 // failure of a server that did not answer (nothing is settled then),
 // PrintCancelled (中止) or PrintInterrupted (the program ends).
 std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::vector<RecordedJob>& jobs,
@@ -58,6 +64,26 @@ std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::
 // run go, each told once, naming the server and the job.
 void LookBesideThePrint(const std::vector<RecordedJob>& record, const std::vector<RecordedJob>& notLookedAt,
                         const std::string& printServer);
+
+// While a question about earlier jobs is open: each of `jobs` is looked at
+// as the follower looks at its own, whoever follows it, on a worker of its
+// own at the follower's interval, each look bounded by the patience; at its
+// end (printed, cancelled, aborted, gone from the server) the question's
+// paragraph about it says so (ui::UserInterface::retellAbout), on the
+// window's thread. Nothing is settled or told besides: the follower, where
+// there is one, tells the end as ever. The looks stop as this goes.
+class EndsWhileAsked {
+public:
+    explicit EndsWhileAsked(const std::vector<RecordedJob>& jobs);
+    ~EndsWhileAsked();
+    EndsWhileAsked(const EndsWhileAsked&) = delete;
+    EndsWhileAsked& operator=(const EndsWhileAsked&) = delete;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
 
 // The servers asked now beside prints.
 std::size_t ServersBeingAsked();

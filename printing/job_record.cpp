@@ -448,9 +448,13 @@ bool SettleJob(const std::string& jobUuid)
     Kept& k = Store();
     std::lock_guard lock(k.m);
     const auto same = [&](const RecordedJob& j) { return j.jobUuid == jobUuid && ThisComputers(j); };
-    bool taken = std::erase_if(k.jobs, same) > 0;
-    ChangeFile([&](std::vector<RecordedJob>& jobs) { taken = std::erase_if(jobs, same) > 0 || taken; });
-    return taken;
+    const bool kept = std::erase_if(k.jobs, same) > 0;
+    bool taken = false;
+    const bool written = ChangeFile([&](std::vector<RecordedJob>& jobs) { taken = std::erase_if(jobs, same) > 0; });
+    // The file is what the programs share: this run's own copy stands for
+    // it only where it could not be written. A job another program took
+    // out is that one's to tell.
+    return written ? taken : kept;
 }
 
 std::vector<RecordedJob> RecordedJobs()

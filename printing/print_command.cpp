@@ -27,6 +27,9 @@ namespace {
 
 using K = model::FailureKind;
 
+// What the word that a print did not go is about.
+constexpr const char* kDeclinedWord = "print-not-made";
+
 std::string JobText(const JobOutcome& o)
 {
     return o.job > 0 ? "（ジョブ " + std::to_string(o.job) + "）" : std::string();
@@ -94,90 +97,104 @@ struct Earlier {
 
 void TellFailureOfPrint(const std::exception& e, const PrintWords& words, const std::string& target);
 
-// Jobs of earlier prints that may have arrived, looked for by their
-// identity, and jobs handed over that have not printed yet. Only the server
-// the print goes to is asked, and only of the same report's jobs on the
-// printer it goes to: such a print asks first, once, naming that printer
-// and every earlier job that may come out twice (いいえ as the default),
-// while one may have arrived or is not done. The other jobs of the record are
-// followed beside the print, never in its way. Whatever could not be found
-// out is told once, never taken for "did not arrive", and stays to be
-// looked for unless the user chose to print again. A server that does not
-// answer is told once, as the print's failure, with nothing asked.
-Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
+// What the look at the same report's earlier jobs found: where the print
+// goes, what the server said of each job, and the jobs of the record left
+// to be followed beside the print.
+struct Looked {
+    PrintTarget target;
+    std::vector<EarlierJob> earlier;
+    std::vector<RecordedJob> rest;
+};
+
+// The same report's jobs on the printer the print goes to, looked at on
+// the server it goes to; the record's other jobs are the rest. Throws as
+// LookAtEarlierJobs and WhereThePrintGoes do, `looked` holding what was
+// learnt by then.
+void LookAtSameReport(const std::string& jobName, const std::string& chosen, const std::vector<RecordedJob>& recorded,
+                      Looked& looked)
+{
+    looked.target = PrintTarget{ServerOfPrints(), chosen, {}};
+    std::vector<RecordedJob> same;  // of this report
+    for (const RecordedJob& r : recorded) (r.jobName == jobName ? same : looked.rest).push_back(r);
+    if (same.empty()) return;
+    // Which printer it is matters only beside a print of the same report;
+    // its queue's identity, only where an earlier job's names do not make
+    // it this print's (its server reached by another name). A job whose
+    // names reach another queue now is left alone, here or by the look.
+    const bool byIdentity = std::any_of(same.begin(), same.end(), [&](const RecordedJob& r) {
+        return PrinterOfJob(r, looked.target) == JobPrinter::Unknown;
+    });
+    const std::string say = "「" + jobName + "」を印刷する" +
+                            (chosen.empty() ? "既定のプリンタ" : "プリンタ「" + chosen + "」") + "を問い合わせています…";
+    looked.target = WhereThePrintGoes(chosen, byIdentity, say);
+    std::vector<RecordedJob> mine;
+    for (const RecordedJob& r : same) {
+        const JobPrinter p = PrinterOfJob(r, looked.target);
+        if (p == JobPrinter::Same) mine.push_back(r);
+        else if (p != JobPrinter::Another) looked.rest.push_back(r);
+    }
+    const std::string where = looked.target.printer.empty() ? "既定のプリンタ" : "プリンタ「" + looked.target.printer + "」";
+    looked.earlier = LookAtEarlierJobs(looked.target.server, mine,
+                                       "「" + jobName + "」を印刷する前に、" + where + "での前回の印刷「" + jobName +
+                                           "」の様子を見ています…");
+}
+
+// A look that did not end: nothing is printed, and why is told once where
+// the user does not know it.
+Earlier LookEnded(const std::exception& e, const PrintWords& words, const std::string& chosen, const std::string& server)
 {
     Earlier out;
-    out.printTo = chosen;
-    const std::vector<RecordedJob> recorded = RecordedJobs();
-    if (recorded.empty()) return out;
-    const std::string jobName = JobName(words.reportName);
-    PrintTarget target{ServerOfPrints(), chosen, {}};
-    std::vector<RecordedJob> same;  // of this report
-    std::vector<RecordedJob> rest;
-    for (const RecordedJob& r : recorded) (r.jobName == jobName ? same : rest).push_back(r);
-    std::vector<EarlierJob> earlier;
-    try {
-        if (!same.empty()) {
-            // Which printer it is matters only beside a print of the same
-            // report; its queue's identity, only where an earlier job's
-            // names do not make it this print's (its server reached by
-            // another name). A job whose names reach another queue now is
-            // left alone, here or by the look.
-            const bool byIdentity = std::any_of(same.begin(), same.end(), [&](const RecordedJob& r) {
-                return PrinterOfJob(r, target) == JobPrinter::Unknown;
-            });
-            const std::string say = "「" + jobName + "」を印刷する" +
-                                    (chosen.empty() ? "既定のプリンタ" : "プリンタ「" + chosen + "」") + "を問い合わせています…";
-            target = WhereThePrintGoes(chosen, byIdentity, say);
-            out.printTo = target.printer;
-            std::vector<RecordedJob> mine;
-            for (const RecordedJob& r : same) {
-                const JobPrinter p = PrinterOfJob(r, target);
-                if (p == JobPrinter::Same) mine.push_back(r);
-                else if (p != JobPrinter::Another) rest.push_back(r);
-            }
-            const std::string where = target.printer.empty() ? "既定のプリンタ" : "プリンタ「" + target.printer + "」";
-            earlier = LookAtEarlierJobs(target.server, mine,
-                                        "「" + jobName + "」を印刷する前に、" + where + "での前回の印刷「" + jobName +
-                                            "」の様子を見ています…");
-        }
-    } catch (const std::exception& e) {
-        LookBesideThePrint(recorded, rest, target.server);
-        out.goOn = false;
-        const K kind = model::KindOf(e);
-        if (kind == K::PrintCancelled) {
-            // 中止: nothing was printed, as いいえ says.
-            model::LogFailure(e);
-            out.declined = true;
-        } else if (kind == K::PrintInterrupted) {
-            // The program ends: the user knows.
-            model::LogFailure(e);
-        } else {
-            // The server the print goes to does not answer: that is the
-            // print's failure, told once.
-            ServerAskFailed(target.server, e);
-            TellFailureOfPrint(e, words, chosen);
-        }
-        return out;
+    out.goOn = false;
+    const K kind = model::KindOf(e);
+    if (kind == K::PrintCancelled) {
+        // 中止: nothing was printed, as いいえ says.
+        model::LogFailure(e);
+        out.declined = true;
+    } else if (kind == K::PrintInterrupted) {
+        // The program ends: the user knows.
+        model::LogFailure(e);
+    } else {
+        // The server the print goes to does not answer: that is the
+        // print's failure, told once.
+        ServerAskFailed(server, e);
+        TellFailureOfPrint(e, words, chosen);
     }
-    if (!earlier.empty()) ServerAnswered(target.server);
-    // The end of a job the user was last told had not printed, learnt here
-    // and by no follower, is told first, as the follower tells it.
+    return out;
+}
+
+// The end of a job the user was last told had not printed, that did not
+// print, learnt here and by no follower, is told first, as the follower
+// tells it. One that printed is asked about instead.
+void TellEndsLearnt(const std::vector<EarlierJob>& earlier, const PrintWords& words)
+{
     for (const EarlierJob& e : earlier) {
         const auto& told = e.sent.told;
-        if (!e.settled || e.found != EarlierJob::Found::Yes || !e.status.Finished() ||
+        if (e.printedSince || !e.settled || e.found != EarlierJob::Found::Yes || !e.status.Finished() ||
             std::find(told.begin(), told.end(), kToldNotPrinted) == told.end())
             continue;
         const EndWord end = EndWordOf(e.sent, e.status);
         if (end.box) ui::Current().messageAbout(e.sent.jobUuid, end.text, words.title, ui::MessageKind::Warning);
         else ui::Current().noticeAbout(e.sent.jobUuid, end.text);
     }
-    LookBesideThePrint(recorded, rest, target.server);
-    const std::string look = "プリンタのジョブ一覧か印刷物を確かめてください。";
-    std::vector<ui::AboutPart> asked;  // of the one question, each about its job
-    std::vector<std::string> told;   // of the one message
-    bool again = false;  // a copy is known to be there
+}
+
+// What the print asks before it goes: a paragraph about each earlier job
+// that may come out twice or whose fate is not known.
+struct ToAsk {
+    std::vector<ui::AboutPart> parts;  // each about its job
+    std::vector<RecordedJob> open;     // the jobs not done yet, whose ends the question follows
+    std::vector<std::string> told;     // of the one message, about jobs this print does not copy
+    bool again = false;                // a copy is known to be there
     bool uncertain = false;
+};
+
+const char* const kLook = "プリンタのジョブ一覧か印刷物を確かめてください。";
+
+// What is said of each earlier job; the ones not done are followed, and
+// `out` takes what goes with the print's own word.
+ToAsk WhatToAsk(const std::vector<EarlierJob>& earlier, const PrintTarget& target, Earlier& out)
+{
+    ToAsk a;
     for (const EarlierJob& e : earlier) {
         const std::string which = "前回の印刷「" + e.sent.jobName + "」";
         const std::string where = "プリンタ「" + e.sent.printer + "」";
@@ -187,19 +204,28 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
         const bool same = PrinterOfJob(e.sent, target) == JobPrinter::Same;
         switch (e.found) {
         case EarlierJob::Found::Yes: {
+            if (e.printedSince) {
+                // The user's last word of it was that it had not printed.
+                if (!same) break;
+                a.parts.push_back({e.sent.jobUuid, which + "（" + where + "の" + job +
+                                                       "）は、印刷されなかったとお知らせしましたが、その後印刷されました。"});
+                a.again = true;
+                break;
+            }
             const bool waits = JobWaits(e.status, e.sent);
             if (!e.status.Finished()) {
                 std::vector<std::string> said = e.sent.told;
                 if (same && waits) said.insert(said.end(), e.status.blocking.begin(), e.status.blocking.end());
                 FollowJob(e.sent, said);
             }
+            const std::size_t before = a.parts.size();
             if (!e.accepted) {
                 // Its answer never came: the user learns now that it arrived.
                 const std::string arrived =
                     which + "は、" + where + "に" + job + " として受け付けられていました（" + StateWords(e.status) + "）。";
                 if (same) {
-                    asked.push_back({e.sent.jobUuid, arrived});
-                    again = true;
+                    a.parts.push_back({e.sent.jobUuid, arrived});
+                    a.again = true;
                 } else {
                     out.notes += arrived;
                 }
@@ -210,10 +236,11 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
                 // print): printed again, both would come. Any other print
                 // says nothing of it: it is followed, and what holds it is
                 // told as it appears.
-                asked.push_back({e.sent.jobUuid, which + "は、" + where + "の" + job + " としてまだ終わっていません（" +
-                                                     StateWords(e.status) + "）。終われば同じものが印刷されます。"});
-                again = true;
+                a.parts.push_back({e.sent.jobUuid, which + "は、" + where + "の" + job + " としてまだ終わっていません（" +
+                                                       StateWords(e.status) + "）。終われば同じものが印刷されます。"});
+                a.again = true;
             }
+            if (a.parts.size() > before && !e.status.Finished()) a.open.push_back(e.sent);
             break;
         }
         case EarlierJob::Found::No:
@@ -224,10 +251,10 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
                     : which + "（" + where + "の" + job +
                           "）は、プリントサーバーにもうありません（終わったジョブを残さないサーバーか、そのプリンタが片付けられました）。\r印刷されたかどうかは確かめられません。";
             if (same) {
-                asked.push_back({e.sent.jobUuid, said});
-                uncertain = true;
+                a.parts.push_back({e.sent.jobUuid, said});
+                a.uncertain = true;
             } else {
-                told.push_back(said + "もう一度印刷する前に、" + look);
+                a.told.push_back(said + "もう一度印刷する前に、" + kLook);
             }
             break;
         }
@@ -238,27 +265,67 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
             // the print the user chose to make again.
             if (!same) break;
             if (e.accepted)
-                asked.push_back({e.sent.jobUuid, which + "（" + where + "の" + job +
-                                                     "）が印刷されたかどうか確かめられませんでした。\r" + e.failure});
+                a.parts.push_back({e.sent.jobUuid, which + "（" + where + "の" + job +
+                                                       "）が印刷されたかどうか確かめられませんでした。\r" + e.failure});
             else
-                asked.push_back({e.sent.jobUuid, unknown + "\r" + e.failure + "\r" + check});
+                a.parts.push_back({e.sent.jobUuid, unknown + "\r" + e.failure + "\r" + check});
             out.settleOnceSent.push_back(e.sent.jobUuid);
-            uncertain = true;
+            a.uncertain = true;
             break;
         }
     }
-    if (!told.empty()) ui::Current().message(Joined(told, "\r\r"), words.title, ui::MessageKind::Information);
-    if (asked.empty()) return out;
+    return a;
+}
+
+// The one question before the print (いいえ the default); true: print.
+// While it is open, each paragraph about a job not done takes the job's end,
+// whoever tells it.
+bool AskBeforePrinting(const ToAsk& a, const std::string& jobName, const PrintTarget& target, const PrintWords& words)
+{
     const std::string printer = target.printer.empty() ? "既定のプリンタ" : "プリンタ「" + target.printer + "」";
-    // Each paragraph about an earlier job takes a later word about it while
-    // the question is open: its end, as the follower tells it.
     std::vector<ui::AboutPart> question{{{}, "「" + jobName + "」を" + printer + "に印刷します。"}};
-    question.insert(question.end(), asked.begin(), asked.end());
-    question.push_back({{}, (uncertain ? look + "\r" : "") + (again ? "もう一度印刷しますか？" : "このまま印刷しますか？")});
-    if (ui::Current().questionAbout(question, words.title, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes) {
+    question.insert(question.end(), a.parts.begin(), a.parts.end());
+    question.push_back({{}, (a.uncertain ? std::string(kLook) + "\r" : "") +
+                                (a.again ? "もう一度印刷しますか？" : "このまま印刷しますか？")});
+    const EndsWhileAsked ends(a.open);
+    return ui::Current().questionAbout(question, words.title, ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes;
+}
+
+// Jobs of earlier prints that may have arrived, looked for by their
+// identity, and jobs handed over that have not printed yet. Only the server
+// the print goes to is asked, and only of the same report's jobs on the
+// printer it goes to: such a print asks first, once, naming that printer
+// and every earlier job that may come out twice (いいえ as the default),
+// while one may have arrived, is not done, or printed after the user was
+// told it had not. The other jobs of the record are followed beside the
+// print, never in its way. Whatever could not be found out is told once,
+// never taken for "did not arrive", and stays to be looked for unless the
+// user chose to print again. A server that does not answer is told once,
+// as the print's failure, with nothing asked.
+Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
+{
+    Earlier out;
+    out.printTo = chosen;
+    const std::vector<RecordedJob> recorded = RecordedJobs();
+    if (recorded.empty()) return out;
+    const std::string jobName = JobName(words.reportName);
+    Looked looked;
+    try {
+        LookAtSameReport(jobName, chosen, recorded, looked);
+    } catch (const std::exception& e) {
+        LookBesideThePrint(recorded, looked.rest, looked.target.server);
+        return LookEnded(e, words, chosen, looked.target.server);
+    }
+    out.printTo = looked.target.printer;
+    if (!looked.earlier.empty()) ServerAnswered(looked.target.server);
+    TellEndsLearnt(looked.earlier, words);
+    LookBesideThePrint(recorded, looked.rest, looked.target.server);
+    const ToAsk asked = WhatToAsk(looked.earlier, looked.target, out);
+    if (!asked.told.empty()) ui::Current().message(Joined(asked.told, "\r\r"), words.title, ui::MessageKind::Information);
+    if (asked.parts.empty()) return out;
+    if (!AskBeforePrinting(asked, jobName, looked.target, words)) {
         out.goOn = false;
         out.declined = true;
-        return out;
     }
     return out;
 }
@@ -271,7 +338,7 @@ void TellFailureOfPrint(const std::exception& e, const PrintWords& words, const 
     if (kind == K::PrintCancelled) {
         // The log keeps what the wait was for.
         model::LogFailure(e);
-        ui::Current().notice("「" + JobName(words.reportName) + "」を印刷しませんでした。");
+        ui::Current().noticeAbout(kDeclinedWord, "「" + JobName(words.reportName) + "」を印刷しませんでした。");
         return;
     }
     std::string text = model::TellFailure(e, K::PrintFailed);
@@ -316,6 +383,8 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
         ui::Current().message(words.emptyText, words.title, ui::MessageKind::Information);
         return;
     }
+    // A print that did not go is no news once another starts.
+    ui::Current().noticeAbout(kDeclinedWord, {});
     const std::string target = gSavedDeviceName;
     if (IsPdfFile(target)) {
         const std::string path = ChoosePdfFile(ProposedPdfPath(JobName(words.reportName)));
@@ -339,7 +408,8 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
         const Earlier earlier = LookAtEarlierPrints(words, target);
         earlierNotes = earlier.notes;
         if (!earlier.goOn) {
-            if (earlier.declined) ui::Current().notice("「" + JobName(words.reportName) + "」を印刷しませんでした。" + earlierNotes);
+            if (earlier.declined)
+                ui::Current().noticeAbout(kDeclinedWord, "「" + JobName(words.reportName) + "」を印刷しませんでした。" + earlierNotes);
             else if (!earlierNotes.empty()) ui::Current().notice(earlierNotes);
             return;
         }

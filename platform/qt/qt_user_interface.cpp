@@ -169,13 +169,7 @@ void QtUserInterface::messageAbout(const std::string& about, const std::string& 
 Answer QtUserInterface::question(const std::string& text, const std::string& title, Buttons buttons,
                                  std::optional<Answer> defaultButton)
 {
-    return ask({AboutPart{{}, text}}, title, buttons, defaultButton);
-}
-
-Answer QtUserInterface::questionAbout(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
-                                      std::optional<Answer> defaultButton)
-{
-    return ask(parts, title, buttons, defaultButton);
+    return questionAbout({AboutPart{{}, text}}, title, buttons, defaultButton);
 }
 
 std::optional<std::string> QtUserInterface::chooseFile(const FileRequest& request)
@@ -378,8 +372,8 @@ QtUserInterface::QtUserInterface(QWidget* owner) : owner_(owner) { FollowWorkWin
 
 QtUserInterface::~QtUserInterface() = default;
 
-Answer QtUserInterface::ask(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
-                            std::optional<Answer> defaultButton)
+Answer QtUserInterface::questionAbout(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
+                                      std::optional<Answer> defaultButton)
 {
     const QList<Answer> answers = AnswersOf(buttons);
     QMessageBox::StandardButtons set;
@@ -447,6 +441,8 @@ void QtUserInterface::noticeAbout(const std::string& about, const std::string& t
     // A full-width space between them.
     showWord(all.join(QChar(0x3000)));
 }
+
+void QtUserInterface::retellAbout(const std::string& about, const std::string& text) { retell(Q(about), text); }
 
 void QtUserInterface::retell(const QString& about, const std::string& text)
 {

@@ -40,6 +40,7 @@ public:
     // word or box about it.
     Answer questionAbout(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
                          std::optional<Answer> defaultButton = std::nullopt) override;
+    void retellAbout(const std::string& about, const std::string& text) override;
     std::optional<std::string> chooseFile(const FileRequest& request) override;
     // In the status bar of the program's main window and, where the user
     // works in another window of the program that has a place for words
@@ -63,8 +64,6 @@ private:
     QWidget* owner() const;
     void showWord(const QString& text);
     void showBox(const QString& about, const std::string& text, const std::string& title, MessageKind kind);
-    Answer ask(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
-               std::optional<Answer> defaultButton);
     // An open question's paragraph about `about` now says `text`.
     void retell(const QString& about, const std::string& text);
 

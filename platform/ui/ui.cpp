@@ -41,6 +41,8 @@ Answer UserInterface::questionAbout(const std::vector<AboutPart>& parts, const s
     return question(JoinedParts(parts), title, buttons, defaultButton);
 }
 
+void UserInterface::retellAbout(const std::string&, const std::string&) {}
+
 std::optional<PasswordAnswer> UserInterface::askPassword(const PasswordRequest& request)
 {
     std::cerr << request.title << ": " << request.text << " (no window to ask in)\n";

@@ -108,6 +108,10 @@ public:
     // default staying. The default asks question() with the joined text.
     virtual Answer questionAbout(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
                                  std::optional<Answer> defaultButton = std::nullopt);
+    // An open question's paragraph about one thing now says `text`, and
+    // nothing else is told (what became of a job that someone else tells
+    // of, or nobody). The default does nothing: its question is not open.
+    virtual void retellAbout(const std::string& about, const std::string& text);
     // Asks for a user name and password; nullopt when the user gives up
     // (中止). The default asks nobody and gives up.
     virtual std::optional<PasswordAnswer> askPassword(const PasswordRequest& request);

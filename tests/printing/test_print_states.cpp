@@ -19,6 +19,7 @@
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/processes.h"
+#include "tests/printing/record_file.h"
 #include "tests/printing/setup_driver.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -493,8 +495,9 @@ protected:
     // Another program of the user's (print_and_tell), with this run's
     // settings folder and so its record, prints one job on `queue` (named
     // `name` where given): the job's number once that program has told it
-    // out of paper in a box; 0 where that did not come.
-    int OtherProgramPrints(const char* queue, const std::string& name = {})
+    // out of paper in a box (where `outOfPaper`, else once it handed it
+    // over); 0 where that did not come.
+    int OtherProgramPrints(const char* queue, const std::string& name = {}, bool outOfPaper = true)
     {
         const fs::path home = fs::path(printing::JobRecordPath()).parent_path().parent_path();
         ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
@@ -517,7 +520,8 @@ protected:
         const bool told = printtest::WaitFor(
             [&] {
                 const std::string t = read();
-                return t.find("[accepted] ") != std::string::npos && Contains(t, "[message] ") && Contains(t, "用紙がありません");
+                return t.find("[accepted] ") != std::string::npos &&
+                       (!outOfPaper || (Contains(t, "[message] ") && Contains(t, "用紙がありません")));
             },
             std::chrono::seconds(30));
         const std::string t = read();
@@ -526,8 +530,59 @@ protected:
             return 0;
         }
         const int job = std::atoi(t.c_str() + t.find("[accepted] ") + 11);
-        EXPECT_TRUE(Contains(t, "[message] プリンタ「" + std::string(queue) + "」のジョブ " + std::to_string(job))) << t;
+        if (outOfPaper)
+            EXPECT_TRUE(Contains(t, "[message] プリンタ「" + std::string(queue) + "」のジョブ " + std::to_string(job))) << t;
         return job;
+    }
+    // What the other program has told so far.
+    std::string OtherProgramTold() const
+    {
+        const fs::path log = fs::path(printing::JobRecordPath()).parent_path().parent_path() / "told.log";
+        std::ifstream in(log);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    // The other program ends as the program ends, through its event loop.
+    void EndOtherProgram()
+    {
+        ::kill(program_, SIGCONT);
+        ASSERT_EQ(::kill(program_, SIGTERM), 0);
+        int status = 0;
+        ::waitpid(program_, &status, 0);
+        program_ = 0;
+    }
+
+    // The list's job name as this program gives it, from a print that
+    // completes at once.
+    std::string ListJobName()
+    {
+        PrintList(kStopping);
+        const int named = gServer->NewestJob(kStopping);
+        EXPECT_GT(named, 0) << Told();
+        if (named <= 0) return {};
+        EXPECT_EQ(printtest::SettledState(*gServer, kStopping, named, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);
+        return gServer->JobAttributes(named)["job-name"];
+    }
+
+    // The subscriptions the server holds on `queue`, everyone's, by number.
+    static std::set<int> Subscriptions(const char* queue)
+    {
+        std::set<int> out;
+        http_t* http = gServer->Connect();
+        if (!http) return out;
+        ipp_t* request = ippNewRequest(IPP_OP_GET_SUBSCRIPTIONS);
+        const std::string uri = std::string("ipp://localhost/printers/") + queue;
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ipp_t* answer = cupsDoRequest(http, request, "/");
+        httpClose(http);
+        for (ipp_attribute_t* a = ippFirstAttribute(answer); a; a = ippNextAttribute(answer))
+            if (ippGetGroupTag(a) == IPP_TAG_SUBSCRIPTION && ippGetName(a) &&
+                std::string(ippGetName(a)) == "notify-subscription-id")
+                out.insert(ippGetInteger(a, 0));
+        ippDelete(answer);
+        return out;
     }
 
     const std::chrono::milliseconds stallBound_ = printing::StallBound();
@@ -1461,105 +1516,262 @@ TEST_F(PrinterStates, AJobToldNotPrintedHasItsEndToldOnceByTheRunThatLearnsIt)
     }
 }
 
-// A job told as not printed whose program ended, while this one, which
-// does not follow it, stays open: once the printer is mended and the job
-// has printed, the same report printed here tells its end first, once, and
-// prints without a question; nothing of it is left for a later start.
-TEST_F(PrinterStates, TheEndOfAJobToldNotPrintedIsToldByTheOpenProgramThatLearnsIt)
+// A job told as not printed that has printed since, whoever followed it:
+// its program closed; a program of another computer, as the record names it
+// (a home folder shared by computers printing at a server of the network);
+// another program open here that has not looked at it since (stopped by the
+// test). The same report printed here asks first, saying it printed after
+// all (いいえ the default), and いいえ makes no second copy. The job leaves
+// the record, and the program that followed it tells nothing of its end.
+TEST_F(PrinterStates, AJobToldNotPrintedThatPrintedSinceIsAskedAboutBeforeASecondCopy)
+{
+    enum class Follower { Closed, OtherComputer, OpenHere };
+    const struct {
+        const char* what;
+        Follower follower;
+    } cases[] = {
+        {"its program closed", Follower::Closed},
+        {"a program of another computer", Follower::OtherComputer},
+        {"another program open here", Follower::OpenHere},
+    };
+    const std::string jobName = ListJobName();
+    ASSERT_FALSE(jobName.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveFlags();
+        const std::set<int> before = Subscriptions(kLater);
+        const int job = OtherProgramPrints(kLater, jobName);
+        ASSERT_GT(job, 0);
+        ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); }));
+        std::set<int> its;  // the other program's subscriptions
+        for (int id : Subscriptions(kLater))
+            if (!before.count(id)) its.insert(id);
+        ASSERT_FALSE(its.empty()) << "the other program holds no subscription";
+        switch (c.follower) {
+        case Follower::Closed: EndOtherProgram(); break;
+        case Follower::OtherComputer: {
+            EndOtherProgram();
+            // As that computer's program writes it: the server is on the
+            // network, not its own, and it follows the job.
+            std::vector<printing::RecordedJob> all = printing::RecordedJobs();
+            for (printing::RecordedJob& j : all)
+                if (j.jobId == job) {
+                    j.computer.clear();
+                    j.followedBy = "another-computer 0c9a-boot 4242 1234567";
+                }
+            printtest::WriteRecord(all);
+            ASSERT_TRUE(printing::FollowedElsewhere(Kept(job)));
+            break;
+        }
+        case Follower::OpenHere:
+            ASSERT_EQ(::kill(program_, SIGSTOP), 0);
+            ASSERT_TRUE(printing::FollowedElsewhere(Kept(job)));
+            break;
+        }
+        std::ofstream(gBackend->PaperFile()) << "A4\n";
+        ASSERT_EQ(printtest::SettledState(*gServer, kLater, job, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);
+        script.questions.clear();
+        script.questionDefaults.clear();
+        script.notices.clear();
+        script.answers = {ui::Answer::No};
+        PrintList(kLater);
+        ASSERT_EQ(script.questions.size(), 1u) << Told();
+        EXPECT_TRUE(Contains(script.questions[0], std::string("プリンタ「") + kLater + "」のジョブ " + std::to_string(job) +
+                                                      "）は、印刷されなかったとお知らせしましたが、その後印刷されました。"))
+            << script.questions[0];
+        EXPECT_TRUE(Contains(script.questions[0], "もう一度印刷しますか？")) << script.questions[0];
+        EXPECT_EQ(script.questionDefaults[0], ui::Answer::No);
+        EXPECT_EQ(gServer->NewestJob(kLater), job) << "a second copy went";
+        EXPECT_EQ(Kept(job).jobId, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(EndsOf(job), 0) << "told besides the question: " << Told();
+        if (c.follower == Follower::OpenHere) {
+            // Let go on, it finds the job gone: it lets its subscription go
+            // and says nothing.
+            ASSERT_EQ(::kill(program_, SIGCONT), 0);
+            EXPECT_TRUE(printtest::WaitFor(
+                [&its] {
+                    const std::set<int> now = Subscriptions(kLater);
+                    return std::none_of(its.begin(), its.end(), [&now](int id) { return now.count(id) > 0; });
+                },
+                std::chrono::seconds(30)));
+            EndOtherProgram();
+            EXPECT_FALSE(Contains(OtherProgramTold(), "印刷が終わりました")) << OtherProgramTold();
+        }
+        // Nobody tells it again.
+        printing::StopFollowingJobs();
+        printing::FollowJobsKeptAtStart();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(EndsOf(job), 0) << Told();
+        Command(std::string("cancel -a ") + kLater);
+    }
+}
+
+// A job another program follows that ends while that program is open but
+// has not looked at it yet (stopped by the test): the same report printed
+// here neither takes it out nor tells its end, which is that program's to
+// tell once it looks.
+TEST_F(PrinterStates, AnEndThatAnotherOpenProgramFollowsIsThatProgramsToTell)
 {
     RemoveFlags();
-    // The list's job name as this program gives it, from a print that
-    // completes at once.
-    PrintList(kStopping);
-    const int named = gServer->NewestJob(kStopping);
-    ASSERT_GT(named, 0) << Told();
-    ASSERT_EQ(printtest::SettledState(*gServer, kStopping, named, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);
-    const std::string jobName = gServer->JobAttributes(named)["job-name"];
+    const std::string jobName = ListJobName();
     ASSERT_FALSE(jobName.empty());
-
     const int job = OtherProgramPrints(kLater, jobName);
     ASSERT_GT(job, 0);
     ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); }));
-    // It ends as the program ends, letting go of the job.
-    ASSERT_EQ(::kill(program_, SIGTERM), 0);
-    int status = 0;
-    ::waitpid(program_, &status, 0);
-    program_ = 0;
-    EXPECT_FALSE(printing::FollowedNow(Kept(job).jobUuid));
-
-    std::ofstream(gBackend->PaperFile()) << "A4\n";
-    ASSERT_EQ(printtest::SettledState(*gServer, kLater, job, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);
+    ASSERT_EQ(::kill(program_, SIGSTOP), 0);
+    ASSERT_EQ(Command("cancel " + std::to_string(job)), 0);
+    ASSERT_EQ(printtest::SettledState(*gServer, kLater, job, std::chrono::seconds(30)), IPP_JSTATE_CANCELED);
     script.questions.clear();
+    script.messages.clear();
+    script.notices.clear();
     PrintList(kLater);
     EXPECT_TRUE(script.questions.empty()) << script.questions.front();
     EXPECT_GT(gServer->NewestJob(kLater), job) << Told();
-    ASSERT_FALSE(script.notices.empty()) << Told();
-    // Before anything else of the new print.
-    EXPECT_TRUE(Contains(script.notices[0], "ジョブ " + std::to_string(job) + "（" + jobName + "）の印刷が終わりました"))
-        << Told();
-    EXPECT_EQ(EndsOf(job), 1) << Told();
-    EXPECT_EQ(Kept(job).jobId, 0);
-    // Nobody tells it again.
-    printing::StopFollowingJobs();
-    printing::FollowJobsKeptAtStart();
-    EXPECT_FALSE(printing::FollowedNow(Kept(job).jobUuid));
+    EXPECT_EQ(Kept(job).jobId, job) << "taken out of the record of the program that follows it";
     QCoreApplication::processEvents();
-    EXPECT_EQ(EndsOf(job), 1) << Told();
+    EXPECT_TRUE(MessagesOf(job).empty()) << Told();
+    for (const std::string& n : script.notices) EXPECT_FALSE(Contains(n, "ジョブ " + std::to_string(job) + "（")) << n;
+    ASSERT_EQ(::kill(program_, SIGCONT), 0);
+    const std::string end = "[message] プリンタ「" + std::string(kLater) + "」のジョブ " + std::to_string(job) + "（" +
+                            jobName + "）は印刷されませんでした（取り消し済み";
+    EXPECT_TRUE(printtest::WaitFor([&] { return Contains(OtherProgramTold(), end); }, std::chrono::seconds(30)))
+        << OtherProgramTold();
+    EXPECT_TRUE(printtest::WaitFor([job] { return Kept(job).jobId == 0; }));
 }
 
 // The question before the same report, left open while the earlier job it
-// names completes: its words say the job has printed, and the choice stays
-// the user's (はい prints it again, いいえ the default).
+// names completes, whoever follows the job: this run, which handed it over;
+// this run, which took it at its start (an end that went well is no news
+// to it); no program (its program was killed). Its words say the job has
+// printed, and the choice stays the user's (はい prints it again, いいえ the
+// default).
 TEST_F(PrinterStates, AnOpenQuestionAboutAnEarlierJobSaysItsEndAndKeepsTheChoice)
 {
+    enum class Follower { ThisRun, TakenAtStart, None };
+    const struct {
+        const char* what;
+        Follower follower;
+    } cases[] = {
+        {"followed by this run", Follower::ThisRun},
+        {"taken at this run's start", Follower::TakenAtStart},
+        {"followed by no program", Follower::None},
+    };
     ASSERT_GT(gFinishingPort, 0) << "no free port on the loopback";
-    SlowNetworkPrinter printer(gFinishingPort, std::chrono::minutes(10));
-    ASSERT_TRUE(printer.Listening()) << "the port " << gFinishingPort << " was taken meanwhile";
-    const int job = PrintAtNetworkPrinter(printer);
-    ASSERT_GT(job, 0);
+    const std::string jobName = ListJobName();
+    ASSERT_FALSE(jobName.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlowNetworkPrinter printer(gFinishingPort, std::chrono::minutes(10));
+        ASSERT_TRUE(printer.Listening()) << "the port " << gFinishingPort << " was taken meanwhile";
+        int job = 0;
+        if (c.follower == Follower::None) {
+            job = OtherProgramPrints(kFinishing, jobName, false);
+            ASSERT_GT(job, 0);
+            ASSERT_TRUE(printtest::WaitFor([&printer] { return printer.Took(); })) << "the printer never got the document";
+            ASSERT_EQ(::kill(program_, SIGKILL), 0);
+            int status = 0;
+            ::waitpid(program_, &status, 0);
+            program_ = 0;
+        } else {
+            job = PrintAtNetworkPrinter(printer);
+            ASSERT_GT(job, 0);
+            if (c.follower == Follower::TakenAtStart) {
+                printing::StopFollowingJobs();
+                printing::FollowJobsKeptAtStart();
+                ASSERT_TRUE(printing::FollowedNow(Kept(job).jobUuid));
+            }
+        }
+
+        const RealWindows windows(script);
+        const std::string named = "ジョブ " + std::to_string(job);
+        QPointer<QMessageBox> box;
+        QString asked, changed;
+        bool yesAndNo = false;
+        bool noIsDefault = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!box) {
+                auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!b || !Contains(b->text(), (named + " としてまだ終わっていません").c_str())) return;
+                box = b;
+                asked = b->text();
+                printer.Finish();
+                return;
+            }
+            if (!changed.isEmpty() || !Contains(box->text(), (named + "（").c_str()) ||
+                !Contains(box->text(), "印刷が終わりました"))
+                return;
+            changed = box->text();
+            yesAndNo = box->button(QMessageBox::Yes) && box->button(QMessageBox::No);
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes)) QTest::mouseClick(yes, Qt::LeftButton);
+        });
+        watch.start(50);
+        // A question left unchanged is closed here after a while, as いいえ.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, [&box] {
+            if (box) box->reject();
+        });
+        giveUp.start(60000);
+        PrintList(kFinishing);
+        watch.stop();
+        giveUp.stop();
+        ASSERT_FALSE(asked.isEmpty()) << "never asked";
+        ASSERT_FALSE(changed.isEmpty()) << "the question never changed: " << box.isNull() << " " << asked.toStdString();
+        EXPECT_FALSE(Contains(changed, "まだ終わっていません")) << changed.toStdString();
+        EXPECT_TRUE(Contains(changed, "もう一度印刷しますか？")) << changed.toStdString();
+        EXPECT_TRUE(yesAndNo);
+        EXPECT_TRUE(noIsDefault);
+        const int again = gServer->NewestJob(kFinishing);
+        EXPECT_GT(again, job);
+        // The print made again goes to a printer that takes nothing more.
+        if (again > job) Command("cancel " + std::to_string(again));
+        printing::StopFollowingJobs();
+        printing::ForgetJobsOfThisRun();
+    }
+}
+
+// いいえ to the question leaves the word that the report was not printed;
+// the next print takes it away as it starts: a box about that print stands
+// with none of it under it.
+TEST_F(PrinterStates, TheWordOfAPrintNotMadeGoesAsTheNextPrintStarts)
+{
+    ASSERT_EQ(Command("echo x | lp -d kv-busy"), 0);
+    PrintList(kBusy);
+    const int job = gServer->NewestJob(kBusy);
+    ASSERT_GT(job, 0) << Told();
 
     const RealWindows windows(script);
     QMainWindow& main = *windows.main;
-    const std::string named = "ジョブ " + std::to_string(job);
-    QPointer<QMessageBox> box;
-    QString asked, changed;
-    bool yesAndNo = false;
-    bool noIsDefault = false;
+    bool declined = false;
+    QString boxText, underBox;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!box) {
-            auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!b || !Contains(b->text(), (named + " としてまだ終わっていません").c_str())) return;
-            box = b;
-            asked = b->text();
-            printer.Finish();
+        auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!b) return;
+        if (QAbstractButton* no = b->button(QMessageBox::No)) {
+            declined = true;
+            QTest::mouseClick(no, Qt::LeftButton);
             return;
         }
-        if (!changed.isEmpty() || !Contains(box->text(), (named + "（").c_str()) || !Contains(box->text(), "印刷が終わりました"))
-            return;
-        changed = box->text();
-        yesAndNo = box->button(QMessageBox::Yes) && box->button(QMessageBox::No);
-        noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
-        if (QAbstractButton* yes = box->button(QMessageBox::Yes)) QTest::mouseClick(yes, Qt::LeftButton);
+        if (boxText.isEmpty() && Contains(b->text(), "用紙がありません")) {
+            boxText = b->text();
+            underBox = main.statusBar()->currentMessage();
+        }
+        if (QAbstractButton* ok = b->button(QMessageBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
     });
     watch.start(50);
-    // A question left unchanged is closed here after a while, as いいえ.
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [&box] {
-        if (box) box->reject();
-    });
-    giveUp.start(60000);
-    PrintList(kFinishing);
+    PrintList(kBusy);
+    ASSERT_TRUE(declined) << "never asked";
+    ASSERT_EQ(gServer->NewestJob(kBusy), job);
+    ASSERT_TRUE(Contains(main.statusBar()->currentMessage(), "を印刷しませんでした"))
+        << main.statusBar()->currentMessage().toStdString();
+    PrintList(kPaper);
     watch.stop();
-    giveUp.stop();
-    ASSERT_FALSE(asked.isEmpty()) << "never asked";
-    ASSERT_FALSE(changed.isEmpty()) << "the question never changed: " << box.isNull() << " " << asked.toStdString();
-    EXPECT_FALSE(Contains(changed, "まだ終わっていません")) << changed.toStdString();
-    EXPECT_TRUE(Contains(changed, "もう一度印刷しますか？")) << changed.toStdString();
-    EXPECT_TRUE(yesAndNo);
-    EXPECT_TRUE(noIsDefault);
-    EXPECT_GT(gServer->NewestJob(kFinishing), job);
+    ASSERT_FALSE(boxText.isEmpty()) << "no box about the print";
+    EXPECT_FALSE(Contains(underBox, "を印刷しませんでした")) << underBox.toStdString();
 }
 
 // The same report printed again while the first job prints at a network

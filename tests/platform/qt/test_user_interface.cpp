@@ -501,6 +501,46 @@ TEST(QtUserInterface, AnOpenQuestionTakesALaterWordAboutItsJob)
     EXPECT_TRUE(choice);
 }
 
+// A paragraph retold alone (the end of a job another program tells, or
+// none): the open question says it, the other paragraphs and the choice
+// stay, and no word is shown; with no question open it changes nothing.
+TEST(QtUserInterface, AParagraphRetoldAloneChangesTheQuestionOnly)
+{
+    QMainWindow main;
+    main.statusBar()->show();
+    main.resize(640, 480);
+    main.show();
+    ui::QtUserInterface qui(&main);
+    const std::vector<ui::AboutPart> parts{
+        {{}, "「柱脚」をプリンタ「kv-a」に印刷します。"},
+        {"urn:uuid:5", "前回の印刷「柱脚」は、プリンタ「kv-a」のジョブ 5 としてまだ終わっていません（印刷中）。"},
+        {{}, "もう一度印刷しますか？"},
+    };
+    const std::string ended = "プリンタ「kv-a」のジョブ 5（柱脚）の印刷が終わりました。";
+    QString retold, bar;
+    bool choice = false;
+    OnModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_TRUE(box);
+        qui.retellAbout("urn:uuid:5", ended);
+        retold = box->text();
+        bar = main.statusBar()->currentMessage();
+        choice = box->defaultButton() == box->button(QMessageBox::No);
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    EXPECT_EQ(qui.questionAbout(parts, "印刷", ui::Buttons::YesNo, ui::Answer::No), ui::Answer::No);
+    std::vector<ui::AboutPart> expected = parts;
+    expected[1].text = ended;
+    std::string shown = ui::JoinedParts(expected);
+    std::replace(shown.begin(), shown.end(), '\r', '\n');
+    EXPECT_EQ(retold.toStdString(), shown);
+    EXPECT_TRUE(choice);
+    EXPECT_TRUE(bar.isEmpty()) << bar.toStdString();
+    qui.retellAbout("urn:uuid:5", "もう閉じた問い");
+    EXPECT_TRUE(main.statusBar()->currentMessage().isEmpty());
+    EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
 // Two boxes at nearly the same time (the second opened inside the first's
 // event loop, as two printers' warnings are): the second stands apart from
 // the first, whose corner and title stay in sight; a box alone stands where
