@@ -208,7 +208,7 @@ ToAsk WhatToAsk(const std::vector<EarlierJob>& earlier, const PrintTarget& targe
                 // The user's last word of it was that it had not printed.
                 if (!same) break;
                 a.parts.push_back({e.sent.jobUuid, which + "（" + where + "の" + job +
-                                                       "）は、印刷されなかったとお知らせしましたが、その後印刷されました。"});
+                                                       "）は、印刷が終わっていないとお知らせしましたが、その後印刷が終わりました。"});
                 a.again = true;
                 break;
             }

@@ -1577,7 +1577,7 @@ TEST_F(PrinterStates, AJobToldNotPrintedThatPrintedSinceIsAskedAboutBeforeASecon
         PrintList(kLater);
         ASSERT_EQ(script.questions.size(), 1u) << Told();
         EXPECT_TRUE(Contains(script.questions[0], std::string("プリンタ「") + kLater + "」のジョブ " + std::to_string(job) +
-                                                      "）は、印刷されなかったとお知らせしましたが、その後印刷されました。"))
+                                                      "）は、印刷が終わっていないとお知らせしましたが、その後印刷が終わりました。"))
             << script.questions[0];
         EXPECT_TRUE(Contains(script.questions[0], "もう一度印刷しますか？")) << script.questions[0];
         EXPECT_EQ(script.questionDefaults[0], ui::Answer::No);
