@@ -1633,8 +1633,10 @@ TEST_F(PrinterStates, AnEndThatAnotherOpenProgramFollowsIsThatProgramsToTell)
     EXPECT_TRUE(MessagesOf(job).empty()) << Told();
     for (const std::string& n : script.notices) EXPECT_FALSE(Contains(n, "ジョブ " + std::to_string(job) + "（")) << n;
     ASSERT_EQ(::kill(program_, SIGCONT), 0);
+    // The job began at the printer with no paper: its end is told as
+    // stopped part-way, not as not printed.
     const std::string end = "[message] プリンタ「" + std::string(kLater) + "」のジョブ " + std::to_string(job) + "（" +
-                            jobName + "）は印刷されませんでした（取り消し済み";
+                            jobName + "）の印刷は途中で止まりました（取り消し済み";
     EXPECT_TRUE(printtest::WaitFor([&] { return Contains(OtherProgramTold(), end); }, std::chrono::seconds(30)))
         << OtherProgramTold();
     EXPECT_TRUE(printtest::WaitFor([job] { return Kept(job).jobId == 0; }));
