@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
@@ -297,7 +298,10 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     refresh->start();
     // Laid out for a desktop screen; a laptop's is lower.
     dlgkit::GiveWayToScreen(*this);
-    if (gLeftAt) dlgkit::PlaceFrameAt(*this, *gLeftAt);
+    // On the screen of the window it opens over; elsewhere where the
+    // platform puts it.
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (gLeftAt && (!over || over->screen()->geometry().contains(*gLeftAt))) dlgkit::PlaceFrameAt(*this, *gLeftAt);
 }
 
 void PrinterSetupDialog::done(int result)
