@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 namespace printing {
 
@@ -103,6 +105,10 @@ QString StateText(const Destination& d)
     if (NotAllowed(d)) s += QStringLiteral("（このユーザーは使えません）");
     return s;
 }
+
+// Where the user left the set-up's frame in this run: the next one opens
+// there (the first where the platform puts it).
+std::optional<QPoint> gLeftAt;
 
 }  // namespace
 
@@ -292,6 +298,16 @@ PrinterSetupDialog::PrinterSetupDialog(CupsPrinterBackend& backend, const Destin
     refresh->start();
     // Laid out for a desktop screen; a laptop's is lower.
     dlgkit::GiveWayToScreen(*this);
+    // On the screen of the window it opens over; elsewhere where the
+    // platform puts it.
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (gLeftAt && (!over || over->screen()->geometry().contains(*gLeftAt))) dlgkit::PlaceFrameAt(*this, *gLeftAt);
+}
+
+void PrinterSetupDialog::done(int result)
+{
+    if (isVisible()) gLeftAt = dlgkit::FrameToKeep(*this).topLeft();
+    QDialog::done(result);
 }
 
 PrinterSetupDialog::~PrinterSetupDialog()
@@ -695,10 +711,9 @@ void PrinterSetupDialog::GrowToContents()
 void PrinterSetupDialog::GrowNow()
 {
     if (QLayout* l = layout()) l->activate();
-    const QSize want = sizeHint();
-    if (want.height() > height() || want.width() > width()) resize(std::max(width(), want.width()), std::max(height(), want.height()));
-    // Not beyond the screen, frame and buttons included.
-    dlgkit::GiveWayToScreen(*this);
+    // Its top stays where it is: the list the user is about to click does
+    // not move under the pointer.
+    dlgkit::GrowDownward(*this, sizeHint());
 }
 
 void PrinterSetupDialog::DetailsLoaded(PrinterDetails details)

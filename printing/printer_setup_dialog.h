@@ -48,6 +48,8 @@ public:
     PrinterSetupDialog(CupsPrinterBackend& backend, const DestinationList& known, const PrinterSetup& setup,
                        const Options& chosen, QWidget* owner = nullptr);
     ~PrinterSetupDialog() override;
+    // Where it is closed, its frame's place is the next one's in this run.
+    void done(int result) override;
 
     // What the dialog shows, as the platform's dialog answers it; no device
     // name while no printer is shown (the one set up stays).

@@ -12,7 +12,8 @@ pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-de
       avahi-daemon dbus-daemon iproute2  # tests of printers announced on the network: a private bus and avahi on loopback in a network namespace of the test's own
       libcrypt-dev  # crypt(): the password of a system user the tests make in a private copy of /etc for their print server
       fuse3 bindfs exfat-fuse exfatprogs  # file tests on FUSE and exFAT disks
-      xvfb openbox x11-utils xdotool libxcb1-dev)  # window places under a window manager: an X server, openbox, xwininfo/xprop, the mouse, a desktop panel of the tests; the program asks the window manager for a window's frame
+      xvfb openbox x11-utils xdotool libxcb1-dev  # window places under a window manager: an X server, openbox, xwininfo/xprop, the mouse, a desktop panel of the tests; the program asks the window manager for a window's frame
+      twm)  # a window manager that frames windows and publishes no frame: the frame is then Qt's reading
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

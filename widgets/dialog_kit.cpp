@@ -460,7 +460,7 @@ void PlaceFrameAt(QWidget& window, const QPoint& topLeft)
 
 void MoveFrameTo(QWidget& window, const QPoint& topLeft)
 {
-    vbqt::MoveFrame(window, QRect(topLeft, FrameGeometry(window).size()), FrameMargins(window));
+    vbqt::MoveFrame(window, FitToScreen(QRect(topLeft, FrameGeometry(window).size())), FrameMargins(window));
 }
 
 QRect NormalFrame(const QWidget& window)
@@ -614,22 +614,50 @@ void GiveWayPlaced(QWidget& dialog, int room)
 
 }  // namespace
 
+namespace {
+
+// Gives way where the dialog cannot be laid out within `room` pixels of
+// height (its inside's).
+void GiveWayWithin(QWidget& dialog, const QRect& area, int room)
+{
+    if (dialog.findChild<QScrollArea*>(QString::fromLatin1(kGiveWayName), Qt::FindDirectChildrenOnly)) return;
+    auto* box = qobject_cast<QBoxLayout*>(dialog.layout());
+    if (box) box->activate();
+    const int least = box ? std::max(box->minimumSize().height(), dialog.minimumHeight()) : dialog.height();
+    if (!area.isEmpty() && least > room) {
+        if (box && box->count() > 1)
+            GiveWayLaidOut(dialog, *box);
+        else if (!box)
+            GiveWayPlaced(dialog, room);
+    }
+}
+
+}  // namespace
+
 void GiveWayToScreen(QWidget& dialog)
 {
-    if (!dialog.findChild<QScrollArea*>(QString::fromLatin1(kGiveWayName), Qt::FindDirectChildrenOnly)) {
-        const QRect area = ScreenArea(FrameGeometry(dialog));
-        const QMargins m = FrameMargins(dialog);
-        const int room = area.height() - m.top() - m.bottom();
-        auto* box = qobject_cast<QBoxLayout*>(dialog.layout());
-        if (box) box->activate();
-        const int least = box ? std::max(box->minimumSize().height(), dialog.minimumHeight()) : dialog.height();
-        if (!area.isEmpty() && least > room) {
-            if (box && box->count() > 1)
-                GiveWayLaidOut(dialog, *box);
-            else if (!box)
-                GiveWayPlaced(dialog, room);
+    const QRect area = ScreenArea(FrameGeometry(dialog));
+    const QMargins m = FrameMargins(dialog);
+    GiveWayWithin(dialog, area, area.height() - m.top() - m.bottom());
+    KeepOnScreen(dialog);
+}
+
+void GrowDownward(QWidget& dialog, const QSize& want)
+{
+    const QRect frame = FrameGeometry(dialog);
+    const QRect area = ScreenArea(frame);
+    const QMargins m = FrameMargins(dialog);
+    QSize size = dialog.size().expandedTo(want);
+    if (!area.isEmpty()) {
+        // The room from the frame's top (kept) down to the screen's bottom.
+        const int room = area.bottom() + 1 - std::max(frame.top(), area.top()) - m.top() - m.bottom();
+        if (size.height() > room) {
+            GiveWayWithin(dialog, area, room);
+            size.setHeight(std::max(room, dialog.minimumHeight()));
         }
     }
+    if (size != dialog.size()) dialog.resize(size);
+    // Sideways where it came out wider than the room to the right.
     KeepOnScreen(dialog);
 }
 

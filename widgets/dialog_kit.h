@@ -113,8 +113,10 @@ void PlaceFrame(QWidget& window, const QRect& frame, Qt::WindowStates state = Qt
 // frame's top left corner at `topLeft`.
 void PlaceFrameAt(QWidget& window, const QPoint& topLeft);
 
-// Puts the window's frame's top left corner at `topLeft` as it is, keeping
-// its size, not fitted to a screen (a window centred on another).
+// Puts the window's frame's top left corner at `topLeft`, keeping its size,
+// moved into its screen's available area where it would stand out of it (a
+// window centred on another near the screen's edge); no place is kept for
+// it.
 void MoveFrameTo(QWidget& window, const QPoint& topLeft);
 
 // The frame of the window in its normal state: for one maximised or
@@ -146,6 +148,13 @@ void WhenPlaced(QWidget& window, QObject* context, std::function<void()> then);
 // dialog, and nothing where it fits. The window is fitted to its screen
 // after (KeepOnScreen).
 void GiveWayToScreen(QWidget& dialog);
+
+// A shown dialog whose contents want `want` (its inside's size) grows to it
+// downward and to the right, its frame's top where it stands: no taller than
+// the screen's available area leaves below that top, what lies above its
+// buttons scrolling where that is too little (GiveWayToScreen's part), so
+// that nothing moves under the pointer.
+void GrowDownward(QWidget& dialog, const QSize& want);
 
 // Moves the dialog's frame to the position kept under the two keys (twips
 // as number text), or to the defaults, fitted to its screen (PlaceFrameAt);

@@ -122,7 +122,8 @@ namespace {
 // A box opened while another of the program's is open (one opened inside
 // the other's event loop: two printers told at once) stands below and right
 // of it, so that the first one still shows; without, both would be centred
-// on the same window, on the same pixels.
+// on the same window, on the same pixels. Where the screen has no room
+// there, it stands where it covers least of the first, within the screen.
 void StandApart(QMessageBox& box)
 {
     QWidget* under = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -137,15 +138,33 @@ void StandApart(QMessageBox& box)
     // the new one's as it will be.
     const QRect first = vbqt::FrameGeometry(*under);
     const QSize size = box.sizeHint().grownBy(vbqt::FrameMargins(box));
-    QPoint at = first.topLeft() + QPoint(step, step);
-    if (const QScreen* screen = under->screen()) {
-        // Within the screen: above and left of the first where below and
-        // right has no room.
-        const QRect area = screen->availableGeometry();
-        if (at.x() + size.width() > area.right() + 1) at.setX(first.left() - step);
-        if (at.y() + size.height() > area.bottom() + 1) at.setY(first.top() - step);
-        at.setX(std::max(at.x(), area.left()));
-        at.setY(std::max(at.y(), area.top()));
+    const QPoint belowRight = first.topLeft() + QPoint(step, step);
+    QPoint at = belowRight;
+    const QScreen* screen = under->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (!area.isEmpty() && !area.contains(QRect(belowRight, size))) {
+        const auto within = [&](QPoint p) {
+            p.setX(std::max(area.left(), std::min(p.x(), area.right() + 1 - size.width())));
+            p.setY(std::max(area.top(), std::min(p.y(), area.bottom() + 1 - size.height())));
+            return p;
+        };
+        const auto covered = [&](QPoint p) {
+            const QRect common = first.intersected(QRect(p, size));
+            return static_cast<qint64>(common.width()) * common.height();
+        };
+        // Below and right first, then beside it, below, above, then the
+        // other corners; the first that covers least.
+        const QPoint tries[] = {belowRight,
+                                {first.right() + 1, first.top() + step},
+                                {first.left() + step, first.bottom() + 1},
+                                {first.left() - size.width(), first.top() + step},
+                                {first.left() + step, first.top() - size.height()},
+                                first.topLeft() + QPoint(-step, step),
+                                first.topLeft() + QPoint(step, -step),
+                                first.topLeft() + QPoint(-step, -step)};
+        at = within(belowRight);
+        for (const QPoint& t : tries)
+            if (covered(within(t)) < covered(at)) at = within(t);
     }
     vbqt::MoveFrame(box, QRect(at, size), vbqt::FrameMargins(box));
 }

@@ -87,6 +87,37 @@ bool Supported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom)
     return named;
 }
 
+// The window a property of `window` names; none where it names none or the
+// window is gone (its error taken here, not left for the program's events).
+xcb_window_t NamedWindow(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_WINDOW, 0, 1), &error);
+    xcb_window_t named = XCB_WINDOW_NONE;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) == 4)
+        named = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    std::free(r);
+    std::free(error);
+    return named;
+}
+
+// A window manager runs: the root names its check window, and that window
+// names itself. One that died leaves the root's words (_NET_SUPPORTED)
+// behind, with no window that answers for them.
+bool WindowManagerRuns(xcb_connection_t* c, xcb_window_t root)
+{
+    const xcb_atom_t check = X11Atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const xcb_window_t named = NamedWindow(c, root, check);
+    return named != XCB_WINDOW_NONE && NamedWindow(c, named, check) == named;
+}
+
+// A running window manager says `atom` is among what it does.
+bool RunningSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom)
+{
+    return WindowManagerRuns(c, root) && Supported(c, root, atom);
+}
+
 // The window keeps the place of its frame's corner as it moves (north-west
 // gravity in its size hints), not that of its inside (static gravity).
 bool FrameCornerGravity(xcb_connection_t* c, xcb_window_t window)
@@ -120,7 +151,7 @@ std::optional<QMargins> AskedExtents(xcb_window_t window)
     if (root == XCB_WINDOW_NONE) return std::nullopt;
     // Only of a window manager that says it answers.
     const xcb_atom_t request = X11Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!Supported(c, root, request)) return std::nullopt;
+    if (!RunningSupports(c, root, request)) return std::nullopt;
     const xcb_atom_t extents = X11Atom(c, "_NET_FRAME_EXTENTS");
     // Told of the answer as the window manager writes it.
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -190,6 +221,26 @@ bool UnderWindowManager()
 #if KV_WITH_XCB
     return X11Connection() != nullptr;
 #else
+    return false;
+#endif
+}
+
+// The window manager tells each window's frame (_NET_FRAME_EXTENTS). One
+// that frames windows without telling (twm) leaves them to the platform's
+// reading.
+bool FramesPublished(const QWindow& native)
+{
+#if KV_WITH_XCB
+    xcb_connection_t* c = X11Connection();
+    if (!c) return false;
+    xcb_get_geometry_reply_t* g =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(native.winId())), nullptr);
+    const xcb_window_t root = g ? g->root : xcb_window_t{XCB_WINDOW_NONE};
+    std::free(g);
+    static const xcb_atom_t extents = X11Atom(c, "_NET_FRAME_EXTENTS");
+    return root != XCB_WINDOW_NONE && RunningSupports(c, root, extents);
+#else
+    (void)native;
     return false;
 #endif
 }
@@ -267,12 +318,16 @@ QMargins FrameMargins(const QWidget& window)
         if (!said->isNull() && !SizedByPlatform(window)) gLearntMargins = *said;
         return *said;
     }
-    // Not said yet: the platform's reading may be of the window before it was
-    // framed.
-    if (UnderWindowManager()) return SizedByPlatform(window) ? QMargins() : KeptMargins(window);
+    // Not said yet by one that says: the platform's reading may be of the
+    // window before it was framed.
+    if (FramesPublished(*window.windowHandle())) return SizedByPlatform(window) ? QMargins() : KeptMargins(window);
+    // Else the platform's reading: under a window manager, its window's own
+    // (the widget's may be of before the window manager framed it).
     const QRect f = window.frameGeometry();
     const QRect g = window.geometry();
-    const QMargins m(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    const QMargins m = UnderWindowManager() ? window.windowHandle()->frameMargins()
+                                            : QMargins(g.left() - f.left(), g.top() - f.top(),
+                                                       f.right() - g.right(), f.bottom() - g.bottom());
     // Between a new size and the platform's answer it may measure the frame
     // it had against the new inside (a margin below nothing), or none before
     // it has read the frame again: the window's own then, else the last one

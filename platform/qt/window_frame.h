@@ -2,7 +2,7 @@
 // dialog kit's placing and the message boxes alike. Qt's own frame reading
 // (frameGeometry, frameMargins) may hold margins read before the window
 // manager framed the window, so it is not taken where the window manager
-// says the frame itself.
+// says the frame itself; where it says none (twm), it is all there is.
 #pragma once
 
 #include <QMargins>
@@ -28,9 +28,10 @@ bool ShownFramed(const QWidget& window);
 bool SizedByPlatform(const QWidget& window);
 
 // The margins the window manager's frame adds around the window's inside:
-// once shown, as the window manager says; before, those of the last window
-// that showed with a frame, else those the window manager says it will give
-// (asked once per run). None for a window without a frame.
+// once shown, as the window manager says, or as the platform reads them
+// where the window manager publishes no frame; before, those of the last
+// window that showed with a frame, else those the window manager says it
+// will give (asked once per run). None for a window without a frame.
 QMargins FrameMargins(const QWidget& window);
 // The window's frame in desktop pixels: its inside grown by FrameMargins; of
 // a window not made yet, its position is the frame's.
@@ -41,8 +42,9 @@ QRect FrameGeometry(const QWidget& window);
 bool MoveFrame(QWidget& window, const QRect& frame, const QMargins& margins);
 
 // Asks the window manager what frame it will give `window`, not mapped yet,
-// and waits for its answer, at most two seconds; nothing where no window
-// manager says it answers, or none answers in time.
+// and waits for its answer, at most two seconds; nothing at once where no
+// running window manager (its check window naming itself) says it answers,
+// and nothing where none answers in time.
 std::optional<QMargins> AskFrameExtents(const QWindow& window);
 // How many times the frame's property has been read while asking: a wait for
 // the answer reads it only when it has changed.

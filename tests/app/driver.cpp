@@ -35,7 +35,10 @@
 //                        on OK, then close the main window.
 //   places              accept the terms and show, one after another, the
 //                        windows KV_WINDOWS names (comma separated: main,
-//                        print, preview, setup, stress, selectkv); each, once it has
+//                        print, preview, setup, stress, selectkv; setup-late:
+//                        the printer set-up told as soon as it stands,
+//                        whatever the server has said, and closed with
+//                        決定); each, once it has
 //                        shown with its frame, is told ("shown <name> <X
 //                        window id> <pixels of the column list shown, or -1>
 //                        <button rects>") and stays until the
@@ -594,6 +597,13 @@ private:
                 });
                 TellShown(QStringLiteral("printerSetup"), which, 1000);
                 steps_.push_back([] { return PressIn(QStringLiteral("printerSetup"), QStringLiteral("キャンセル")); });
+            }
+            if (which == u"setup-late") {
+                // Told as soon as it stands, whatever the server has said by
+                // then; closed with 決定.
+                steps_.push_back([] { return Trigger("mnuFilePageSetup"); });
+                TellShown(QStringLiteral("printerSetup"), which, 1000);
+                steps_.push_back([] { return PressIn(QStringLiteral("printerSetup"), QStringLiteral("決定")); });
             }
             if (which == u"stress") {
                 steps_.push_back([] {

@@ -49,11 +49,13 @@ namespace {
 
 using namespace apptest;
 
-// The screens, in the X server's order.
-const QSize kScreens[] = {{1920, 1080}, {1366, 768}, {1024, 600}};
+// The screens, in the X server's order; the last one, on an X server of
+// its own, is run by twm, which frames windows and publishes no frame.
+const QSize kScreens[] = {{1920, 1080}, {1366, 768}, {1024, 600}, {800, 600}};
 constexpr int kDesktopScreen = 0;
 constexpr int kLaptopScreen = 1;
 constexpr int kNetbookScreen = 2;
+constexpr int kTwmScreen = 3;
 // A print server of the test's own with a printer of many settings, the
 // user's default, for the printer set-up with a server.
 constexpr const char* kQueue = "kv-ps";
@@ -159,7 +161,17 @@ public:
     }
     // Why the tests cannot run here; empty when they can.
     const std::string& unavailable() const { return unavailable_; }
-    QString display(int screen) const { return QStringLiteral(":%1.%2").arg(number_).arg(screen); }
+    // Why the twm screen cannot be had; empty when it can.
+    const std::string& twmUnavailable()
+    {
+        StartTwm();
+        return twmUnavailable_;
+    }
+    QString display(int screen) const
+    {
+        if (screen == kTwmScreen) return QStringLiteral(":%1.0").arg(twmNumber_);
+        return QStringLiteral(":%1.%2").arg(number_).arg(screen);
+    }
 
     // The available area of a screen as the window manager keeps it.
     std::optional<QRect> workArea(int screen) const
@@ -209,12 +221,58 @@ private:
         }
     }
 
+    // The twm screen, started the first time a test asks for it.
+    void StartTwm()
+    {
+        if (twmServer_ || !twmUnavailable_.empty()) return;
+        if (!Installed("twm")) {
+            twmUnavailable_ = "twm is not installed (scripts/deps.sh installs it)";
+            return;
+        }
+        twmServer_ = std::make_unique<Child>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"},
+            std::map<std::string, std::string>{}, true);
+        const std::string number = twmServer_->firstLine(30'000);
+        if (number.empty()) {
+            twmUnavailable_ = "the X server (Xvfb) for twm did not start";
+            return;
+        }
+        twmNumber_ = std::stoi(number);
+        // twm places a window with no place of its own where the user
+        // clicks: here anywhere; and its fonts are the X server's own.
+        QFile rc(managerHome_.filePath(QStringLiteral(".twmrc")));
+        rc.open(QIODevice::WriteOnly);
+        rc.write("RandomPlacement\nUsePPosition \"on\"\n");
+        for (const char* font : {"TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"})
+            rc.write(QByteArray(font) + " \"fixed\"\n");
+        rc.close();
+        twm_ = std::make_unique<Child>(std::vector<std::string>{"twm"},
+                                       std::map<std::string, std::string>{
+                                           {"DISPLAY", display(kTwmScreen).toStdString()},
+                                           {"HOME", managerHome_.path().toStdString()}});
+        // Running once it has made its own windows on the root.
+        const QDeadlineTimer deadline(30'000);
+        const QRegularExpression children(QStringLiteral(R"(\s(\d+) child)"));
+        const auto made = [&] {
+            const auto out = Tool(QStringLiteral("xwininfo"), {"-display", display(kTwmScreen), "-root", "-children"});
+            const auto m = children.match(out.value_or(QString()));
+            return m.hasMatch() && m.captured(1).toInt() > 0;
+        };
+        while (!made() && !deadline.hasExpired()) QThread::msleep(100);
+        if (!made()) twmUnavailable_ = "twm did not start";
+    }
+
     // The window managers' home: what they write goes with it.
     QTemporaryDir managerHome_;
     std::string unavailable_;
     int number_ = 0;
     std::unique_ptr<Child> server_;
     std::vector<std::unique_ptr<Child>> managers_;
+    std::string twmUnavailable_;
+    int twmNumber_ = -1;
+    // Ended before the X server it runs on.
+    std::unique_ptr<Child> twmServer_;
+    std::unique_ptr<Child> twm_;
 };
 
 // A desktop panel on a screen for as long as it lives.
@@ -274,16 +332,45 @@ std::optional<QMargins> Extents(const QString& display, const QString& id)
     return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
 }
 
-// Reads the window until it stands still (two readings alike).
+// The frame around the window as the X server has it: the window manager's
+// window that holds it (a child of the root), its border included.
+std::optional<QRect> TreeFrame(const QString& display, const QString& id)
+{
+    static const QRegularExpression root(QStringLiteral(R"(Root window id:\s*(0x[0-9a-f]+))"));
+    static const QRegularExpression parent(QStringLiteral(R"(Parent window id:\s*(0x[0-9a-f]+))"));
+    QString top = id;
+    for (int depth = 0; depth < 10; ++depth) {
+        const auto out = Tool(QStringLiteral("xwininfo"), {"-display", display, "-children", "-id", top});
+        const auto r = root.match(out.value_or(QString()));
+        const auto p = parent.match(out.value_or(QString()));
+        if (!r.hasMatch() || !p.hasMatch()) return std::nullopt;
+        if (p.captured(1) == r.captured(1)) break;
+        top = p.captured(1);
+    }
+    if (top == id) return std::nullopt;  // not framed yet
+    const auto out = Tool(QStringLiteral("xwininfo"), {"-display", display, "-id", top});
+    const auto inner = Inside(display, top);
+    static const QRegularExpression border(QStringLiteral(R"(Border width:\s*(\d+))"));
+    const auto b = border.match(out.value_or(QString()));
+    if (!inner || !b.hasMatch()) return std::nullopt;
+    const int bw = b.captured(1).toInt();
+    return inner->marginsAdded(QMargins(bw, bw, bw, bw));
+}
+
+// Reads the window until it stands still (two readings alike): its frame as
+// the window manager publishes it, or, on the twm screen, as the X server
+// has it.
 bool ReadStill(const QString& display, Shown& w)
 {
+    const bool published = display != Desktop::Get().display(kTwmScreen);
     std::optional<QRect> last;
     const QDeadlineTimer deadline(10'000);
     while (!deadline.hasExpired()) {
         const auto inside = Inside(display, w.id);
-        const auto margins = Extents(display, w.id);
-        if (inside && margins) {
-            const QRect frame = inside->marginsAdded(*margins);
+        const auto margins = published ? Extents(display, w.id) : std::optional<QMargins>(QMargins());
+        const auto tree = published ? std::nullopt : TreeFrame(display, w.id);
+        if (inside && margins && (published || tree)) {
+            const QRect frame = published ? inside->marginsAdded(*margins) : *tree;
             if (last == frame) {
                 w.inside = *inside;
                 w.frame = frame;
@@ -813,6 +900,76 @@ TEST_F(WindowPlaces, NoWindowIsKeptOrOpenedLargerThanItsScreen)
     ASSERT_TRUE(kept);
     EXPECT_TRUE(area.contains(*kept)) << "kept " << ::testing::PrintToString(*kept);
     EXPECT_EQ(kept->size(), QSize(made.width(), area.height()));
+}
+
+// Under twm, which frames windows and publishes no frame, a dialog kept at
+// an 800x600 screen's bottom right stands there with its whole frame on the
+// screen, not below its edge; the program's first start there puts the main
+// window, as large as the screen, with its title bar on it (twm sets a
+// frame moved after it showed by its border off where it was asked: that
+// border alone may stand past the screen's edge). twm draws no title bar
+// over a dialog: its frame is its border.
+TEST_F(WindowPlaces, UnderAWindowManagerThatPublishesNoFrameEveryFrameLiesOnTheScreen)
+{
+    if (!Desktop::Get().twmUnavailable().empty()) GTEST_SKIP() << Desktop::Get().twmUnavailable();
+    const QRect screen(QPoint(0, 0), kScreens[kTwmScreen]);
+    KeepSettings({{QStringLiteral("PrLeft"), 790 * 15}, {QStringLiteral("PrTop"), 590 * 15}});
+    const std::vector<Shown> shown = Run(kTwmScreen, QStringLiteral("main,print"));
+    ASSERT_EQ(shown.size(), 2u);
+    const Shown& main = shown[0];
+    EXPECT_GT(main.inside.top() - main.frame.top(), 10) << "no title bar over the main window";
+    const int border = main.inside.left() - main.frame.left();
+    EXPECT_TRUE(screen.contains(main.frame.marginsRemoved(QMargins(border, border, border, border))))
+        << "main: frame " << ::testing::PrintToString(main.frame);
+    EXPECT_GE(main.frame.top() + border, 0) << "the main window's title bar above the screen";
+    EXPECT_TRUE(screen.contains(shown[1].frame)) << "print: frame " << ::testing::PrintToString(shown[1].frame);
+}
+
+// On a laptop's screen under a desktop panel, the print server slow to
+// answer: the printer set-up grows when its printer's settings arrive with
+// its top where it stood (the list does not move under the pointer), within
+// the screen; moved by the user and closed with 決定, it opens again where
+// the user left it.
+TEST_F(WindowPlaces, ThePrinterSetUpKeepsItsTopWhenItsSettingsComeLateAndReopensWhereTheUserLeftIt)
+{
+    ASSERT_TRUE(gServer->Reason().empty()) << "the test's print server did not start: " << gServer->Reason();
+    const Panel panel(kLaptopScreen);
+    ASSERT_TRUE(panel.ready()) << "the desktop panel did not reserve its part of the screen";
+    const QRect area(0, 0, kScreens[kLaptopScreen].width(), kScreens[kLaptopScreen].height() - kPanelHeight);
+    const QString laptop = Desktop::Get().display(kLaptopScreen);
+    // The server answers again whatever becomes of the test.
+    struct Resume {
+        ~Resume() { gServer->Signal(SIGCONT); }
+    } resume;
+    QRect opened, grown, moved, reopened;
+    const std::vector<Shown> shown = Run(
+        kLaptopScreen, QStringLiteral("main,setup-late,setup"),
+        [&](Shown& w) {
+            if (w.name == u"main") {
+                // Silent from now on, until the set-up stands.
+                gServer->Signal(SIGSTOP);
+            } else if (w.name == u"setup-late") {
+                opened = w.frame;
+                gServer->Signal(SIGCONT);
+                Until([&] { return ReadStill(laptop, w) && w.frame.height() > opened.height(); }, 60'000);
+                grown = w.frame;
+                // Dragged by its title bar to the top of the screen, right.
+                const QPoint title(w.frame.center().x(), (w.frame.top() + w.inside.top()) / 2);
+                ASSERT_TRUE(Drag(kLaptopScreen, title, title + QPoint(500 - w.frame.left(), -w.frame.top())));
+                ASSERT_TRUE(ReadStill(laptop, w));
+                moved = w.frame;
+            } else {
+                reopened = w.frame;
+            }
+        },
+        true);
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_GT(grown.height(), opened.height()) << "it never grew: " << ::testing::PrintToString(opened);
+    EXPECT_EQ(grown.top(), opened.top()) << "opened at " << ::testing::PrintToString(opened) << ", grown to "
+                                         << ::testing::PrintToString(grown);
+    EXPECT_TRUE(area.contains(grown)) << "grown to " << ::testing::PrintToString(grown);
+    ASSERT_EQ(moved.topLeft(), QPoint(500, 0)) << "the drag did not move it";
+    EXPECT_EQ(reopened.topLeft(), moved.topLeft()) << "reopened at " << ::testing::PrintToString(reopened);
 }
 
 // The small screens, bare and with a desktop panel along the bottom.

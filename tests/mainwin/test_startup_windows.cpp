@@ -22,11 +22,13 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -260,7 +262,8 @@ TEST_F(StartupWindows, TheDialogAloneEndsOnRefusalWithoutAQuestion)
     ScopedUi scope(u);
     w->show();
     QApplication::processEvents();
-    // Partly off the screen: the dialog still centres on it.
+    // Partly off the screen: the dialog centres on it as far as the screen
+    // allows, its whole frame on it.
     w->move(-500, -400);
     QApplication::processEvents();
     gDataChanged = true;
@@ -279,8 +282,10 @@ TEST_F(StartupWindows, TheDialogAloneEndsOnRefusalWithoutAQuestion)
         const QRect mg = main->frameGeometry();
         const QRect own = dlg->frameGeometry();
         pos = own.topLeft();
-        centredPos = QPoint(qRound(mg.width() / 2.0 + mg.x() - own.width() / 2.0),
-                            qRound(mg.height() / 2.0 + mg.y() - own.height() / 2.0));
+        const QRect area = dlg->screen()->availableGeometry();
+        centredPos = QPoint(
+            std::max(area.left(), qRound(mg.width() / 2.0 + mg.x() - own.width() / 2.0)),
+            std::max(area.top(), qRound(mg.height() / 2.0 + mg.y() - own.height() / 2.0)));
         dlg->cmdNotAccept->click();
     });
     EXPECT_EQ(flmImmunity::ShowModal(w.get()), QDialog::Rejected);
@@ -456,6 +461,40 @@ TEST_F(StartupWindows, NowLoadingIsCentredOnTheMainWindowWhereverItStands)
     }
     HideNowLoading();  // none up: nothing happens
     EXPECT_FALSE(NowLoadingWindow());
+}
+
+// Centred on a main window smaller than itself at the screen's top left
+// corner, the terms of use and the loading window are moved into the
+// screen's available area, title bar and all, not left above or beside it.
+TEST_F(StartupWindows, AWindowCentredOnASmallMainWindowAtTheScreensCornerLiesOnTheScreen)
+{
+    const struct {
+        const char* what;
+        QRect main;
+    } cases[] = {{"at the top left corner", {0, 0, 180, 90}}, {"partly above and left of it", {-60, -30, 150, 60}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget main;
+        main.setGeometry(c.main);
+        main.show();
+        QApplication::processEvents();
+        const QRect area = main.screen()->availableGeometry();
+        {
+            flmImmunity terms(&main);
+            terms.show();
+            QApplication::processEvents();
+            ASSERT_GT(terms.frameGeometry().width(), c.main.width()) << "the terms are no larger than the main window";
+            EXPECT_TRUE(area.contains(terms.frameGeometry()))
+                << "terms at " << terms.frameGeometry().x() << "," << terms.frameGeometry().y();
+            terms.close();
+        }
+        ShowNowLoading(&main);
+        frmNowLoading* n = NowLoadingWindow();
+        ASSERT_TRUE(n);
+        EXPECT_TRUE(area.contains(n->frameGeometry()))
+            << "loading window at " << n->frameGeometry().x() << "," << n->frameGeometry().y();
+        HideNowLoading();
+    }
 }
 
 TEST_F(StartupWindows, Screenshots)

@@ -1,11 +1,21 @@
-// Asking the window manager for a window's frame before the window shows, on
-// an X server of the test's own (Xvfb) with no window manager running: the
-// root names _NET_REQUEST_FRAME_EXTENTS as one that has gone away in a session
-// that goes on leaves it, and the test itself plays a window manager that
-// answers where one is wanted.
+// A window's frame on an X server of the test's own (Xvfb). Asked before the
+// window shows, with no window manager running: the root names
+// _NET_REQUEST_FRAME_EXTENTS as one that has gone away in a session that goes
+// on leaves it, and the test itself plays a window manager that answers where
+// one is wanted. Read once shown, under real window managers: twm, which
+// frames windows and publishes no frame, and openbox, which publishes it.
 #include "platform/qt/window_frame.h"
+#include "platform/qt/qt_user_interface.h"
+#include "tests/platform/qt/on_modal.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -17,12 +27,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <ostream>
+#include <functional>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+// Rectangles in failures, as x,y wxh.
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+}
 
 namespace {
 
@@ -58,30 +77,85 @@ protected:
     void SetUp() override
     {
         if (!gUnavailable.empty()) GTEST_SKIP() << gUnavailable;
-        // The root says a window manager answers frame requests.
+        // The root says a window manager answers frame requests, and names a
+        // check window that names itself, as a running one does.
         const xcb_atom_t request = Atom(x.get(), "_NET_REQUEST_FRAME_EXTENTS");
         xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, x.root(), Atom(x.get(), "_NET_SUPPORTED"), XCB_ATOM_ATOM,
                             32, 1, &request);
+        check = xcb_generate_id(x.get());
+        xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, check, x.root(), -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        NameCheck(x.root(), check);
+        NameCheck(check, check);
         x.sync();
     }
     void TearDown() override
     {
         if (!gUnavailable.empty()) return;
         xcb_delete_property(x.get(), x.root(), Atom(x.get(), "_NET_SUPPORTED"));
+        xcb_delete_property(x.get(), x.root(), Atom(x.get(), "_NET_SUPPORTING_WM_CHECK"));
+        if (check != XCB_WINDOW_NONE) xcb_destroy_window(x.get(), check);
         x.sync();
     }
+
+public:
+    void NameCheck(xcb_window_t on, xcb_window_t named)
+    {
+        xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, on, Atom(x.get(), "_NET_SUPPORTING_WM_CHECK"),
+                            XCB_ATOM_WINDOW, 32, 1, &named);
+    }
     Connection x;
+    xcb_window_t check = XCB_WINDOW_NONE;
 };
 
-// No window manager answers: the ask ends at its bound with a single look at
-// the frame's property, not one every few milliseconds.
+// No window manager answers: the ask waits out its bound (two seconds) with
+// a single look at the frame's property, not one every few milliseconds.
 TEST_F(FrameRequest, WithNoWindowManagerToAnswerTheAskWaitsWithoutLookingAgain)
 {
     QWindow window;
     window.create();
     const auto before = vbqt::FrameExtentsReads();
+    QElapsedTimer waited;
+    waited.start();
     EXPECT_FALSE(vbqt::AskFrameExtents(window));
+    EXPECT_GE(waited.elapsed(), 1900) << "it did not wait for an answer";
     EXPECT_LE(vbqt::FrameExtentsReads() - before, 1u);
+}
+
+// A root whose _NET_SUPPORTED names the frame request but whose window
+// manager is not running (it died, or its check window is not its own): the
+// frame is not asked for, so nothing is waited for, the property never read.
+TEST_F(FrameRequest, WithoutARunningWindowManagerNothingIsAskedNorWaitedFor)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FrameRequest&)> make;
+    };
+    const Case cases[] = {
+        {"no check window named", [](FrameRequest& t) {
+             xcb_delete_property(t.x.get(), t.x.root(), Atom(t.x.get(), "_NET_SUPPORTING_WM_CHECK"));
+         }},
+        {"the check window gone", [](FrameRequest& t) {
+             xcb_destroy_window(t.x.get(), t.check);
+             t.check = XCB_WINDOW_NONE;
+         }},
+        {"the check window names another", [](FrameRequest& t) { t.NameCheck(t.check, t.x.root()); }},
+        {"the check window names none", [](FrameRequest& t) {
+             xcb_delete_property(t.x.get(), t.check, Atom(t.x.get(), "_NET_SUPPORTING_WM_CHECK"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        c.make(*this);
+        x.sync();
+        QWindow window;
+        window.create();
+        const auto before = vbqt::FrameExtentsReads();
+        EXPECT_FALSE(vbqt::AskFrameExtents(window));
+        EXPECT_EQ(vbqt::FrameExtentsReads() - before, 0u) << "asked and waited for an answer";
+    }
 }
 
 // A window manager that answers: its frame comes back as it wrote it
@@ -116,6 +190,255 @@ TEST_F(FrameRequest, TheWindowManagersAnswerIsTheFrame)
     answers.join();
 }
 
+// A window manager of the test's on its X server, for one test: ended (and
+// the folder it writes in removed) when the test ends, failed or not.
+class WindowManager {
+public:
+    explicit WindowManager(const char* program)
+    {
+        if (std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) != 0) {
+            missing_ = std::string(program) + " is not installed (scripts/deps.sh installs it)";
+            return;
+        }
+        const std::string home = home_.path().toStdString();
+        // twm places a window with no place of its own where the user
+        // clicks: here where it says, or anywhere; and its fonts are the
+        // one the X server has built in.
+        if (std::strcmp(program, "twm") == 0)
+            if (std::FILE* rc = std::fopen((home + "/.twmrc").c_str(), "w")) {
+                std::fputs("RandomPlacement\nUsePPosition \"on\"\n", rc);
+                for (const char* font : {"TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"})
+                    std::fprintf(rc, "%s \"fixed\"\n", font);
+                std::fclose(rc);
+            }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::setenv("HOME", home.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+            ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            if (std::strcmp(program, "openbox") == 0)
+                ::execlp(program, program, "--sm-disable", static_cast<char*>(nullptr));
+            else
+                ::execlp(program, program, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~WindowManager()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 250 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) ::usleep(20'000);
+        if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    const std::string& missing() const { return missing_; }
+
+private:
+    QTemporaryDir home_;
+    std::string missing_;
+    pid_t pid_ = -1;
+};
+
+// The window's frame as the X server has it: the window manager's window
+// that holds it, border and all, around the window's inside.
+std::optional<QMargins> TrueMargins(const Connection& x, xcb_window_t window)
+{
+    xcb_window_t top = window;
+    for (;;) {
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(x.get(), xcb_query_tree(x.get(), top), nullptr);
+        if (!t) return std::nullopt;
+        const xcb_window_t parent = t->parent;
+        const xcb_window_t root = t->root;
+        std::free(t);
+        if (parent == root) break;
+        top = parent;
+    }
+    if (top == window) return std::nullopt;  // not framed (yet)
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), top), nullptr);
+    xcb_get_geometry_reply_t* in = xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), window), nullptr);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        x.get(), xcb_translate_coordinates(x.get(), window, x.root(), 0, 0), nullptr);
+    std::optional<QMargins> m;
+    if (g && in && at) {
+        const QRect outer(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+        const QRect inside(at->dst_x, at->dst_y, in->width, in->height);
+        m = QMargins(inside.left() - outer.left(), inside.top() - outer.top(), outer.right() - inside.right(),
+                     outer.bottom() - inside.bottom());
+    }
+    std::free(g);
+    std::free(in);
+    std::free(at);
+    return m;
+}
+
+// The window's frame as the X server has it once it stands (two readings
+// alike), shown and framed by the window manager.
+std::optional<QRect> StandingFrame(const Connection& x, QWidget& window)
+{
+    std::optional<QRect> last;
+    std::optional<QRect> stood;
+    (void)QTest::qWaitFor(
+        [&] {
+            std::optional<QRect> now;
+            if (window.testAttribute(Qt::WA_Mapped)) {
+                const auto id = static_cast<xcb_window_t>(window.winId());
+                xcb_translate_coordinates_reply_t* at =
+                    xcb_translate_coordinates_reply(x.get(), xcb_translate_coordinates(x.get(), id, x.root(), 0, 0), nullptr);
+                xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), id), nullptr);
+                const auto m = TrueMargins(x, id);
+                if (at && g && m && !m->isNull())
+                    now = QRect(at->dst_x, at->dst_y, g->width, g->height).marginsAdded(*m);
+                std::free(at);
+                std::free(g);
+            }
+            if (now && now == last) stood = now;
+            last = now;
+            return stood.has_value();
+        },
+        20'000);
+    return stood;
+}
+
+// A window shown under the window manager, framed by it: its frame's
+// margins as the X server has them.
+std::optional<QMargins> ShowFramed(const Connection& x, QWidget& window)
+{
+    window.resize(320, 200);
+    window.show();
+    if (!StandingFrame(x, window)) return std::nullopt;
+    return TrueMargins(x, static_cast<xcb_window_t>(window.winId()));
+}
+
+// Under a window manager that frames windows and publishes no frame (twm), a
+// shown window's margins are the platform's reading of its frame: the title
+// bar and borders as they stand, not none.
+TEST(FrameShown, UnderAWindowManagerThatPublishesNoFrameItIsThePlatformsReading)
+{
+    if (!gUnavailable.empty()) GTEST_SKIP() << gUnavailable;
+    const WindowManager twm("twm");
+    if (!twm.missing().empty()) GTEST_SKIP() << twm.missing();
+    Connection x;
+    // A window of its own (a dialog of none gets no title bar from twm).
+    QWidget window;
+    const auto truth = ShowFramed(x, window);
+    ASSERT_TRUE(truth) << "twm never framed the window";
+    // The platform reads the frame from the window manager's windows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.windowHandle()->frameMargins() == *truth; }, 20'000))
+        << "the platform never read the frame";
+    EXPECT_EQ(vbqt::FrameMargins(window), *truth);
+    EXPECT_EQ(vbqt::FrameGeometry(window), window.geometry().marginsAdded(*truth));
+}
+
+// Under openbox, which publishes each window's frame, a shown window's
+// margins are the ones it publishes (_NET_FRAME_EXTENTS), even where the
+// platform reads others; here the test writes margins the platform cannot
+// have read.
+TEST(FrameShown, UnderAWindowManagerThatPublishesTheFrameItIsThePublishedOne)
+{
+    if (!gUnavailable.empty()) GTEST_SKIP() << gUnavailable;
+    const WindowManager openbox("openbox");
+    if (!openbox.missing().empty()) GTEST_SKIP() << openbox.missing();
+    Connection x;
+    QDialog dialog;
+    ASSERT_TRUE(ShowFramed(x, dialog)) << "openbox never framed the window";
+    const auto id = static_cast<xcb_window_t>(dialog.winId());
+    const xcb_atom_t extents = Atom(x.get(), "_NET_FRAME_EXTENTS");
+    const auto published = [&] {
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(x.get(), xcb_get_property(x.get(), 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        const bool there = r && xcb_get_property_value_length(r) == 16;
+        std::free(r);
+        return there;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(published, 20'000)) << "openbox never published the frame";
+    const uint32_t said[] = {9, 8, 31, 7};  // left, right, top, bottom
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, id, extents, XCB_ATOM_CARDINAL, 32, 4, said);
+    x.sync();
+    const QMargins written(9, 31, 8, 7);
+    const QRect f = dialog.frameGeometry();
+    const QRect g = dialog.geometry();
+    ASSERT_NE(QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()),
+              written);
+    EXPECT_EQ(vbqt::FrameMargins(dialog), written);
+    EXPECT_EQ(vbqt::FrameGeometry(dialog), dialog.geometry().marginsAdded(written));
+}
+
+// Two message boxes at once (the second opened inside the first's event
+// loop, as two printers' warnings are) on a laptop's screen, under twm (the
+// frames the platform reads) and openbox (the frames it publishes), read as
+// the X server has them: where the screen has room, the second stands below
+// and right of the first; where the first stands at the screen's right edge,
+// the second stands clear of it, not over its text; both on the screen.
+class TwoBoxes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TwoBoxes, TheSecondStandsBelowRightOfTheFirstWhereTheScreenAllowsElseClearOfIt)
+{
+    if (!gUnavailable.empty()) GTEST_SKIP() << gUnavailable;
+    const WindowManager manager(GetParam());
+    if (!manager.missing().empty()) GTEST_SKIP() << manager.missing();
+    Connection x;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::string firstText = "プリンタ「kv-a」のジョブ 5（柱脚）は印刷されませんでした（中止）。";
+    const std::string secondText = "プリンタ「kv-b」のジョブ 6（柱脚）は印刷されませんでした（中止）。";
+    const struct {
+        const char* what;
+        QPoint owner;      // where the window the boxes are centred on stands
+        bool belowRight;   // room for the second below and right of the first
+    } cases[] = {{"room below and right", {400, 150}, true},
+                 {"the first at the screen's right edge", {area.right() - 300, 150}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget owner;
+        owner.setWindowTitle(QStringLiteral("owner"));
+        owner.resize(280, 160);
+        owner.move(c.owner);
+        owner.show();
+        ASSERT_TRUE(StandingFrame(x, owner)) << "the window manager never framed the owner";
+        ui::QtUserInterface qui(&owner);
+        std::optional<QRect> first, second;
+        qttest::OnModal([&](QWidget* w) {
+            auto* box1 = qobject_cast<QMessageBox*>(w);
+            ASSERT_TRUE(box1);
+            first = StandingFrame(x, *box1);
+            QTimer::singleShot(0, box1, [&, box1] {
+                qttest::OnModal([&, box1](QWidget* w2) {
+                    auto* box2 = qobject_cast<QMessageBox*>(w2);
+                    if (box2 && box2 != box1) second = StandingFrame(x, *box2);
+                    w2->close();
+                });
+                qui.message(secondText, "印刷", ui::MessageKind::Warning);
+                box1->reject();
+            });
+        });
+        qui.message(firstText, "印刷", ui::MessageKind::Warning);
+        ASSERT_TRUE(first) << "the first box never stood";
+        ASSERT_TRUE(second) << "the second box never stood";
+        EXPECT_TRUE(area.contains(*first)) << "first at " << ::testing::PrintToString(*first);
+        EXPECT_TRUE(area.contains(*second)) << "second at " << ::testing::PrintToString(*second);
+        if (c.belowRight) {
+            EXPECT_GT(second->left(), first->left())
+                << "first " << ::testing::PrintToString(*first) << ", second " << ::testing::PrintToString(*second);
+            EXPECT_GT(second->top(), first->top())
+                << "first " << ::testing::PrintToString(*first) << ", second " << ::testing::PrintToString(*second);
+        } else {
+            ASSERT_GT(first->right() + second->width(), area.right()) << "the first box is not at the edge";
+            EXPECT_FALSE(second->intersects(*first))
+                << "first " << ::testing::PrintToString(*first) << ", second " << ::testing::PrintToString(*second);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderWindowManagers, TwoBoxes, ::testing::Values("twm", "openbox"));
+
 // The test's X server, ended with the test program.
 pid_t StartServer(int& display)
 {
@@ -132,7 +455,7 @@ pid_t StartServer(int& display)
         ::dup2(null, 0);
         ::dup2(fds[1], 1);
         ::dup2(null, 2);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24",
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1366x768x24",
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
