@@ -349,12 +349,14 @@ std::optional<QRect> TreeFrame(const QString& display, const QString& id)
     }
     if (top == id) return std::nullopt;  // not framed yet
     const auto out = Tool(QStringLiteral("xwininfo"), {"-display", display, "-id", top});
+    // xwininfo's upper-left is the border's outer corner; its width and
+    // height are those inside the border.
     const auto inner = Inside(display, top);
     static const QRegularExpression border(QStringLiteral(R"(Border width:\s*(\d+))"));
     const auto b = border.match(out.value_or(QString()));
     if (!inner || !b.hasMatch()) return std::nullopt;
     const int bw = b.captured(1).toInt();
-    return inner->marginsAdded(QMargins(bw, bw, bw, bw));
+    return QRect(inner->topLeft(), inner->size() + QSize(2 * bw, 2 * bw));
 }
 
 // Reads the window until it stands still (two readings alike): its frame as
@@ -905,10 +907,8 @@ TEST_F(WindowPlaces, NoWindowIsKeptOrOpenedLargerThanItsScreen)
 // Under twm, which frames windows and publishes no frame, a dialog kept at
 // an 800x600 screen's bottom right stands there with its whole frame on the
 // screen, not below its edge; the program's first start there puts the main
-// window, as large as the screen, with its title bar on it (twm sets a
-// frame moved after it showed by its border off where it was asked: that
-// border alone may stand past the screen's edge). twm draws no title bar
-// over a dialog: its frame is its border.
+// window's whole frame, title bar and border, on the screen, as large as it.
+// twm draws no title bar over a dialog: its frame is its border.
 TEST_F(WindowPlaces, UnderAWindowManagerThatPublishesNoFrameEveryFrameLiesOnTheScreen)
 {
     if (!Desktop::Get().twmUnavailable().empty()) GTEST_SKIP() << Desktop::Get().twmUnavailable();
@@ -918,10 +918,7 @@ TEST_F(WindowPlaces, UnderAWindowManagerThatPublishesNoFrameEveryFrameLiesOnTheS
     ASSERT_EQ(shown.size(), 2u);
     const Shown& main = shown[0];
     EXPECT_GT(main.inside.top() - main.frame.top(), 10) << "no title bar over the main window";
-    const int border = main.inside.left() - main.frame.left();
-    EXPECT_TRUE(screen.contains(main.frame.marginsRemoved(QMargins(border, border, border, border))))
-        << "main: frame " << ::testing::PrintToString(main.frame);
-    EXPECT_GE(main.frame.top() + border, 0) << "the main window's title bar above the screen";
+    EXPECT_EQ(main.frame, screen) << "the main window's whole frame on the screen, as large as it";
     EXPECT_TRUE(screen.contains(shown[1].frame)) << "print: frame " << ::testing::PrintToString(shown[1].frame);
 }
 
