@@ -1771,6 +1771,9 @@ TEST_F(PrinterStates, TheWordOfAPrintNotMadeGoesAsTheNextPrintStarts)
     ASSERT_TRUE(Contains(main.statusBar()->currentMessage(), "を印刷しませんでした"))
         << main.statusBar()->currentMessage().toStdString();
     PrintList(kPaper);
+    // The box comes in the look after the print, or from the follower where
+    // the printer's condition came later than that look on a busy machine.
+    EXPECT_TRUE(printtest::WaitFor([&] { return !boxText.isEmpty(); }, std::chrono::seconds(60)));
     watch.stop();
     ASSERT_FALSE(boxText.isEmpty()) << "no box about the print";
     EXPECT_FALSE(Contains(underBox, "を印刷しませんでした")) << underBox.toStdString();

@@ -29,6 +29,17 @@ namespace {
 
 using qttest::OnModal;
 
+// The program's main window as the words reach it: shown, with its
+// status bar.
+struct MainWithWords : QMainWindow {
+    MainWithWords()
+    {
+        statusBar()->show();
+        resize(640, 480);
+        show();
+    }
+};
+
 struct Seen {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -318,10 +329,7 @@ bool WaitUntil(const std::function<bool()>& holds, int ms)
 // about a job takes its word away.
 TEST(QtUserInterface, WordsThatComeTogetherAreSeenTogetherEachAsItComes)
 {
-    QMainWindow main;
-    main.statusBar()->show();
-    main.resize(640, 480);
-    main.show();
+    MainWithWords main;
     QDialog preview;  // a window of the program with a place for words
     auto* place = new QLabel(&preview);
     place->setObjectName(QStringLiteral("noticeWord"));
@@ -385,10 +393,7 @@ TEST(QtUserInterface, WordsThatComeTogetherAreSeenTogetherEachAsItComes)
 // with it, the newest first.
 TEST(QtUserInterface, AWordIsFreshForFiveSecondsFromItsOwnComing)
 {
-    QMainWindow main;
-    main.statusBar()->show();
-    main.resize(640, 480);
-    main.show();
+    MainWithWords main;
     ui::QtUserInterface qui(&main);
     const QString words[] = {U("プリンタ「kv-a」のジョブ 5（柱脚）の印刷が終わりました。"),
                              U("プリンタ「kv-b」のジョブ 6（柱脚）の印刷が終わりました。"),
@@ -409,10 +414,7 @@ TEST(QtUserInterface, AWordIsFreshForFiveSecondsFromItsOwnComing)
 // about its job comes (its end), which is then the only thing about it.
 TEST(QtUserInterface, ABoxAboutAJobClosesWhenALaterWordAboutItComes)
 {
-    QMainWindow main;
-    main.statusBar()->show();
-    main.resize(640, 480);
-    main.show();
+    MainWithWords main;
     ui::QtUserInterface qui(&main);
     const QString printing = U("プリンタ「kv-a」で印刷しています（ジョブ 5）。");
     const QString other = U("プリンタ「kv-b」のジョブ 6（柱脚）の印刷が終わりました。");
@@ -450,10 +452,7 @@ TEST(QtUserInterface, ABoxAboutAJobClosesWhenALaterWordAboutItComes)
 // not name changes nothing.
 TEST(QtUserInterface, AnOpenQuestionTakesALaterWordAboutItsJob)
 {
-    QMainWindow main;
-    main.statusBar()->show();
-    main.resize(640, 480);
-    main.show();
+    MainWithWords main;
     ui::QtUserInterface qui(&main);
     const std::vector<ui::AboutPart> parts{
         {{}, "「柱脚」をプリンタ「kv-a」に印刷します。"},
@@ -506,10 +505,7 @@ TEST(QtUserInterface, AnOpenQuestionTakesALaterWordAboutItsJob)
 // stay, and no word is shown; with no question open it changes nothing.
 TEST(QtUserInterface, AParagraphRetoldAloneChangesTheQuestionOnly)
 {
-    QMainWindow main;
-    main.statusBar()->show();
-    main.resize(640, 480);
-    main.show();
+    MainWithWords main;
     ui::QtUserInterface qui(&main);
     const std::vector<ui::AboutPart> parts{
         {{}, "「柱脚」をプリンタ「kv-a」に印刷します。"},
