@@ -273,9 +273,7 @@ namespace {
 // The question's paragraph about the job says its end.
 void Retell(const std::shared_ptr<EndsWhileAsked::State>& state, const RecordedJob& job, const JobStatus& s)
 {
-    const std::string text =
-        s.shown ? EndWordOf(job, s).text
-                : JobWords(job) + "は、プリントサーバーにもうありません。印刷されたかどうかは、プリンタで確かめてください。";
+    const std::string text = s.shown ? EndWordOf(job, s).text : JobWords(job) + kGoneWords;
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
     QMetaObject::invokeMethod(

@@ -157,8 +157,7 @@ std::function<void()> Heard(Followed& item, const JobStatus& s, unsigned generat
         // A server that keeps no finished jobs lets a printed job go: one
         // seen at the printer has printed. What held the printer then is
         // not known.
-        const std::string text = Whose(j) + (item.seenPrinting ? "の印刷が終わりました。"
-                                                                : "は、プリントサーバーにもうありません。印刷されたかどうかは、プリンタで確かめてください。");
+        const std::string text = Whose(j) + (item.seenPrinting ? "の印刷が終わりました。" : kGoneWords);
         if (quietEnd && item.seenPrinting) return {};
         return [generation, text] { Say(generation, text); };
     }

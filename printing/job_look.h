@@ -141,6 +141,9 @@ std::string WhatFollows(const JobStatus& status);
 
 // The job as the user is told it: "プリンタ「…」のジョブ 6（…）".
 std::string JobWords(const RecordedJob& job);
+// What is said after JobWords of a job the server no longer shows, where
+// nothing tells whether it printed.
+inline constexpr const char* kGoneWords = "は、プリントサーバーにもうありません。印刷されたかどうかは、プリンタで確かめてください。";
 
 // The word that tells the end of a job the server shows finished
 // (completed, cancelled or aborted), as whoever learns it tells it; `box`:

@@ -30,6 +30,12 @@ using K = model::FailureKind;
 // What the word that a print did not go is about.
 constexpr const char* kDeclinedWord = "print-not-made";
 
+// The word that the report was not printed (いいえ, 中止), with `notes`.
+void SayNotPrinted(const PrintWords& words, const std::string& notes = {})
+{
+    ui::Current().noticeAbout(kDeclinedWord, "「" + JobName(words.reportName) + "」を印刷しませんでした。" + notes);
+}
+
 std::string JobText(const JobOutcome& o)
 {
     return o.job > 0 ? "（ジョブ " + std::to_string(o.job) + "）" : std::string();
@@ -206,7 +212,6 @@ ToAsk WhatToAsk(const std::vector<EarlierJob>& earlier, const PrintTarget& targe
         case EarlierJob::Found::Yes: {
             if (e.printedSince) {
                 // The user's last word of it was that it had not printed.
-                if (!same) break;
                 a.parts.push_back({e.sent.jobUuid, which + "（" + where + "の" + job +
                                                        "）は、印刷が終わっていないとお知らせしましたが、その後印刷が終わりました。"});
                 a.again = true;
@@ -338,7 +343,7 @@ void TellFailureOfPrint(const std::exception& e, const PrintWords& words, const 
     if (kind == K::PrintCancelled) {
         // The log keeps what the wait was for.
         model::LogFailure(e);
-        ui::Current().noticeAbout(kDeclinedWord, "「" + JobName(words.reportName) + "」を印刷しませんでした。");
+        SayNotPrinted(words);
         return;
     }
     std::string text = model::TellFailure(e, K::PrintFailed);
@@ -408,8 +413,7 @@ void PrintOnChosenPrinter(vbqt::PrintControl& document, const PrintWords& words)
         const Earlier earlier = LookAtEarlierPrints(words, target);
         earlierNotes = earlier.notes;
         if (!earlier.goOn) {
-            if (earlier.declined)
-                ui::Current().noticeAbout(kDeclinedWord, "「" + JobName(words.reportName) + "」を印刷しませんでした。" + earlierNotes);
+            if (earlier.declined) SayNotPrinted(words, earlierNotes);
             else if (!earlierNotes.empty()) ui::Current().notice(earlierNotes);
             return;
         }
