@@ -582,6 +582,11 @@ TEST_F(CupsPrinters, LongNamesShowWholeInAWindowThatFitsTheScreen)
     }
     const std::filesystem::path dir = std::filesystem::path(KV_TEST_OUT_DIR) / "dialogs";
     std::filesystem::create_directories(dir);
+    // The picture as the user sees it once the server's answer (here: none
+    // runs) is laid out, not a moment in between.
+    QTest::qWaitFor([&dialog] { return dialog.ServerAnswered(); }, 10000);
+    dialog.layout()->activate();
+    QApplication::processEvents();
     dialog.grab().save(QString::fromStdString((dir / "print_setup_long_names.png").string()));
 }
 
