@@ -28,6 +28,13 @@ void UserInterface::messageAbout(const std::string& about, const std::string& te
     message(text, title, kind);
 }
 
+void UserInterface::messageSeen(const std::string& about, const std::string& text, const std::string& title,
+                                MessageKind kind, std::function<void()> seen)
+{
+    messageAbout(about, text, title, kind);
+    if (seen) seen();
+}
+
 std::string JoinedParts(const std::vector<AboutPart>& parts)
 {
     std::string text;

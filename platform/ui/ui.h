@@ -102,6 +102,14 @@ public:
     // shows the box through message.
     virtual void messageAbout(const std::string& about, const std::string& text, const std::string& title,
                               MessageKind kind);
+    // The same for a word the user must have seen (a job told not printed
+    // that printed after all): `seen` runs on the window's thread once the
+    // user has read it, the box closed by the user or, where an open
+    // question's paragraph about that thing takes the text instead, that
+    // question answered; never where the program ends first. The default
+    // shows it through messageAbout, then calls `seen`.
+    virtual void messageSeen(const std::string& about, const std::string& text, const std::string& title,
+                             MessageKind kind, std::function<void()> seen);
     // A question whose paragraphs are about things (print jobs): while it
     // is open, a later word or box about one of them takes the place of its
     // paragraph (the job ended: the question says so), the buttons and the
