@@ -244,12 +244,12 @@ std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::
         }
         // The user's last word of it is that it had not printed, and a
         // second copy is on its way: this print asks, whoever follows it,
-        // and a follower that finds it gone says nothing.
+        // and takes it out once the question is answered; a follower that
+        // finds it gone says nothing, and takes back what it said.
         const auto& told = e.sent.told;
         if (e.found == EarlierJob::Found::Yes && e.status.state == IPP_JSTATE_COMPLETED &&
             std::find(told.begin(), told.end(), kToldNotPrinted) != told.end()) {
             e.printedSince = true;
-            e.settled = SettleJob(e.sent.jobUuid);
             continue;
         }
         // An end an open program's follower learns too is that one's to

@@ -36,7 +36,8 @@ struct EarlierJob {
     // look's to tell, where the user was last told it had not printed.
     bool settled = false;
     // The user was last told it had not printed, and it has printed since:
-    // the print asks about it, whoever followed it, and took it out.
+    // the print asks about it, whoever followed it, and takes it out once
+    // the user answered.
     bool printedSince = false;
 };
 
@@ -48,7 +49,7 @@ struct EarlierJob {
 // program follows, whose follower tells its end; what it refused to tell (its queue
 // gone, not allowed) is NotAsked with why, and stays; one whose names reach
 // a queue of another identity now is left as it is, and out; one the user
-// was told had not printed that has printed since is taken out whoever
+// was told had not printed that has printed since is kept, whoever
 // follows it (printedSince), its end this look's to ask about. Throws the
 // failure of a server that did not answer (nothing is settled then),
 // PrintCancelled (中止) or PrintInterrupted (the program ends).

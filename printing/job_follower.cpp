@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -70,10 +72,37 @@ struct Followed {
     std::optional<Clock::time_point> stalledSince;
     // Since when a new condition waits for the printer's message.
     std::optional<Clock::time_point> wordlessSince;
-    // When the server last started the job (time-at-processing), as this
-    // run saw it: a new one is a start again from its first page.
+    // When the server last started the job (time-at-processing), as seen
+    // before (the record keeps it across runs): a new one is a start again
+    // from its first page.
     long processingAt = 0;
     bool restarted = false;
+    int restarts = 0;
+    // The server showed the printer at work on it.
+    bool atPrinter = false;
+    // The printer's message while nothing held the job: one still there as
+    // a condition comes is not about it.
+    std::optional<std::string> quietMessage;
+};
+
+// How often a job may start again from its first page before its printer
+// is told to keep failing on it, once, instead of each start.
+constexpr int kFewRestarts = 2;
+
+// Kept with what was told of a job that the printer kept failing on.
+constexpr const char* kKeepsFailing = "printer-keeps-failing";
+
+// How the end of a job is told, once the run that settles it is known.
+struct EndTold {
+    enum class How {
+        None,
+        Word,
+        Box,
+        // The user's last word of it was that it had not printed, and it
+        // printed: a box, and the job stays kept until the user has seen it.
+        BoxUntilSeen,
+    } how = How::None;
+    std::string text;
 };
 
 struct Follower {
@@ -147,41 +176,81 @@ void Say(unsigned generation, const std::string& text)
     Tell(generation, [text, about = tAbout] { ui::Current().noticeAbout(about, text); }, text);
 }
 
+// The record's copy of what was told and seen of the item.
+RecordedJob Progress(const Followed& item)
+{
+    RecordedJob j = item.job;
+    j.told.assign(item.told.begin(), item.told.end());
+    j.processingAt = item.processingAt;
+    j.restarts = item.restarts;
+    j.atPrinter = item.atPrinter;
+    return j;
+}
+
 // What one look at the job found, and what is told of it now; its end is
 // given back, to be told by the run that settles it.
-std::function<void()> Heard(Followed& item, const JobStatus& s, unsigned generation)
+EndTold Heard(Followed& item, JobStatus s, unsigned generation)
 {
     const RecordedJob& j = item.job;
-    const bool quietEnd = item.earlier && item.told.count(kToldNotPrinted) == 0;
+    const RecordedJob before = Progress(item);
+    // Started again from its first page since it was last seen (a retry, a
+    // release after a hold, also while no program looked): pages already
+    // out may come again.
+    const bool again = item.processingAt > 0 && s.processingAt > 0 && s.processingAt != item.processingAt;
+    if (s.processingAt > 0) item.processingAt = s.processingAt;
+    if (again) ++item.restarts;
+    item.restarted = item.restarted || again;
+    item.atPrinter = item.atPrinter || s.atPrinter;
+    s.atPrinter = item.atPrinter;
+    const bool notPrinted = item.told.count(kToldNotPrinted) > 0;
+    const bool quietEnd = item.earlier && !notPrinted && !item.restarted;
+    const auto noted = [&] {
+        if (Progress(item) != before) NoteProgress(Progress(item));
+    };
     if (!s.shown) {
+        noted();
         // A server that keeps no finished jobs lets a printed job go: one
         // seen at the printer has printed. What held the printer then is
         // not known.
-        const std::string text = Whose(j) + (item.seenPrinting ? "の印刷が終わりました。" : kGoneWords);
-        if (quietEnd && item.seenPrinting) return {};
-        return [generation, text] { Say(generation, text); };
+        if (!item.seenPrinting) return {EndTold::How::Word, Whose(j) + kGoneWords};
+        if (quietEnd) return {};
+        if (notPrinted)
+            return {EndTold::How::BoxUntilSeen,
+                    Whose(j) + "は、印刷が終わっていないとお知らせしましたが、その後印刷が終わりました。"};
+        return {EndTold::How::Word, Whose(j) + "の印刷が終わりました。"};
     }
-    // Started again from its first page since the last look (a retry, a
-    // release after a hold): pages already out may come again.
-    const bool again = item.processingAt > 0 && s.processingAt > 0 && s.processingAt != item.processingAt;
-    if (s.processingAt > 0) item.processingAt = s.processingAt;
-    item.restarted = item.restarted || again;
     if (s.Finished()) {
+        noted();
         if (quietEnd && s.state == IPP_JSTATE_COMPLETED) return {};
         EndWord end = EndWordOf(j, s);
         // The word of its end takes the place of the notice of a restart.
-        if (s.state == IPP_JSTATE_COMPLETED && item.restarted)
-            end.text += std::string("途中で最初のページから送り直されたため、") + kAgainWords;
-        if (!end.box) return [generation, text = end.text] { Say(generation, text); };
-        return [generation, text = end.text] { Warn(generation, text); };
+        const std::string restarted =
+            item.restarted ? std::string("途中で最初のページから送り直されたため、") + kAgainWords : std::string();
+        if (s.state == IPP_JSTATE_COMPLETED && notPrinted)
+            return {EndTold::How::BoxUntilSeen, Whose(j) + "は、印刷が終わっていないとお知らせしましたが、その後印刷が終わりました。" +
+                                                    (s.noteText.empty() ? "" : s.noteText + "。") + restarted};
+        if (s.state == IPP_JSTATE_COMPLETED) end.text += restarted;
+        return {end.box ? EndTold::How::Box : EndTold::How::Word, end.text};
     }
-    if (again)
+    if (again && item.restarts <= kFewRestarts)
         Say(generation, "プリントサーバーが" + Whose(j) + "を最初のページから送り直しています。" + kAgainWords);
+    // Started again and again: the printer keeps failing on it. Told once,
+    // in a box, with what the server says of it.
+    if (again && item.restarts > kFewRestarts && item.told.insert(kKeepsFailing).second) {
+        item.told.insert(kToldNotPrinted);
+        const std::string why = s.printerMessage.empty() ? std::string() : "（" + s.printerMessage + "）";
+        Warn(generation, Whose(j) + "は、プリンタでの印刷が失敗し続けていて、プリントサーバーが最初のページから " +
+                             std::to_string(item.restarts) + " 回送り直しました" + why + "。\r" + kAgainWords +
+                             "\rプリンタを確かめるか、プリンタを管理している人に問い合わせてください。直らないときは、このジョブを取り消してください。");
+    }
     if (s.state == IPP_JSTATE_PROCESSING) item.seenPrinting = true;
-    const std::set<std::string> before = item.told;
+    // A message the printer gave before a condition came is not about it.
+    if (!s.blockingWords.empty() && item.quietMessage && s.printerMessage == *item.quietMessage && !s.printerMessage.empty())
+        s.blockingText = s.blockingWords;
+    if (s.blocking.empty()) item.quietMessage = s.printerMessage;
     // A condition that went is forgotten: it is told again if it comes back.
     std::erase_if(item.told, [&s](const std::string& t) {
-        if (t == kToldNotPrinted) return false;
+        if (t == kToldNotPrinted || t == kKeepsFailing) return false;
         if (t == kPrinterSilent) return !s.stalled;
         return std::find(s.blocking.begin(), s.blocking.end(), t) == s.blocking.end();
     });
@@ -221,15 +290,16 @@ std::function<void()> Heard(Followed& item, const JobStatus& s, unsigned generat
                                  WhatFollows(s) + "。");
         }
     }
-    if (item.told != before) NoteTold(j.jobUuid, std::vector<std::string>(item.told.begin(), item.told.end()));
+    noted();
     return {};
 }
 
 // One look at the job on the server it went to, on a link of its own.
 // Where the server no longer shows the job, its end as the server told it
 // (`watch`, the subscription of the job's printer) says what became of it.
-// `begun`: this run saw the job begin, for an end learnt only that way.
-JobStatus Look(const RecordedJob& job, EndWatch& watch, bool begun)
+// `begun`, `atPrinter`: what was seen of the job before, for an end learnt
+// only that way.
+JobStatus Look(const RecordedJob& job, EndWatch& watch, bool begun, bool atPrinter)
 {
     auto talk = std::make_shared<Conversation>(Patience());
     // Nobody answers a password here: a job the server shows only with one
@@ -246,6 +316,7 @@ JobStatus Look(const RecordedJob& job, EndWatch& watch, bool begun)
         s.shown = true;
         s.state = end->second;
         s.begun = begun;
+        s.atPrinter = atPrinter;
     }
     return s;
 }
@@ -345,6 +416,55 @@ void Publish(Follower& f, const std::string& server, const Watches& watches)
     if (held.empty()) f.held.erase(server);
 }
 
+// How often a box about a job kept until it is seen checks that no other
+// program took the job out of the record meanwhile.
+constexpr milliseconds kKeptEvery{2000};
+
+// The end of a job that was told not printed and printed: a box, and the
+// job stays kept, so that a print of the same report asks first, until the
+// user has seen it; a job another program took out meanwhile (it asked the
+// user) has its box taken away.
+void TellUntilSeen(unsigned generation, const std::string& uuid, const std::string& text)
+{
+    Tell(
+        generation,
+        [uuid, text] {
+            QPointer<QTimer> watch = new QTimer(F().words);
+            watch->setInterval(static_cast<int>(kKeptEvery.count()));
+            QObject::connect(watch, &QTimer::timeout, [watch, uuid] {
+                if (JobKept(uuid)) return;
+                watch->deleteLater();
+                ui::Current().noticeAbout(uuid, {});
+            });
+            watch->start();
+            ui::Current().messageSeen(uuid, text, kTitle, ui::MessageKind::Information, [watch, uuid] {
+                if (watch) watch->deleteLater();
+                SettleJob(uuid);
+            });
+        },
+        text);
+}
+
+// Tells the end of a job that is done with, where this run is the one to:
+// told by whichever program, or look, settles it, once. A job another
+// program took out of the record is that one's, and what this run said of
+// it goes.
+void TellEnd(unsigned generation, const std::string& uuid, const EndTold& end)
+{
+    tAbout = uuid;
+    if (end.how == EndTold::How::BoxUntilSeen) {
+        if (JobKept(uuid)) TellUntilSeen(generation, uuid, end.text);
+        else Say(generation, {});
+    } else if (!SettleJob(uuid)) {
+        Say(generation, {});
+    } else if (end.how == EndTold::How::Word) {
+        Say(generation, end.text);
+    } else if (end.how == EndTold::How::Box) {
+        Warn(generation, end.text);
+    }
+    tAbout.clear();
+}
+
 // Follows the jobs on `server` until none is left there.
 void Run(const std::string server)
 {
@@ -425,9 +545,9 @@ void Run(const std::string server)
         tAbout = item.job.jobUuid;
         bool done = false;
         bool leftAlone = false;
-        std::function<void()> end;
+        EndTold end;
         try {
-            const JobStatus s = Look(item.job, watch, item.seenPrinting || item.processingAt > 0);
+            const JobStatus s = Look(item.job, watch, item.seenPrinting || item.processingAt > 0, item.atPrinter);
             ServerAnswered(server);
             item.failures = 0;
             // Where its names reach another queue now, nothing there is of
@@ -471,12 +591,7 @@ void Run(const std::string server)
             f.jobs.erase(at);
             if (settled) {
                 lock.unlock();
-                // Told by whichever program, or look, settles it: once.
-                if (SettleJob(item.job.jobUuid) && end) {
-                    tAbout = item.job.jobUuid;
-                    end();
-                    tAbout.clear();
-                }
+                TellEnd(generation, item.job.jobUuid, end);
                 lock.lock();
             }
         } else {
@@ -540,6 +655,9 @@ void Follow(const RecordedJob& job, const std::vector<std::string>& told, bool e
     Followed item;
     item.job = job;
     item.earlier = earlier;
+    item.processingAt = job.processingAt;
+    item.restarts = job.restarts;
+    item.atPrinter = job.atPrinter;
     item.told.insert(job.told.begin(), job.told.end());
     item.told.insert(told.begin(), told.end());
     // Told what keeps it from printing (a box, a question, the word after
@@ -548,15 +666,17 @@ void Follow(const RecordedJob& job, const std::vector<std::string>& told, bool e
     item.since = Clock::now();
     // Looked at at once: the subscription to its end is made then.
     item.next = item.since;
-    const std::vector<std::string> all(item.told.begin(), item.told.end());
-    const bool noted = std::set<std::string>(job.told.begin(), job.told.end()) == item.told;
+    // What was told and seen after the print is kept with the job for a
+    // later run.
+    const RecordedJob progress = Progress(item);
+    const bool noted = std::set<std::string>(job.told.begin(), job.told.end()) == item.told && job.processingAt == 0 &&
+                       !job.atPrinter;
     const std::string server = job.server;
     f.jobs.push_back(std::move(item));
     if (f.running.insert(server).second) std::thread(Run, server).detach();
     f.cv.notify_all();
     lock.unlock();
-    // What was told after the print is kept with the job for a later run.
-    if (!noted) NoteTold(job.jobUuid, all);
+    if (!noted) NoteProgress(progress);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 namespace printing {
@@ -54,6 +55,20 @@ void Stopping(JobStatus& s, const std::string& key, const std::string& text)
     s.blockingText += (s.blockingText.empty() ? "" : "。") + text;
 }
 
+// What the server calls a queue without a printer description.
+constexpr const char* kRawQueue = "Local Raw Printer";
+
+// Whether the job's queue has no printer description; false where the
+// server does not say.
+bool RawQueue(Link& link, const RecordedJob& job, const std::string& say)
+{
+    ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, job.printerUri, job.requestingUser);
+    static const char* const wanted[] = {"printer-make-and-model"};
+    ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    Ipp printer = Ask(link, ask, ResourceOf(job.printerUri), Step{"looking at the printer", job.printer}, say);
+    return Succeeded(ippGetStatusCode(printer.get())) && AttributeText(printer.get(), "printer-make-and-model") == kRawQueue;
+}
+
 }  // namespace
 
 bool JobStatus::Finished() const { return state >= IPP_JSTATE_CANCELED; }
@@ -91,9 +106,10 @@ EndWord EndWordOf(const RecordedJob& job, const JobStatus& status)
     if (status.state == IPP_JSTATE_COMPLETED)
         return {JobWords(job) + "の印刷が終わりました。" + (status.noteText.empty() ? "" : status.noteText + "。"), false};
     const std::string why = "（" + JobStateText(status.state) + (status.blockingText.empty() ? "" : "：" + status.blockingText) + "）。";
-    // What came out of a job that began is not known: the server's counts
-    // are its filters'.
-    if (status.begun) return {JobWords(job) + "の印刷は途中で止まりました" + why + kPartWayWords, true};
+    // What came out is not known: the server's counts are its filters'.
+    if (status.atPrinter) return {JobWords(job) + "の印刷は途中で止まりました" + why + kPartWayWords, true};
+    // Started by the server, and never seen at the printer.
+    if (status.begun) return {JobWords(job) + "の印刷は、終わる前に止まりました" + why + kUnsureWords, true};
     return {JobWords(job) + "は印刷されませんでした" + why, true};
 }
 
@@ -196,10 +212,15 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     s.begun = s.state == IPP_JSTATE_PROCESSING || s.processingAt > 0 ||
               IntegerValue(answer.get(), "job-media-sheets-completed") > 0 ||
               IntegerValue(answer.get(), "job-impressions-completed") > 0;
+    const bool paged = IntegerValue(answer.get(), "job-media-sheets-completed") > 0 ||
+                       IntegerValue(answer.get(), "job-impressions-completed") > 0;
     if (s.Finished()) {
         if (s.state != IPP_JSTATE_COMPLETED) {
             s.blockingText = AttributeText(answer.get(), "job-printer-state-message");
             if (s.blockingText.empty()) s.blockingText = AttributeText(answer.get(), "job-state-message");
+            // A page counted on a queue without a printer description is
+            // its backend's, sent to the printer.
+            if (paged) s.atPrinter = RawQueue(link, job, say);
         } else {
             // The printer's reasons as the server kept them with the job at
             // its end: what holds then, not what went before.
@@ -215,11 +236,15 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     // The printer tells whether it will come, and whether its queue is
     // stopped as well.
     ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, job.printerUri, job.requestingUser);
-    static const char* const printerWanted[] = {"printer-state", "printer-state-message", "printer-state-reasons"};
-    ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, printerWanted);
+    static const char* const printerWanted[] = {"printer-state", "printer-state-message", "printer-state-reasons",
+                                                "printer-make-and-model"};
+    ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(printerWanted)), nullptr, printerWanted);
     Ipp printer = Ask(link, ask, resource, Step{"looking at the printer", job.printer}, say);
     if (!Succeeded(ippGetStatusCode(printer.get()))) return s;
     const std::string message = AttributeText(printer.get(), "printer-state-message");
+    s.printerMessage = message;
+    if (paged && AttributeText(printer.get(), "printer-make-and-model") == kRawQueue) s.atPrinter = true;
     if (IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_STOPPED) {
         // The administrator's reason is the queue's message. A stop that
         // breaks off a job at the printer leaves it empty on the server
@@ -234,7 +259,10 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     // Out of paper, offline, ...: the job waits for someone.
     if (condition.blocks) s.blocking = condition.blocking;
     if (condition.offline) s.blocking.emplace_back(kPrinterSilent);
-    if (!s.blocking.empty()) s.blockingText = condition.text;
+    if (!s.blocking.empty()) {
+        s.blockingText = condition.text;
+        s.blockingWords = ConditionOf(reasons, "").text;
+    }
     s.wordless = condition.blocks && message.empty();
     // A printer switched off or out of reach: the server's backends try
     // again and again, and say so in the message while they run (the
@@ -247,6 +275,14 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     // or not answering; the server cannot tell which.
     if (s.stalled && condition.text == message && SaysPrinterInUse(message))
         s.stallText = "プリンタがほかの印刷で使用中か、応答していません（" + message + "）";
+    // The printer at work on this job: the backend says it took the link or
+    // waits for it to finish, or the printer reports a condition of its own
+    // (no paper, a jam) while at it. The server starting the job shows none
+    // of these.
+    const bool atWork = s.state == IPP_JSTATE_PROCESSING && IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_PROCESSING &&
+                        !s.stalled && !condition.offline && !condition.connecting;
+    const bool waitsForPrinter = std::find(reasons.begin(), reasons.end(), "cups-waiting-for-job-completed") != reasons.end();
+    if (atWork && (SaysPrinterHasJob(message) || waitsForPrinter || condition.blocks)) s.atPrinter = true;
     if (!s.blocking.empty()) return s;
     // What does not stop it (toner low) in the table's words only: the
     // message of a printer at work tells its progress.
@@ -260,10 +296,20 @@ JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
     const auto lookEnd = Clock::now() + kLook;
     talk.SetDeadline(lookEnd);
     Bound(link.get(), talk, kLook.count() / 1000.0);
+    // The printer's message while nothing held the job.
+    std::optional<std::string> quiet;
     try {
         for (;;) {
-            const JobStatus s = ReadJobStatus(link, out.record,
-                                              "プリンタ「" + out.printer + "」がジョブを受け付けました。印刷の様子を見ています…");
+            JobStatus s = ReadJobStatus(link, out.record,
+                                        "プリンタ「" + out.printer + "」がジョブを受け付けました。印刷の様子を見ています…");
+            if (out.processingAt == 0) out.processingAt = s.processingAt;
+            out.atPrinter = out.atPrinter || s.atPrinter;
+            out.record.processingAt = out.processingAt;
+            out.record.atPrinter = out.atPrinter;
+            // A message the printer gave before the condition came is not
+            // about it.
+            if (!s.blockingWords.empty() && quiet && !quiet->empty() && s.printerMessage == *quiet) s.blockingText = s.blockingWords;
+            if (s.blocking.empty() && s.shown && !s.Finished()) quiet = s.printerMessage;
             // A server that keeps no finished jobs has let it go.
             if (!s.shown || s.state == IPP_JSTATE_COMPLETED) {
                 out.state = JobOutcome::State::Printed;

@@ -48,6 +48,19 @@ struct JobStatus {
     // time-at-processing (0: never began). The server sets it anew each
     // time it starts the job from its first page: a new value is a restart.
     long processingAt = 0;
+    // The server showed the printer at work on it: on a queue without a
+    // printer description, a page its backend reported (the counts are the
+    // backend's there); else the backend saying the printer took the link
+    // or the job, or the printer reporting a condition of its own while at
+    // the job, neither offline nor being reached. Begun alone is the server
+    // starting it: its filters and backend, not the printer.
+    bool atPrinter = false;
+    // What holds it, in the user's words, without the printer's message
+    // (blockingText has it after these words): for a message that was
+    // there before the condition came.
+    std::string blockingWords;
+    // The printer's message as the server has it now.
+    std::string printerMessage;
     // The job's printer is stopped (on an error, or by its administrator).
     bool printerStopped = false;
     // The job is done with: completed, cancelled or aborted.
@@ -74,8 +87,12 @@ struct JobOutcome {
     // what follows (WhatFollows); empty: not yet at the printer.
     std::string waiting;
     std::string follows;
-    // The server began it: one stopped may have paper out.
+    // The server began it; atPrinter: the printer took it, and one stopped
+    // may have paper out.
     bool begun = false;
+    bool atPrinter = false;
+    // The first time-at-processing read of it (0: none).
+    long processingAt = 0;
 };
 
 // The condition of a job told as waiting for a printer that does not
@@ -119,9 +136,12 @@ bool JobWaits(const JobStatus& status, const RecordedJob& job);
 // does not answer, before the printer's own words.
 inline constexpr const char* kSilentWords = "プリンタの応答を待っていて、印刷が進んでいません";
 
-// What is said of a job the server began and then stopped (aborted or
-// cancelled): paper may be out, whatever its end.
+// What is said of a job the printer took and that was then stopped
+// (aborted or cancelled): paper may be out, whatever its end.
 inline constexpr const char* kPartWayWords = "途中まで印刷されたページが出ているかもしれません。プリンタで確かめてください。";
+// What is said of one the server started but was never seen at the
+// printer: nothing is claimed either way.
+inline constexpr const char* kUnsureWords = "プリンタに届いたものがあるかどうかは、プリンタで確かめてください。";
 // What is said of a job the server sends again from its first page.
 inline constexpr const char* kAgainWords = "すでに出たページが、もう一度印刷されることがあります。";
 
@@ -148,7 +168,8 @@ inline constexpr const char* kGoneWords = "は、プリントサーバーにも�
 // The word that tells the end of a job the server shows finished
 // (completed, cancelled or aborted), as whoever learns it tells it; `box`:
 // cancelled or aborted, told in a box: as not printed where it never began,
-// else as stopped part-way.
+// as stopped part-way where the printer took it, else as stopped before
+// it finished, what reached the printer to be checked there.
 struct EndWord {
     std::string text;
     bool box = false;

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -81,6 +82,9 @@ QJsonObject ToJson(const RecordedJob& j)
     o["told"] = told;
     if (!j.computer.empty()) o["computer"] = Q(j.computer);
     if (!j.followedBy.empty()) o["followedBy"] = Q(j.followedBy);
+    if (j.processingAt > 0) o["processingAt"] = static_cast<double>(j.processingAt);
+    if (j.restarts > 0) o["restarts"] = j.restarts;
+    if (j.atPrinter) o["atPrinter"] = true;
     return o;
 }
 
@@ -103,6 +107,9 @@ std::optional<RecordedJob> FromJson(const QJsonValue& v)
         if (t.isString()) j.told.push_back(S(t));
     j.computer = S(o["computer"]);
     j.followedBy = S(o["followedBy"]);
+    j.processingAt = static_cast<long>(std::max(0.0, o["processingAt"].toDouble(0)));
+    j.restarts = std::max(0, o["restarts"].toInt(0));
+    j.atPrinter = o["atPrinter"].toBool(false);
     // Without its identity and where it went a job cannot be looked for.
     if (j.jobUuid.rfind("urn:uuid:", 0) != 0 || j.printerUri.empty() || j.jobId < 0) return std::nullopt;
     return j;
@@ -205,6 +212,9 @@ void WriteFile(const std::string& path, const std::vector<RecordedJob>& jobs)
     model::WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
+// The last change of the file could not be written.
+std::atomic<bool> gWriteFailed{false};
+
 // Changes the file as it is now by `change`; false when it cannot be
 // written (told on standard error).
 template <typename Change>
@@ -221,9 +231,11 @@ bool ChangeFile(Change change, std::vector<RecordedJob>* dropped = nullptr)
             jobs.erase(jobs.begin(), past);
         }
         WriteFile(path, jobs);
+        gWriteFailed = false;
         return true;
     } catch (const std::exception& e) {
         Log(std::string("cannot write ") + path + ": " + e.what());
+        gWriteFailed = true;
         return false;
     }
 }
@@ -405,6 +417,9 @@ RecordedJob Updated(const RecordedJob& kept, const RecordedJob& looked)
     job.told = kept.told;
     job.computer = kept.computer;
     job.followedBy = kept.followedBy;
+    job.processingAt = kept.processingAt;
+    job.restarts = kept.restarts;
+    job.atPrinter = kept.atPrinter;
     return job;
 }
 
@@ -441,6 +456,40 @@ void NoteTold(const std::string& jobUuid, const std::vector<std::string>& told)
     ChangeFile([&](std::vector<RecordedJob>& jobs) {
         if (const auto at = std::find_if(jobs.begin(), jobs.end(), same); at != jobs.end()) at->told = told;
     });
+}
+
+void NoteProgress(const RecordedJob& job)
+{
+    Kept& k = Store();
+    std::lock_guard lock(k.m);
+    const auto same = [&](const RecordedJob& j) { return j.jobUuid == job.jobUuid && ThisComputers(j); };
+    const auto note = [&job](RecordedJob& j) {
+        j.told = job.told;
+        j.processingAt = job.processingAt;
+        j.restarts = job.restarts;
+        j.atPrinter = job.atPrinter;
+    };
+    if (const auto own = std::find_if(k.jobs.begin(), k.jobs.end(), same); own != k.jobs.end()) note(*own);
+    ChangeFile([&](std::vector<RecordedJob>& jobs) {
+        if (const auto at = std::find_if(jobs.begin(), jobs.end(), same); at != jobs.end()) note(*at);
+    });
+}
+
+bool JobKept(const std::string& jobUuid)
+{
+    Kept& k = Store();
+    std::lock_guard lock(k.m);
+    const auto same = [&](const RecordedJob& j) { return j.jobUuid == jobUuid; };
+    std::vector<RecordedJob> jobs;
+    {
+        const std::string path = JobRecordPath();
+        const FileLock fileLock(path);
+        jobs = ReadFile(path);
+    }
+    if (std::any_of(jobs.begin(), jobs.end(), same)) return true;
+    // The file is what the programs share; this run's copy stands for it
+    // only while the file cannot be written.
+    return gWriteFailed && std::any_of(k.jobs.begin(), k.jobs.end(), same);
 }
 
 bool SettleJob(const std::string& jobUuid)

@@ -49,6 +49,14 @@ struct RecordedJob {
     std::string computer;
     // The running program that tells of it (RunningProgram); empty: none.
     std::string followedBy;
+    // The last time-at-processing seen of it (0: none): a later one is a
+    // start again from its first page, also one found at the next start.
+    long processingAt = 0;
+    // How often it was seen started again.
+    int restarts = 0;
+    // The server showed the printer at work on it: one stopped may have
+    // paper out.
+    bool atPrinter = false;
     bool operator==(const RecordedJob&) const = default;
 };
 
@@ -121,6 +129,11 @@ void RecordJob(const RecordedJob& job);
 bool UpdateRecordedJob(const RecordedJob& job);
 // What the user was told of a kept job, kept with it.
 void NoteTold(const std::string& jobUuid, const std::vector<std::string>& told);
+// What was told and seen of a kept job (told, processingAt, restarts,
+// atPrinter), kept with it.
+void NoteProgress(const RecordedJob& job);
+// Whether the job is kept now, by this run or in the file.
+bool JobKept(const std::string& jobUuid);
 // The job is settled (finished, or the user was told what there is to
 // know): it is no longer kept. True where this call took it out (another
 // program, or another look of this one, had not done so first): the one

@@ -59,12 +59,16 @@ void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earli
                                    words.title, ui::MessageKind::Information);
         break;
     }
-    case JobOutcome::State::Stopped:
-        // One the server began may have paper out.
-        ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、印刷は" + (o.begun ? "途中で" : "") +
-                                  "止められました。\r" + o.reason + (o.begun ? std::string("\r") + kPartWayWords : std::string()),
+    case JobOutcome::State::Stopped: {
+        // One the printer took may have paper out; one the server only
+        // started is claimed neither way.
+        const char* when = o.atPrinter ? "途中で" : o.begun ? "終わる前に" : "";
+        const char* check = o.atPrinter ? kPartWayWords : o.begun ? kUnsureWords : "";
+        ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、印刷は" + when + "止められました。\r" + o.reason +
+                                  (*check ? std::string("\r") + check : std::string()),
                               words.title, ui::MessageKind::Warning);
         break;
+    }
     case JobOutcome::State::Printed:
         ui::Current().noticeAbout(o.record.jobUuid, printer + "で印刷しました" + JobText(o) + "。" + earlier);
         return;
@@ -328,7 +332,12 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
     const ToAsk asked = WhatToAsk(looked.earlier, looked.target, out);
     if (!asked.told.empty()) ui::Current().message(Joined(asked.told, "\r\r"), words.title, ui::MessageKind::Information);
     if (asked.parts.empty()) return out;
-    if (!AskBeforePrinting(asked, jobName, looked.target, words)) {
+    const bool again = AskBeforePrinting(asked, jobName, looked.target, words);
+    // A job that printed after the user was told it had not is kept until
+    // the user answered about it.
+    for (const EarlierJob& e : looked.earlier)
+        if (e.printedSince) SettleJob(e.sent.jobUuid);
+    if (!again) {
         out.goOn = false;
         out.declined = true;
     }

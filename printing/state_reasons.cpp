@@ -83,6 +83,15 @@ constexpr const char* kInUse[][2] = {
     {"The printer is in use.", "プリンターは使用中です。"},
 };
 
+// What the socket, ipp and lpd backends say once the printer took their
+// link, and while it prints what they sent.
+constexpr const char* kHasJob[][2] = {
+    {"Connected to printer.", "プリンターに接続しました。"},
+    {"The printer is now connected.", "プリンターが接続されました。"},
+    {"Waiting for printer to finish.", "プリンターが終了するのを待っています。"},
+    {"Waiting for job to complete.", "ジョブが完了するのを待っています。"},
+};
+
 // A message as a backend formats it: the literal parts between its
 // conversions ("%s"), each conversion standing for any text.
 using Pattern = std::vector<std::string>;
@@ -252,6 +261,12 @@ bool SaysPrinterUnreachable(const std::string& message)
 }
 
 bool SaysPrinterInUse(const std::string& message) { return InUseWords().Say(message); }
+
+bool SaysPrinterHasJob(const std::string& message)
+{
+    static const CatalogWords words(kHasJob);
+    return words.Say(message);
+}
 
 PrinterCondition ConditionOf(const std::vector<std::string>& reasons, const std::string& message)
 {

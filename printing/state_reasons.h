@@ -59,5 +59,9 @@ bool SaysPrinterUnreachable(const std::string& message);
 // Whether `message` is one of those that allow both: the printer busy, or
 // not answering.
 bool SaysPrinterInUse(const std::string& message);
+// Whether `message` is what the server's backends say once the printer has
+// taken the link and the job ("Connected to printer.", "Waiting for printer
+// to finish."), in the same languages.
+bool SaysPrinterHasJob(const std::string& message);
 
 }  // namespace printing

@@ -1,7 +1,9 @@
 // The program's printing on its own, for a test that stops and starts it:
 // prints `count` small jobs on each queue as the print command hands them
 // over (named NAME where given, as a report's print is), follows them, and writes each thing the user is told to standard
-// output, a line each ("[accepted] N" once a job is handed over). An end
+// output, a line each ("[accepted] N" once a job is handed over, "[taken
+// away] UUID" where a word about a job is taken back); a box that asks to
+// be seen is never seen, as by a user away from the screen. An end
 // signal ends it as it ends the program: through its event loop. KV_LEASE
 // (seconds) shortens the lease of its subscriptions.
 #include "platform/ui/ui.h"
@@ -40,6 +42,22 @@ public:
     }
     std::optional<std::string> chooseFile(const ui::FileRequest&) override { return std::nullopt; }
     void notice(const std::string& text) override { Line("[notice] " + text); }
+    void noticeAbout(const std::string& about, const std::string& text) override
+    {
+        // A word or box about the job taken away.
+        if (text.empty()) Line("[taken away] " + about);
+        else notice(text);
+    }
+    void messageAbout(const std::string&, const std::string& text, const std::string& title, ui::MessageKind kind) override
+    {
+        message(text, title, kind);
+    }
+    // A user who has not read it yet: never seen.
+    void messageSeen(const std::string&, const std::string& text, const std::string& title, ui::MessageKind kind,
+                     std::function<void()>) override
+    {
+        message(text, title, kind);
+    }
 };
 
 // A page with nothing on it.

@@ -73,8 +73,10 @@ constexpr const char* kInk = "kv-ink";
 constexpr const char* kDoor = "kv-door";
 constexpr const char* kLater = "kv-later";
 constexpr const char* kLaterLong = "kv-later-long";
-// A network printer switched off: nothing listens at its port.
+// A network printer switched off: nothing listens at its port; the same
+// behind the generic PDF printer description, whose filters count pages.
 constexpr const char* kSilent = "kv-silent";
+constexpr const char* kSilentPdf = "kv-silent-pdf";
 constexpr const char* kRetry = "kv-retry";
 constexpr const char* kAgain = "kv-again";
 constexpr const char* kWarnThen = "kv-warn-then";
@@ -100,6 +102,10 @@ constexpr const char* kFailRetry = "kv-fail-retry";
 constexpr const char* kFailAbort = "kv-fail-abort";
 constexpr const char* kFailEarly = "kv-fail-early";
 constexpr const char* kFailAgain = "kv-fail-again";
+// Started again and again: every try fails (retry-current-job).
+constexpr const char* kFailAlways = "kv-fail-always";
+// A printer whose message of before stays as it runs out of paper.
+constexpr const char* kPrintingOut = "kv-printing-out";
 constexpr const char* kGenericPdf = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 // Added and deleted while the set-up is open.
 constexpr const char* kAdded = "kv-added";
@@ -126,7 +132,10 @@ constexpr const char* kAdded = "kv-added";
 // "pagesfail" prints two pages and fails; "pagesthenfail" prints two pages
 // and fails at FailFile(), "failnopage" fails there without a page;
 // "failonce" prints two pages and fails at FailFile() the first time it
-// runs, and the next time prints three and ends at DoneFile().
+// runs, and the next time prints three and ends at DoneFile();
+// "printing-running-out" says "Printing." as a printer does, and runs out
+// of paper at NoPaperFile() without another word; "alwaysfail" prints two
+// pages and fails a second later, every time.
 class PaperlessBackend : public printtest::BackendFolder {
 public:
     PaperlessBackend() : BackendFolder("kv-cups-bin-", "kvpaper", [this](const fs::path&) { return Script(); }) {}
@@ -204,6 +213,11 @@ private:
                    WarnedFile().string() + "\n"
                "    while [ ! -e " + PaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: -media-empty-warning' >&2; exit 0 ;;\n"
+               "  *:/printing-running-out) echo 'INFO: Printing.' >&2\n"
+               "    while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
+               "    echo 'STATE: +media-empty-error' >&2 ;;\n"
+               "  *:/alwaysfail) echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2; sleep 1.1\n"
+               "    echo 'ERROR: Printer communication error' >&2; exit 1 ;;\n"
                "  *:/running-out) while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: +media-empty-error' >&2\n"
                "    while [ ! -e " + PaperBackFile().string() + " ]; do sleep 0.2; done\n"
@@ -322,6 +336,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kLater, "-v kvpaper:/later"},
                                        {kLaterLong, "-v kvpaper:/later-long"},
                                        {kSilent, "-v socket://127.0.0.1:" + std::to_string(SilentPort())},
+                                       {kSilentPdf, "-v socket://127.0.0.1:" + std::to_string(SilentPort()) + " -P " + kGenericPdf},
                                        {kRetry, "-v kvpaper:/retry -o printer-error-policy=retry-job"},
                                        {kAgain, "-v kvpaper:/again"},
                                        {kWarnThen, "-v kvpaper:/warnthen"},
@@ -337,6 +352,8 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kFailAbort, "-v kvpaper:/pagesthenfail -o printer-error-policy=abort-job"},
                                        {kFailEarly, "-v kvpaper:/failnopage -o printer-error-policy=abort-job"},
                                        {kFailAgain, "-v kvpaper:/failonce -o printer-error-policy=retry-current-job"},
+                                       {kFailAlways, "-v kvpaper:/alwaysfail -o printer-error-policy=retry-current-job"},
+                                       {kPrintingOut, "-v kvpaper:/printing-running-out"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
@@ -380,8 +397,8 @@ protected:
         PutBackProcess();
         printing::SetStallBound(stallBound_);
         for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kLaterLong, kStopping,
-                              kSilent, kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam, kPages, kWarnEnd,
-                              kPdfNoPaper, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain})
+                              kSilent, kSilentPdf, kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam, kPages, kWarnEnd,
+                              kPdfNoPaper, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain, kFailAlways, kPrintingOut})
             Command(std::string("cancel -a ") + q);
         for (const char* q : {kRetry, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain})
             Command(std::string("cupsenable ") + q);
@@ -460,6 +477,14 @@ protected:
                                   gBackend->NoPaperFile(), gBackend->PaperBackFile(), gBackend->DoneFile(),
                                   gBackend->FailFile(), gBackend->FailedFile()})
             fs::remove(f, ec);
+    }
+    // The boxes that say the job printed after the user was told it had not.
+    int PrintedSinceOf(int job) const
+    {
+        const std::vector<std::string> m = MessagesOf(job);
+        return static_cast<int>(std::count_if(m.begin(), m.end(), [](const std::string& t) {
+            return Contains(t, "は、印刷が終わっていないとお知らせしましたが、その後印刷が終わりました。");
+        }));
     }
     // The notices that say the job has printed.
     int EndsOf(int job) const
@@ -708,16 +733,11 @@ TEST_F(PrinterStates, APrinterThatRunsOutOfPaperAfterTheJobStartsIsToldOnceAndTh
     EXPECT_EQ(gServer->NewestJob(kLater), job);
 
     std::ofstream(gBackend->PaperFile()) << "A4\n";
-    ASSERT_TRUE(printtest::WaitFor(
-        [this, job] {
-            for (const std::string& n : script.notices)
-                if (Contains(n, "ジョブ " + std::to_string(job)) && Contains(n, "印刷が終わりました")) return true;
-            return false;
-        },
-        std::chrono::seconds(30)))
-        << Told();
-    EXPECT_EQ(script.messages.size(), messagesBefore.size()) << Told();
-    EXPECT_EQ(script.messages.size(), 1u) << Told();
+    // Told not printed in a box, its end is told in a box.
+    ASSERT_TRUE(printtest::WaitFor([this, job] { return PrintedSinceOf(job) > 0; }, std::chrono::seconds(30))) << Told();
+    EXPECT_EQ(script.messages.size(), messagesBefore.size() + 1) << Told();
+    EXPECT_EQ(script.messages.size(), 2u) << Told();
+    EXPECT_EQ(EndsOf(job), 0) << Told();
     bool completed = false;
     for (const auto& j : gServer->Jobs(kLater)) completed = completed || (j.id == job && j.state == IPP_JSTATE_COMPLETED);
     EXPECT_TRUE(completed);
@@ -769,17 +789,9 @@ TEST_F(PrinterStates, AJobThatStopsAtThePrinterIsToldStoppedWithNoCountAndItsEnd
         }
 
         std::ofstream(gBackend->PaperFile()) << "A4\n";
-        const std::string end = "ジョブ " + std::to_string(job) + "（";
-        ASSERT_TRUE(printtest::WaitFor(
-            [&] {
-                for (const std::string& n : script.notices)
-                    if (Contains(n, end) && Contains(n, "印刷が終わりました")) return true;
-                return false;
-            },
-            std::chrono::seconds(30)))
-            << Told();
-        // Told once.
-        EXPECT_TRUE(MessagesOf(job).empty()) << Told();
+        ASSERT_TRUE(printtest::WaitFor([&] { return PrintedSinceOf(job) > 0; }, std::chrono::seconds(30))) << Told();
+        // Told once, and then its end.
+        EXPECT_EQ(MessagesOf(job).size(), 1u) << Told();
         for (const std::string& said : {firstTold, Told(), script.questions[0]}) {
             EXPECT_FALSE(Contains(said, "印刷されず")) << said;
             EXPECT_FALSE(Contains(said, "まだ印刷していません")) << said;
@@ -830,60 +842,79 @@ TEST_F(PrinterStates, AJobPutBackOrHeldAfterItBeganIsToldItWillBeSentAgainFromIt
     }
 }
 
-// A job the server began and then aborted or cancelled may have paper out,
-// whatever its page counts: told in a box as stopped part-way, to be
-// checked at the printer, never as not printed. So is one whose backend
-// failed before any page report, which only time-at-processing shows
-// begun. One cancelled before it began is told as not printed.
-TEST_F(PrinterStates, AJobThatBeganIsNeverToldNotPrintedWhateverItsEnd)
+// How a job that was stopped is told depends on what the server showed of
+// the printer, through its own backends and error policies: "part-way",
+// pages perhaps out, only where the printer took the job (pages its backend
+// reported on a queue without a printer description); never "not printed"
+// once the server started it; and where the server only started it (a
+// backend that fails before reading anything, a network printer nobody
+// answers, with or without a printer description whose filters count
+// pages), a word that claims neither, nor denies the one before it.
+TEST_F(PrinterStates, AStoppedJobIsToldPartWayOnlyWhereThePrinterTookIt)
 {
+    const auto bound = std::chrono::seconds(3);
+    printing::SetStallBound(bound);
     const std::string failed = "（中断：Printer communication error）。";
+    enum class End { Fails, Cancelled, CancelledNotAnswering };
+    enum class Word { PartWay, Unsure, NotPrinted };
     const struct {
         const char* what;
         const char* queue;
-        bool cancel;        // by the test, else its backend fails (FailFile)
-        const char* pages;  // the server's count at the end
-        std::string end;    // in the box
+        End end;
+        const char* pages;  // the server's count at the end; empty: any
+        std::string told;   // in the box
+        Word word;
     } cases[] = {
-        {"aborted after two pages", kFailAbort, false, "2", "の印刷は途中で止まりました" + failed},
-        {"cancelled while printing", kFailAbort, true, "2", "の印刷は途中で止まりました（取り消し済み）。"},
-        {"aborted before any page", kFailEarly, false, "0", "の印刷は途中で止まりました" + failed},
-        {"cancelled before it began", kStopping, true, "0", "は印刷されませんでした（取り消し済み）。"},
+        {"aborted after two pages", kFailAbort, End::Fails, "2", "の印刷は途中で止まりました" + failed, Word::PartWay},
+        {"cancelled while printing", kFailAbort, End::Cancelled, "2", "の印刷は途中で止まりました（取り消し済み）。", Word::PartWay},
+        {"aborted before any page", kFailEarly, End::Fails, "0", "の印刷は、終わる前に止まりました" + failed, Word::Unsure},
+        {"cancelled before it began", kStopping, End::Cancelled, "0", "は印刷されませんでした（取り消し済み）。", Word::NotPrinted},
+        {"a network printer nobody answers, cancelled", kSilent, End::CancelledNotAnswering, "0",
+         "の印刷は、終わる前に止まりました（取り消し済み", Word::Unsure},
+        {"the same behind a printer description", kSilentPdf, End::CancelledNotAnswering, "",
+         "の印刷は、終わる前に止まりました（取り消し済み", Word::Unsure},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RemoveFlags();
         script.messages.clear();
         script.notices.clear();
-        const bool begins = c.queue != std::string(kStopping);
+        const bool begins = c.word != Word::NotPrinted;
         if (!begins) ASSERT_EQ(Command(std::string("cupsdisable ") + c.queue), 0);
         PrintList(c.queue);
         const int job = gServer->NewestJob(c.queue);
         ASSERT_GT(job, 0) << Told();
-        if (begins)
+        if (c.end == End::CancelledNotAnswering) {
+            // Told first that the printer does not answer.
+            ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(40))) << Told();
+            ASSERT_TRUE(Contains(MessagesOf(job).back(), printing::kSilentWords)) << Told();
+        } else if (begins) {
             ASSERT_TRUE(printtest::WaitFor([&] {
                 auto a = gServer->JobAttributes(job);
                 return a["job-state"] == "processing" && a["job-impressions-completed"] == c.pages;
             }))
                 << gServer->JobAttributes(job)["job-state"];
+        }
         // The stopped queue's box, told after the print.
         const std::size_t before = MessagesOf(job).size();
         // Cancelled as a user does: the server keeps the job.
-        if (c.cancel) ASSERT_EQ(Command("cancel " + std::to_string(job)), 0);
+        if (c.end != End::Fails) ASSERT_EQ(Command("cancel " + std::to_string(job)), 0);
         else std::ofstream(gBackend->FailFile()) << "\n";
         ASSERT_TRUE(WaitForMessages(job, before + 1, std::chrono::seconds(30))) << Told();
         const std::string told = MessagesOf(job).back();
         EXPECT_TRUE(Contains(told, "ジョブ " + std::to_string(job) + "（")) << told;
-        EXPECT_TRUE(Contains(told, c.end)) << told;
-        EXPECT_EQ(Contains(told, printing::kPartWayWords), begins) << told;
+        EXPECT_TRUE(Contains(told, c.told)) << told;
+        EXPECT_EQ(Contains(told, printing::kPartWayWords), c.word == Word::PartWay) << told;
+        EXPECT_EQ(Contains(told, printing::kUnsureWords), c.word == Word::Unsure) << told;
         EXPECT_EQ(script.messages.back().kind, ui::MessageKind::Warning);
-        EXPECT_EQ(gServer->JobAttributes(job)["job-impressions-completed"], c.pages);
+        if (*c.pages) EXPECT_EQ(gServer->JobAttributes(job)["job-impressions-completed"], c.pages);
         if (begins) {
             EXPECT_FALSE(Contains(Told(), "印刷されませんでした")) << Told();
             EXPECT_FALSE(Contains(Told(), "印刷されず")) << Told();
         }
         EXPECT_TRUE(printtest::WaitFor([job] { return Kept(job).jobId == 0; }));
         Command(std::string("cupsenable ") + c.queue);
+        Command(std::string("cancel -a ") + c.queue);
     }
 }
 
@@ -1386,15 +1417,8 @@ TEST_F(PrinterStates, APaperOutThatComesBackIsToldAgain)
     ASSERT_TRUE(WaitForMessages(job, 2, std::chrono::seconds(20))) << Told();
     EXPECT_TRUE(Contains(MessagesOf(job)[1], "用紙がありません")) << Told();
     std::ofstream(gBackend->PaperFile()) << "A4\n";
-    EXPECT_TRUE(printtest::WaitFor(
-        [this] {
-            for (const std::string& n : script.notices)
-                if (Contains(n, "印刷が終わりました")) return true;
-            return false;
-        },
-        std::chrono::seconds(30)))
-        << Told();
-    EXPECT_EQ(MessagesOf(job).size(), 2u) << Told();
+    EXPECT_TRUE(printtest::WaitFor([this, job] { return PrintedSinceOf(job) > 0; }, std::chrono::seconds(30))) << Told();
+    EXPECT_EQ(MessagesOf(job).size(), 3u) << Told();
 }
 
 // What became of a job while the program was closed is told once at the
@@ -1428,14 +1452,14 @@ TEST_F(PrinterStates, WhatCameWhileTheProgramWasClosedIsToldOnceAtTheNextStart)
     printing::StopFollowingJobs();
     printing::FollowJobsKeptAtStart();
     std::ofstream(gBackend->PaperFile()) << "A4\n";
-    EXPECT_TRUE(printtest::WaitFor([late] { return Kept(late).jobId == 0; }, std::chrono::seconds(30)));
-    EXPECT_EQ(MessagesOf(late).size(), 1u) << Told();
+    // Its end is told in a box, and the job let go of once it was seen.
+    EXPECT_TRUE(printtest::WaitFor([this, late] { return PrintedSinceOf(late) > 0 && Kept(late).jobId == 0; },
+                                   std::chrono::seconds(30)))
+        << Told();
+    EXPECT_EQ(MessagesOf(late).size(), 2u) << Told();
+    EXPECT_EQ(PrintedSinceOf(late), 1) << Told();
     EXPECT_EQ(MessagesOf(cancelled).size(), 1u) << Told();
-    // The end is told on the window's thread a moment after the record
-    // lets the job go.
-    EXPECT_TRUE(printtest::WaitFor([this, late] { return EndsOf(late) > 0; }, std::chrono::seconds(30))) << Told();
-    EXPECT_EQ(EndsOf(late), 1) << Told();
-    EXPECT_EQ(script.notices.size(), 1u) << Told();
+    EXPECT_TRUE(script.notices.empty()) << Told();
 
     // A job this run neither handed over nor found at its start.
     printing::RecordedJob other = Kept(late);
@@ -1503,11 +1527,12 @@ TEST_F(PrinterStates, AJobToldNotPrintedHasItsEndToldOnceByTheRunThatLearnsIt)
         }
         printing::FollowJobsKeptAtStart();
         if (!c.printsBeforeStart) print();
-        ASSERT_TRUE(printtest::WaitFor([&] { return EndsOf(job) > 0 && Kept(job).jobId == 0; }, std::chrono::seconds(40)))
+        ASSERT_TRUE(printtest::WaitFor([&] { return PrintedSinceOf(job) > 0 && Kept(job).jobId == 0; }, std::chrono::seconds(40)))
             << Told();
         QCoreApplication::processEvents();
-        EXPECT_EQ(EndsOf(job), 1) << Told();
-        EXPECT_TRUE(MessagesOf(job).empty()) << "told again that it waits: " << Told();
+        EXPECT_EQ(PrintedSinceOf(job), 1) << Told();
+        EXPECT_EQ(MessagesOf(job).size(), 1u) << "told again that it waits: " << Told();
+        EXPECT_EQ(EndsOf(job), 0) << Told();
         // Told and let go of: the next start has nothing of it.
         printing::StopFollowingJobs();
         printing::FollowJobsKeptAtStart();
@@ -1543,6 +1568,7 @@ TEST_F(PrinterStates, AJobToldNotPrintedThatPrintedSinceIsAskedAboutBeforeASecon
         const int job = OtherProgramPrints(kLater, jobName);
         ASSERT_GT(job, 0);
         ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); }));
+        const std::string uuid = Kept(job).jobUuid;
         std::set<int> its;  // the other program's subscriptions
         for (int id : Subscriptions(kLater))
             if (!before.count(id)) its.insert(id);
@@ -1595,6 +1621,10 @@ TEST_F(PrinterStates, AJobToldNotPrintedThatPrintedSinceIsAskedAboutBeforeASecon
                     return std::none_of(its.begin(), its.end(), [&now](int id) { return now.count(id) > 0; });
                 },
                 std::chrono::seconds(30)));
+            // Its box about the job, no longer true, is taken away.
+            EXPECT_TRUE(printtest::WaitFor([&] { return Contains(OtherProgramTold(), "[taken away] " + uuid); },
+                                           std::chrono::seconds(20)))
+                << OtherProgramTold();
             EndOtherProgram();
             EXPECT_FALSE(Contains(OtherProgramTold(), "印刷が終わりました")) << OtherProgramTold();
         }
@@ -1605,6 +1635,165 @@ TEST_F(PrinterStates, AJobToldNotPrintedThatPrintedSinceIsAskedAboutBeforeASecon
         EXPECT_EQ(EndsOf(job), 0) << Told();
         Command(std::string("cancel -a ") + kLater);
     }
+}
+
+// A start again from the first page that nobody looked at as it came: the
+// look right after the print is the last one (the follower let go at once),
+// and the follower takes the job up again in this run, or the program was
+// closed and the next start takes it. The time the server started it, as
+// read after the print, is kept with the job: the start again is told, and
+// with the job's end.
+TEST_F(PrinterStates, AStartAgainNobodyLookedAtIsToldWithTheEnd)
+{
+    const struct {
+        const char* what;
+        bool closed;
+    } cases[] = {
+        {"followed again in the same run", false},
+        {"the program closed meanwhile", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveFlags();
+        script.messages.clear();
+        script.notices.clear();
+        PrintList(kFailAgain);
+        const int job = gServer->NewestJob(kFailAgain);
+        ASSERT_GT(job, 0) << Told();
+        // Nobody looks from here.
+        printing::StopFollowingJobs();
+        ASSERT_TRUE(printtest::WaitFor([job] { return gServer->JobAttributes(job)["job-impressions-completed"] == "2"; }));
+        const std::string first = gServer->JobAttributes(job)["time-at-processing"];
+        ASSERT_TRUE(PastItsStart(job));
+        std::ofstream(gBackend->FailFile()) << "\n";
+        ASSERT_TRUE(printtest::WaitFor([job, &first] {
+            auto a = gServer->JobAttributes(job);
+            return fs::exists(gBackend->FailedFile()) && a["job-state"] == "processing" && a["time-at-processing"] != first;
+        }))
+            << "never started again";
+        ASSERT_EQ(Kept(job).jobId, job);
+        if (c.closed) printing::FollowJobsKeptAtStart();
+        else printing::FollowJob(Kept(job), {});
+        ASSERT_TRUE(printtest::WaitFor([&] { return NoticesOf(job, "を最初のページから送り直しています。") > 0; },
+                                       std::chrono::seconds(30)))
+            << Told();
+        std::ofstream(gBackend->DoneFile()) << "\n";
+        ASSERT_TRUE(printtest::WaitFor([&] { return EndsOf(job) > 0; }, std::chrono::seconds(30))) << Told();
+        EXPECT_EQ(NoticesOf(job, "印刷が終わりました。途中で最初のページから送り直されたため、" + std::string(printing::kAgainWords)), 1)
+            << Told();
+        EXPECT_TRUE(MessagesOf(job).empty()) << Told();
+        printing::StopFollowingJobs();
+    }
+}
+
+// A printer that fails on every try, the server starting the job again each
+// time: the first starts again are told as they come, then the printer is
+// told once, in a box, as failing on the job, with what to do; the tries
+// after that say nothing more.
+TEST_F(PrinterStates, APrinterThatKeepsFailingOnAJobIsToldOnceInABox)
+{
+    PrintList(kFailAlways);
+    const int job = gServer->NewestJob(kFailAlways);
+    ASSERT_GT(job, 0) << Told();
+    ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(60))) << Told();
+    const std::string box = MessagesOf(job)[0];
+    EXPECT_TRUE(Contains(box, "プリンタでの印刷が失敗し続けていて")) << box;
+    EXPECT_TRUE(Contains(box, printing::kAgainWords)) << box;
+    EXPECT_TRUE(Contains(box, "取り消してください")) << box;
+    EXPECT_EQ(script.messages.back().kind, ui::MessageKind::Warning);
+    // Three more tries on the server.
+    std::string seen = gServer->JobAttributes(job)["time-at-processing"];
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(printtest::WaitFor([job, &seen] {
+            const std::string now = gServer->JobAttributes(job)["time-at-processing"];
+            if (now == seen) return false;
+            seen = now;
+            return true;
+        }))
+            << "not started again";
+    // The follower has looked since.
+    const int looks = LooksAt(kFailAlways);
+    ASSERT_TRUE(printtest::WaitFor([looks] { return LooksAt(kFailAlways) > looks + 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(MessagesOf(job).size(), 1u) << Told();
+    EXPECT_LE(NoticesOf(job, "を最初のページから送り直しています。"), 2) << Told();
+    EXPECT_TRUE(Noted(job, printing::kToldNotPrinted));
+}
+
+// A message the printer gave before a condition came ("Printing.") is not
+// told as the condition's.
+TEST_F(PrinterStates, APrintersMessageOfBeforeIsNotToldWithTheCondition)
+{
+    PrintList(kPrintingOut);
+    const int job = gServer->NewestJob(kPrintingOut);
+    ASSERT_GT(job, 0) << Told();
+    ASSERT_TRUE(printtest::WaitFor([] { return gServer->QueueAttribute(kPrintingOut, "printer-state-message") == "Printing."; }));
+    // The follower has seen it without the condition.
+    const int looks = LooksAt(kPrintingOut);
+    ASSERT_TRUE(printtest::WaitFor([looks] { return LooksAt(kPrintingOut) > looks + 1; }));
+    std::ofstream(gBackend->NoPaperFile()) << "\n";
+    ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << Told();
+    const std::string told = MessagesOf(job)[0];
+    EXPECT_TRUE(Contains(told, "用紙がありません")) << told;
+    EXPECT_FALSE(Contains(told, "Printing.")) << told;
+}
+
+// The question about an earlier job stops looking at it once answered:
+// the job, followed by no program, is not asked about any more.
+TEST_F(PrinterStates, AnAnsweredQuestionNoLongerLooksAtItsJobs)
+{
+    RemoveFlags();
+    const std::string jobName = ListJobName();
+    ASSERT_FALSE(jobName.empty());
+    const int job = OtherProgramPrints(kLater, jobName);
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(::kill(program_, SIGKILL), 0);
+    int status = 0;
+    ::waitpid(program_, &status, 0);
+    program_ = 0;
+    script.questions.clear();
+    script.answers = {ui::Answer::No};
+    PrintList(kLater);
+    ASSERT_EQ(script.questions.size(), 1u) << Told();
+    EXPECT_EQ(gServer->NewestJob(kLater), job);
+    const int looks = LooksAt(kLater);
+    // A look a second while the question is open: none once it is closed.
+    EXPECT_FALSE(printtest::WaitFor([looks] { return LooksAt(kLater) > looks; }, std::chrono::seconds(4)))
+        << "still looked at after the question was answered";
+}
+
+// Two programs open on one home folder: A tells its job not printed (no
+// paper) in a box; paper comes and A, still open, learns the end and tells
+// it in a box the user has not read yet. The job stays kept until then: B,
+// printing the same report, asks first (いいえ makes no second copy), takes
+// the job out once answered, and A takes its box away.
+TEST_F(PrinterStates, APrintedSinceJobAnotherOpenProgramToldIsAskedAboutUntilItIsSeen)
+{
+    RemoveFlags();
+    const std::string jobName = ListJobName();
+    ASSERT_FALSE(jobName.empty());
+    const int job = OtherProgramPrints(kLater, jobName);
+    ASSERT_GT(job, 0);
+    ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); }));
+    const std::string uuid = Kept(job).jobUuid;
+    std::ofstream(gBackend->PaperFile()) << "A4\n";
+    ASSERT_TRUE(printtest::WaitFor([&] { return Contains(OtherProgramTold(), "その後印刷が終わりました。"); },
+                                   std::chrono::seconds(30)))
+        << OtherProgramTold();
+    EXPECT_EQ(Kept(job).jobId, job) << "let go of before the user saw its end";
+    script.questions.clear();
+    script.questionDefaults.clear();
+    script.answers = {ui::Answer::No};
+    PrintList(kLater);
+    ASSERT_EQ(script.questions.size(), 1u) << Told();
+    EXPECT_TRUE(Contains(script.questions[0], "その後印刷が終わりました。")) << script.questions[0];
+    EXPECT_EQ(script.questionDefaults[0], ui::Answer::No);
+    EXPECT_EQ(gServer->NewestJob(kLater), job) << "a second copy went";
+    EXPECT_EQ(Kept(job).jobId, 0);
+    EXPECT_TRUE(printtest::WaitFor([&] { return Contains(OtherProgramTold(), "[taken away] " + uuid); },
+                                   std::chrono::seconds(20)))
+        << OtherProgramTold();
+    EndOtherProgram();
 }
 
 // A job another program follows that ends while that program is open but

@@ -299,40 +299,65 @@ TEST(StateReasons, AJobIsToldAsNotPrintedOnlyWhereItNeverBegan)
 }
 
 // The end of a job, as whoever learns it tells it: in a box where it was
-// aborted or cancelled; as not printed only where it never began, else as
-// stopped part-way, to be checked at the printer.
-TEST(StateReasons, TheEndOfAJobThatBeganIsNeverToldAsNotPrinted)
+// aborted or cancelled; as not printed only where it never began; as
+// stopped part-way, to be checked at the printer, only where the printer
+// took it; a job the server only started claims neither, and says nothing
+// that the not-answering word before it denies.
+TEST(StateReasons, TheEndOfAJobSaysOnlyWhatTheServerShowed)
 {
     const std::string partWay = printing::kPartWayWords;
+    const std::string unsure = printing::kUnsureWords;
     const struct {
         int state;
         bool begun;
+        bool atPrinter;
         std::string why;  // the printer's message
         std::string told;
         bool box;
     } cases[] = {
-        {IPP_JSTATE_ABORTED, true, "Printer communication error",
+        {IPP_JSTATE_ABORTED, true, true, "Printer communication error",
          "の印刷は途中で止まりました（中断：Printer communication error）。" + partWay, true},
-        {IPP_JSTATE_CANCELED, true, "", "の印刷は途中で止まりました（取り消し済み）。" + partWay, true},
-        {IPP_JSTATE_ABORTED, false, "Printer communication error", "は印刷されませんでした（中断：Printer communication error）。", true},
-        {IPP_JSTATE_CANCELED, false, "", "は印刷されませんでした（取り消し済み）。", true},
-        {IPP_JSTATE_COMPLETED, true, "", "の印刷が終わりました。", false},
+        {IPP_JSTATE_CANCELED, true, true, "", "の印刷は途中で止まりました（取り消し済み）。" + partWay, true},
+        {IPP_JSTATE_ABORTED, true, false, "Printer communication error",
+         "の印刷は、終わる前に止まりました（中断：Printer communication error）。" + unsure, true},
+        {IPP_JSTATE_CANCELED, true, false, "The printer may not exist or is unavailable at this time.",
+         "の印刷は、終わる前に止まりました（取り消し済み：The printer may not exist or is unavailable at this time.）。" + unsure, true},
+        {IPP_JSTATE_ABORTED, false, false, "Printer communication error", "は印刷されませんでした（中断：Printer communication error）。", true},
+        {IPP_JSTATE_CANCELED, false, false, "", "は印刷されませんでした（取り消し済み）。", true},
+        {IPP_JSTATE_COMPLETED, true, true, "", "の印刷が終わりました。", false},
     };
     printing::RecordedJob job;
     job.printer = "kv-a";
     job.jobId = 14;
     job.jobName = "柱脚";
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.state) + (c.begun ? " begun" : ""));
+        SCOPED_TRACE(std::to_string(c.state) + (c.begun ? " begun" : "") + (c.atPrinter ? " at the printer" : ""));
         printing::JobStatus s;
         s.shown = true;
         s.state = c.state;
         s.begun = c.begun;
+        s.atPrinter = c.atPrinter;
         s.blockingText = c.why;
         const printing::EndWord end = printing::EndWordOf(job, s);
         EXPECT_EQ(end.text, "プリンタ「kv-a」のジョブ 14（柱脚）" + c.told);
         EXPECT_EQ(end.box, c.box);
+        // Nothing of it says that it printed, or that the printer had it,
+        // where the server did not show that.
+        if (!c.atPrinter) EXPECT_EQ(end.text.find("途中まで"), std::string::npos);
     }
+}
+
+// What the backends say once the printer took the job, in English and in
+// the print library's Japanese; the words of one that cannot reach it are
+// not among them.
+TEST(StateReasons, TheBackendsWordsOfAPrinterThatTookTheJob)
+{
+    for (const char* m : {"Connected to printer.", "Waiting for printer to finish.", "Waiting for job to complete.",
+                          "プリンターが終了するのを待っています。"})
+        EXPECT_TRUE(printing::SaysPrinterHasJob(m)) << m;
+    for (const char* m : {"", "Connecting to printer.", "The printer may not exist or is unavailable at this time.",
+                          "The printer is in use.", "Printing."})
+        EXPECT_FALSE(printing::SaysPrinterHasJob(m)) << m;
 }
 
 TEST(StateReasons, TheListIsSplitAtCommasAndNoneDropped)
