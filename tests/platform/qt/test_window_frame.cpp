@@ -368,6 +368,10 @@ TEST(FrameShown, UnderAWindowManagerThatPublishesTheFrameItIsThePublishedOne)
         return there;
     };
     ASSERT_TRUE(QTest::qWaitFor(published, 20'000)) << "openbox never published the frame";
+    // The platform keeps its reading of the frame until it has taken the
+    // property's change from its events: read before the test writes, and
+    // no events taken since, it differs from the window manager's word.
+    const QMargins read = dialog.windowHandle()->frameMargins();
     const uint32_t said[] = {9, 8, 31, 7};  // left, right, top, bottom
     xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, id, extents, XCB_ATOM_CARDINAL, 32, 4, said);
     x.sync();
@@ -376,6 +380,8 @@ TEST(FrameShown, UnderAWindowManagerThatPublishesTheFrameItIsThePublishedOne)
     const QRect g = dialog.geometry();
     ASSERT_NE(QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()),
               written);
+    ASSERT_NE(dialog.windowHandle()->frameMargins(), written) << "the platform read the test's frame too";
+    ASSERT_EQ(dialog.windowHandle()->frameMargins(), read);
     EXPECT_EQ(vbqt::FrameMargins(dialog), written);
     EXPECT_EQ(vbqt::FrameGeometry(dialog), dialog.geometry().marginsAdded(written));
 }
