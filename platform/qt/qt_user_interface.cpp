@@ -175,7 +175,7 @@ BoxPlace PlaceOf(const QMessageBox& b, const QMargins& margins)
         // Not framed yet: where it was put, or, placed by Qt before it was
         // made, its frame's corner where Qt put it.
         const QVariant put = b.property(kPutFrame);
-        p.frame = put.isValid() ? put.toRect() : QRect(b.geometry().topLeft(), b.size().grownBy(margins));
+        p.frame = put.isValid() ? put.toRect() : QRect(b.pos(), b.size().grownBy(margins));
         inside = QRect(p.frame.topLeft() + QPoint(margins.left(), margins.top()), b.size());
     }
     for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel", "qt_msgbox_buttonbox"})

@@ -394,6 +394,12 @@ std::optional<ServerPlace> FrameOnServer(const QWidget& window)
     }
     // Not reparented yet: the window manager has not framed it.
     if (top == id) return std::nullopt;
+    // Framed but not shown yet: the window manager may not have placed it.
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    if (!viewable) return std::nullopt;
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr);
     xcb_get_geometry_reply_t* in = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
     xcb_translate_coordinates_reply_t* at =
