@@ -18,6 +18,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
+#include <tuple>
+#include <QLayout>
+#include <QGuiApplication>
 #include <vector>
 #include <exception>
 #include <functional>
@@ -107,82 +111,218 @@ QStringList NameFiltersFromPairs(const std::string& filter)
     return out;
 }
 
+namespace {
+
+// A window the user works in: not a box, a wait or a password window that
+// stands over one for a moment.
+bool IsWorkWindow(const QWidget* w)
+{
+    return w && w->isWindow() && !qobject_cast<const QMessageBox*>(w) && w->objectName() != QLatin1String("waitWindow") &&
+           w->objectName() != QLatin1String("passwordDialog") && w->windowType() != Qt::ToolTip;
+}
+
+// The last window the user worked in. The program's own windows only: the
+// focus comes back there a moment after a box or a wait closes.
+QPointer<QWidget>& LastWorkWindow()
+{
+    static QPointer<QWidget> last;
+    return last;
+}
+
+}  // namespace
+
 QWidget* QtUserInterface::owner() const
 {
     // Over the window the user is in (the preview over the main window);
     // the owner's while the program is not the one in front. Never over the
-    // start's picture: it closes itself and would take an open box with it.
+    // start's picture, a box or a wait: they close by themselves and would
+    // take an open box or wait along; over the window under them instead.
     QWidget* active = QApplication::activeWindow();
-    if (active && active->windowType() != Qt::SplashScreen) return active;
+    if (!active) return owner_;
+    for (QWidget* w = active; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w->windowType() != Qt::SplashScreen && IsWorkWindow(w)) return w;
+    if (QWidget* last = LastWorkWindow(); last && last->isVisible()) return last;
     return owner_;
 }
 
 namespace {
 
-// A box opened while another of the program's is open (one opened inside
-// the other's event loop: two printers told at once) stands below and right
-// of it, so that the first one still shows; without, both would be centred
-// on the same window, on the same pixels. Where the screen has no room
-// there, it stands where it covers least of the first, within the screen.
+// Where a box was put, until the window manager has framed it.
+constexpr const char* kPutFrame = "kvBoxFrame";
+// In the order the boxes opened.
+constexpr const char* kBoxOrder = "kvBoxOrder";
+// Closed by a later word about its thing, not by the user.
+constexpr const char* kClosedForLater = "kvBoxClosedForLater";
+
+// An open box as it shows: its frame, and its words and buttons, in
+// desktop pixels.
+struct BoxPlace {
+    QRect frame;
+    QList<QRect> shown;
+    int order = 0;
+};
+
+// As the X server shows it, once the window manager framed it: Qt's own
+// idea of a window just shown may still be where it was asked to stand.
+BoxPlace PlaceOf(const QMessageBox& b, const QMargins& margins)
+{
+    BoxPlace p;
+    QRect inside;
+    if (const auto on = vbqt::FrameOnServer(b)) {
+        p.frame = on->frame;
+        inside = on->inside;
+    } else {
+        // Not framed yet: where it was put, or, placed by Qt before it was
+        // made, its frame's corner where Qt put it.
+        const QVariant put = b.property(kPutFrame);
+        p.frame = put.isValid() ? put.toRect() : QRect(b.pos(), b.size().grownBy(margins));
+        inside = QRect(p.frame.topLeft() + QPoint(margins.left(), margins.top()), b.size());
+    }
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel", "qt_msgbox_buttonbox"})
+        if (const auto* w = b.findChild<QWidget*>(QLatin1String(name)); w && !w->isHidden())
+            p.shown << QRect(inside.topLeft() + w->mapTo(&b, QPoint()), w->size());
+    if (p.shown.isEmpty()) p.shown << p.frame;
+    p.order = b.property(kBoxOrder).toInt();
+    return p;
+}
+
+// The size the box takes as it shows: its text unwrapped where that is
+// narrow enough, else wrapped at half the screen's width (at most 500), and
+// as wide as its title, as the box sizes itself.
+QSize ShownSize(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QLayout* layout = box.layout();
+    const QScreen* screen = box.screen();
+    if (!label || !layout || !screen) return box.sizeHint();
+    const QSize screenSize = screen->availableGeometry().size();
+    const int hardLimit = screenSize.width() <= 1024 ? screenSize.width() : std::min(screenSize.width() - 480, 1000);
+    const int softLimit = std::min(screenSize.width() / 2, 500);
+    const bool wrapped = label->wordWrap();
+    label->setWordWrap(false);
+    layout->activate();
+    int width = layout->totalMinimumSize().width();
+    if (width > softLimit) {
+        label->setWordWrap(true);
+        layout->activate();
+        width = std::min(std::max(softLimit, layout->totalMinimumSize().width()), hardLimit);
+    }
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    width = std::max(width, std::min(title.horizontalAdvance(box.windowTitle()) + 50, hardLimit));
+    layout->activate();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalMinimumSize().height();
+    label->setWordWrap(wrapped);
+    return {width, height};
+}
+
+qint64 Area(const QRect& r) { return r.isEmpty() ? 0 : static_cast<qint64>(r.width()) * r.height(); }
+
+// A box opened while others of the program's are open (two printers told
+// at once, one inside the other's event loop or one after the other) stands
+// clear of all of them, as near below and right of the newest as the screen
+// allows, so that each one's words and buttons still show; without, all
+// would be centred on the same window, on the same pixels. Where the screen
+// has no such place, it stands where it covers least of their words and
+// buttons.
 void StandApart(QMessageBox& box)
 {
-    QWidget* under = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!under || !under->isVisible()) {
-        under = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &box && w->isVisible() && qobject_cast<QMessageBox*>(w)) under = w;
-    }
-    if (!under) return;
+    static int opened = 0;
+    box.setProperty(kBoxOrder, ++opened);
+    std::vector<QMessageBox*> others;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* other = qobject_cast<QMessageBox*>(w); other && other != &box && other->isVisible())
+            others.push_back(other);
+    if (others.empty()) return;
+    // The window manager frames the boxes alike: as one framed shows, else
+    // as the window under them shows, else as learnt.
+    QMargins margins = vbqt::FrameMargins(box);
+    std::optional<QMargins> framed;
+    for (QMessageBox* o : others)
+        if (const auto on = vbqt::FrameOnServer(*o))
+            framed = QMargins(on->inside.left() - on->frame.left(), on->inside.top() - on->frame.top(),
+                              on->frame.right() - on->inside.right(), on->frame.bottom() - on->inside.bottom());
+    if (!framed && box.parentWidget())
+        if (const auto on = vbqt::FrameOnServer(*box.parentWidget()->window()))
+            framed = QMargins(on->inside.left() - on->frame.left(), on->inside.top() - on->frame.top(),
+                              on->frame.right() - on->inside.right(), on->frame.bottom() - on->inside.bottom());
+    if (framed) margins = *framed;
+    std::vector<BoxPlace> open;
+    for (QMessageBox* o : others) open.push_back(PlaceOf(*o, margins));
+    const BoxPlace& newest =
+        *std::max_element(open.begin(), open.end(), [](const BoxPlace& a, const BoxPlace& b) { return a.order < b.order; });
     const int step = 2 * box.fontMetrics().lineSpacing();
-    // Frames as the window manager gives them: the first box's as it stands,
-    // the new one's as it will be.
-    const QRect first = vbqt::FrameGeometry(*under);
-    const QSize size = box.sizeHint().grownBy(vbqt::FrameMargins(box));
-    const QPoint belowRight = first.topLeft() + QPoint(step, step);
-    QPoint at = belowRight;
-    const QScreen* screen = under->screen();
+    const QSize size = ShownSize(box).grownBy(margins);
+    const QScreen* screen = QGuiApplication::screenAt(newest.frame.center());
+    if (!screen) screen = box.screen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    if (!area.isEmpty() && !area.contains(QRect(belowRight, size))) {
-        const auto within = [&](QPoint p) {
-            p.setX(std::max(area.left(), std::min(p.x(), area.right() + 1 - size.width())));
-            p.setY(std::max(area.top(), std::min(p.y(), area.bottom() + 1 - size.height())));
-            return p;
-        };
-        const auto covered = [&](QPoint p) {
-            const QRect common = first.intersected(QRect(p, size));
-            return static_cast<qint64>(common.width()) * common.height();
-        };
-        // Below and right first, then beside it, below, above, then the
-        // other corners; the first that covers least.
-        const QPoint tries[] = {belowRight,
-                                {first.right() + 1, first.top() + step},
-                                {first.left() + step, first.bottom() + 1},
-                                {first.left() - size.width(), first.top() + step},
-                                {first.left() + step, first.top() - size.height()},
-                                first.topLeft() + QPoint(-step, step),
-                                first.topLeft() + QPoint(step, -step),
-                                first.topLeft() + QPoint(-step, -step)};
-        at = within(belowRight);
-        for (const QPoint& t : tries)
-            if (covered(within(t)) < covered(at)) at = within(t);
+    const QPoint want = newest.frame.topLeft() + QPoint(step, step);
+    const auto within = [&](QPoint p) {
+        if (area.isEmpty()) return p;
+        p.setX(std::max(area.left(), std::min(p.x(), area.right() + 1 - size.width())));
+        p.setY(std::max(area.top(), std::min(p.y(), area.bottom() + 1 - size.height())));
+        return p;
+    };
+    // Beside each open box and at the screen's edges.
+    std::vector<int> xs{want.x(), area.left(), area.right() + 1 - size.width()};
+    std::vector<int> ys{want.y(), area.top(), area.bottom() + 1 - size.height()};
+    for (const BoxPlace& o : open) {
+        xs.insert(xs.end(), {o.frame.left() + step, o.frame.right() + 1, o.frame.left() - size.width(), o.frame.left()});
+        ys.insert(ys.end(), {o.frame.top() + step, o.frame.bottom() + 1, o.frame.top() - size.height(), o.frame.top()});
     }
-    vbqt::MoveFrame(box, QRect(at, size), vbqt::FrameMargins(box));
+    // Clear of every open box first, nearest to below and right of the
+    // newest; else covering least of their words and buttons.
+    using Cost = std::tuple<bool, qint64, qint64, qint64>;
+    const auto cost = [&](QPoint p) {
+        const QRect r(p, size);
+        qint64 frames = 0, shown = 0;
+        for (const BoxPlace& o : open) {
+            frames += Area(o.frame.intersected(r));
+            for (const QRect& s : o.shown) shown += Area(s.intersected(r));
+        }
+        const qint64 dx = p.x() - want.x(), dy = p.y() - want.y();
+        return Cost{frames > 0, shown, frames, dx * dx + dy * dy};
+    };
+    QPoint at = within(want);
+    Cost best = cost(at);
+    for (int x : xs)
+        for (int y : ys) {
+            const QPoint p = within({x, y});
+            const Cost c = cost(p);
+            if (c < best) {
+                best = c;
+                at = p;
+            }
+        }
+    box.setProperty(kPutFrame, QRect(at, size));
+    // Before the box is made: the window manager puts its frame's corner
+    // there (a window made already would be put by its inside).
+    vbqt::MoveFrame(box, QRect(at, size), margins);
 }
+
 
 }  // namespace
 
 void QtUserInterface::message(const std::string& text, const std::string& title, MessageKind kind)
 {
-    showBox({}, text, title, kind);
+    // One that comes while a wait runs (from a queued call) would hold the
+    // wait until it closed: it returns at once instead.
+    if (waits_ > 0) openBox({}, text, title, kind, {});
+    else showBox(text, title, kind);
 }
 
 void QtUserInterface::messageAbout(const std::string& about, const std::string& text, const std::string& title,
                                    MessageKind kind)
 {
+    messageSeen(about, text, title, kind, {});
+}
+
+void QtUserInterface::messageSeen(const std::string& about, const std::string& text, const std::string& title,
+                                  MessageKind kind, std::function<void()> seen)
+{
     // Its word goes, and an earlier box about it closes.
     noticeAbout(about, {});
-    retell(Q(about), text);
-    showBox(Q(about), text, title, kind);
+    if (retell(Q(about), text, seen)) return;
+    openBox(Q(about), text, title, kind, std::move(seen));
 }
 
 Answer QtUserInterface::question(const std::string& text, const std::string& title, Buttons buttons,
@@ -288,7 +428,9 @@ WaitEnd QtUserInterface::wait(const WaitRequest& request)
     });
     timer.start();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++waits_;
     dlg.exec();
+    --waits_;
     QApplication::restoreOverrideCursor();
     if (failure) std::rethrow_exception(failure);
     if (ended) return WaitEnd::Finished;
@@ -301,26 +443,12 @@ std::optional<PasswordAnswer> QtUserInterface::askPassword(const PasswordRequest
 {
     // Over whatever window is in front now (a wait, the printer set-up).
     QWidget* over = QApplication::activeModalWidget();
+    // Not over a box, which may close by itself meanwhile.
+    if (qobject_cast<QMessageBox*>(over)) over = nullptr;
     return AskPasswordInWindow(request, over ? over : owner());
 }
 
 namespace {
-
-// A window the user works in: not a box, a wait or a password window that
-// stands over one for a moment.
-bool IsWorkWindow(const QWidget* w)
-{
-    return w && w->isWindow() && !qobject_cast<const QMessageBox*>(w) && w->objectName() != QLatin1String("waitWindow") &&
-           w->objectName() != QLatin1String("passwordDialog") && w->windowType() != Qt::ToolTip;
-}
-
-// The last window the user worked in. The program's own windows only: the
-// focus comes back there a moment after a box or a wait closes.
-QPointer<QWidget>& LastWorkWindow()
-{
-    static QPointer<QWidget> last;
-    return last;
-}
 
 void FollowWorkWindows()
 {
@@ -376,6 +504,8 @@ struct QtUserInterface::Words {
     struct Question {
         QPointer<QMessageBox> box;
         std::vector<AboutPart> parts;
+        // Told of a thing in its paragraph: run once it is answered.
+        std::vector<std::function<void()>> seen;
     };
     std::vector<Question> questions;
 };
@@ -389,7 +519,7 @@ constexpr int kShownMs = 20000;
 
 QtUserInterface::QtUserInterface(QWidget* owner) : owner_(owner) { FollowWorkWindows(); }
 
-QtUserInterface::~QtUserInterface() = default;
+QtUserInterface::~QtUserInterface() { *alive_ = false; }
 
 Answer QtUserInterface::questionAbout(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
                                       std::optional<Answer> defaultButton)
@@ -408,7 +538,15 @@ Answer QtUserInterface::questionAbout(const std::vector<AboutPart>& parts, const
         words_->questions.push_back({&box, parts});
     }
     const int pressed = box.exec();
-    if (words_) std::erase_if(words_->questions, [&box](const auto& q) { return !q.box || q.box == &box; });
+    std::vector<std::function<void()>> seen;
+    if (words_) {
+        for (auto& q : words_->questions)
+            if (q.box == &box) seen = std::move(q.seen);
+        std::erase_if(words_->questions, [&box](const auto& q) { return !q.box || q.box == &box; });
+    }
+    // Answered by the user, not ended with the program.
+    if (box.clickedButton())
+        for (const auto& s : seen) s();
     for (Answer a : answers)
         if (pressed == ButtonOf(a)) return a;
     // Closed without a button: what Escape would have given.
@@ -417,18 +555,38 @@ Answer QtUserInterface::questionAbout(const std::vector<AboutPart>& parts, const
 
 void QtUserInterface::notice(const std::string& text) { noticeAbout({}, text); }
 
-void QtUserInterface::showBox(const QString& about, const std::string& text, const std::string& title,
-                              MessageKind kind)
+void QtUserInterface::showBox(const std::string& text, const std::string& title, MessageKind kind)
 {
     QMessageBox box(IconOf(kind), BoxTitle(title), BoxText(text), QMessageBox::Ok, owner());
     box.setTextFormat(Qt::PlainText);
     StandApart(box);
+    box.exec();
+}
+
+void QtUserInterface::openBox(const QString& about, const std::string& text, const std::string& title,
+                              MessageKind kind, std::function<void()> seen)
+{
+    QWidget* over = owner();
+    auto* box = new QMessageBox(IconOf(kind), BoxTitle(title), BoxText(text), QMessageBox::Ok, over);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    // Modal to the window it stands over, as a box shown by exec was; the
+    // caller goes on.
+    box->setWindowModality(over ? Qt::WindowModal : Qt::ApplicationModal);
+    StandApart(*box);
     if (!about.isEmpty()) {
         if (!words_) words_ = std::make_unique<Words>();
-        words_->boxes.emplace_back(about, &box);
+        std::erase_if(words_->boxes, [](const auto& b) { return !b.second; });
+        words_->boxes.emplace_back(about, box);
     }
-    box.exec();
-    if (words_) std::erase_if(words_->boxes, [&box](const auto& b) { return !b.second || b.second == &box; });
+    QObject::connect(box, &QDialog::finished, box, [box, alive = alive_, seen = std::move(seen)] {
+        box->deleteLater();
+        // Closed by a later word about its thing, or as the program ends:
+        // the user has not read it.
+        if (!seen || !*alive || box->property(kClosedForLater).toBool() || QCoreApplication::closingDown()) return;
+        seen();
+    });
+    box->show();
 }
 
 void QtUserInterface::noticeAbout(const std::string& about, const std::string& text)
@@ -440,7 +598,10 @@ void QtUserInterface::noticeAbout(const std::string& about, const std::string& t
     // What a box said of it is over: a later word or box says what holds.
     if (!key.isEmpty())
         for (const auto& [of, box] : w.boxes)
-            if (of == key && box && box->isVisible()) box->done(QMessageBox::Ok);
+            if (of == key && box && box->isVisible()) {
+                box->setProperty(kClosedForLater, true);
+                box->done(QMessageBox::Ok);
+            }
     if (!text.empty()) retell(key, text);
     // A word gone from sight is nothing to take back or to show again.
     if (w.since.isValid() && w.since.elapsed() >= kShownMs) w.shown.clear();
@@ -463,20 +624,53 @@ void QtUserInterface::noticeAbout(const std::string& about, const std::string& t
 
 void QtUserInterface::retellAbout(const std::string& about, const std::string& text) { retell(Q(about), text); }
 
-void QtUserInterface::retell(const QString& about, const std::string& text)
+namespace {
+
+// Changes an open box's text with its buttons where they stand, under the
+// pointer: it keeps its width, and grows upward where the text needs more
+// room.
+void KeepButtons(QMessageBox& box, const QString& text)
 {
-    if (about.isEmpty() || !words_) return;
+    if (!box.isVisible()) {
+        box.setText(text);
+        return;
+    }
+    const QRect was = box.geometry();
+    box.setText(text);
+    QLayout* layout = box.layout();
+    const int needs = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(was.width())
+                      : layout                              ? layout->totalMinimumSize().height()
+                                                            : was.height();
+    const int height = std::max(was.height(), needs);
+    box.setFixedSize(was.width(), height);
+    if (box.geometry() != QRect(was.left(), was.bottom() + 1 - height, was.width(), height))
+        box.setGeometry(was.left(), was.bottom() + 1 - height, was.width(), height);
+}
+
+}  // namespace
+
+bool QtUserInterface::retell(const QString& about, const std::string& text, std::function<void()> seen)
+{
+    if (about.isEmpty() || !words_) return false;
     const std::string of = about.toStdString();
+    bool told = false;
     for (Words::Question& q : words_->questions) {
         if (!q.box) continue;
+        bool has = false;
         bool changed = false;
         for (AboutPart& p : q.parts)
-            if (p.about == of && p.text != text) {
+            if (p.about == of) {
+                has = true;
+                changed = changed || p.text != text;
                 p.text = text;
-                changed = true;
             }
-        if (changed) q.box->setText(BoxText(JoinedParts(q.parts)));
+        if (!has) continue;
+        if (changed) KeepButtons(*q.box, BoxText(JoinedParts(q.parts)));
+        // Seen once, with the first question that tells it.
+        if (seen && !told) q.seen.push_back(seen);
+        told = true;
     }
+    return told;
 }
 
 void QtUserInterface::showWord(const QString& text)

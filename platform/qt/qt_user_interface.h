@@ -32,8 +32,16 @@ public:
     void message(const std::string& text, const std::string& title, MessageKind kind) override;
     // A box about a job closes once a later word or box about the job
     // comes: the word that it printed is then the only thing about it.
+    // It opens its box and returns at once: a wait or a print underway goes
+    // on under it. A thing an open question has a paragraph about is told
+    // there instead, in no box of its own.
     void messageAbout(const std::string& about, const std::string& text, const std::string& title,
                       MessageKind kind) override;
+    // The same; `seen` runs once the user closed the box, or answered the
+    // question that took the text; not where a later word about the thing
+    // closed it, nor as the program ends.
+    void messageSeen(const std::string& about, const std::string& text, const std::string& title, MessageKind kind,
+                     std::function<void()> seen) override;
     Answer question(const std::string& text, const std::string& title, Buttons buttons,
                     std::optional<Answer> defaultButton = std::nullopt) override;
     // The open question's paragraph about a job takes the text of a later
@@ -63,13 +71,20 @@ private:
     struct Words;
     QWidget* owner() const;
     void showWord(const QString& text);
-    void showBox(const QString& about, const std::string& text, const std::string& title, MessageKind kind);
-    // An open question's paragraph about `about` now says `text`.
-    void retell(const QString& about, const std::string& text);
+    void showBox(const std::string& text, const std::string& title, MessageKind kind);
+    // A box that returns at once, over the window the user works in.
+    void openBox(const QString& about, const std::string& text, const std::string& title, MessageKind kind,
+                 std::function<void()> seen);
+    // An open question's paragraph about `about` now says `text`; whether
+    // one has such a paragraph. `seen` runs once that question is answered.
+    bool retell(const QString& about, const std::string& text, std::function<void()> seen = {});
 
     QPointer<QWidget> owner_;
     bool nativeFileDialogs_ = true;
     std::unique_ptr<Words> words_;
+    int waits_ = 0;  // waits running now, one inside another
+    // False once this is gone: a box still open then tells no one.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace ui

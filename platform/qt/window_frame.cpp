@@ -375,6 +375,53 @@ bool MoveFrame(QWidget& window, const QRect& frame, const QMargins& margins)
     return !ShownFramed(window);
 }
 
+std::optional<ServerPlace> FrameOnServer(const QWidget& window)
+{
+#if KV_WITH_XCB
+    xcb_connection_t* c = X11Connection();
+    const QWindow* native = window.testAttribute(Qt::WA_WState_Created) ? window.windowHandle() : nullptr;
+    if (!c || !native || !window.isVisible()) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(native->winId());
+    xcb_window_t top = id;
+    for (;;) {
+        xcb_query_tree_reply_t* t = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+        if (!t) return std::nullopt;
+        const xcb_window_t parent = t->parent;
+        const xcb_window_t root = t->root;
+        std::free(t);
+        if (parent == root || parent == XCB_WINDOW_NONE) break;
+        top = parent;
+    }
+    // Not reparented yet: the window manager has not framed it.
+    if (top == id) return std::nullopt;
+    // Framed but not shown yet: the window manager may not have placed it.
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    if (!viewable) return std::nullopt;
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, top), nullptr);
+    xcb_get_geometry_reply_t* in = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, g ? g->root : top, 0, 0), nullptr);
+    std::optional<ServerPlace> place;
+    if (g && in && at) {
+        // In the program's pixels.
+        const qreal r = native->devicePixelRatio();
+        const auto px = [r](int v) { return r == 1.0 ? v : qRound(v / r); };
+        place = ServerPlace{QRect(px(g->x), px(g->y), px(g->width + 2 * g->border_width), px(g->height + 2 * g->border_width)),
+                            QRect(px(at->dst_x), px(at->dst_y), px(in->width), px(in->height))};
+    }
+    std::free(g);
+    std::free(in);
+    std::free(at);
+    return place;
+#else
+    (void)window;
+    return std::nullopt;
+#endif
+}
+
 std::optional<QMargins> AskFrameExtents(const QWindow& window) { return WindowManagerMargins(window, true); }
 
 std::uint64_t FrameExtentsReads() { return gExtentsReads.load(); }

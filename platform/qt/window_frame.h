@@ -41,6 +41,15 @@ QRect FrameGeometry(const QWidget& window);
 // window not shown yet (framed later, by these margins).
 bool MoveFrame(QWidget& window, const QRect& frame, const QMargins& margins);
 
+// The window's frame and inside as the X server has them now, the frame
+// being the window manager's window around it; nothing before the window
+// manager framed it, or off X.
+struct ServerPlace {
+    QRect frame;
+    QRect inside;
+};
+std::optional<ServerPlace> FrameOnServer(const QWidget& window);
+
 // Asks the window manager what frame it will give `window`, not mapped yet,
 // and waits for its answer, at most two seconds; nothing at once where no
 // running window manager (its check window naming itself) says it answers,

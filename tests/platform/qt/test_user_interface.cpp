@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
+#include <memory>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -439,6 +441,8 @@ TEST(QtUserInterface, ABoxAboutAJobClosesWhenALaterWordAboutItComes)
     });
     qui.messageAbout("urn:uuid:5", "プリンタ「kv-a」のジョブ 5（柱脚）は、印刷されずに待っています。\r用紙がありません", "印刷",
                      ui::MessageKind::Warning);
+    // The box does not hold the caller: it stands until its job's end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openBesideOther && !QApplication::activeModalWidget(); }, 10000));
     EXPECT_FALSE(under.contains(printing)) << "the box left the job's word under it: " << under.toStdString();
     EXPECT_TRUE(openBesideOther) << "a word about another job closed the box";
     EXPECT_FALSE(closedByTest) << "the box stayed open after the job's end";
@@ -464,6 +468,7 @@ TEST(QtUserInterface, AnOpenQuestionTakesALaterWordAboutItsJob)
     const std::string stopped = "プリンタ「kv-a」のジョブ 7（柱脚）は印刷されませんでした（取り消し済み）。";
     QString asked, afterOther, afterEnd, afterBox;
     bool choice = false;
+    bool secondBox = false;
     OnModal([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_TRUE(box);
@@ -472,12 +477,11 @@ TEST(QtUserInterface, AnOpenQuestionTakesALaterWordAboutItsJob)
         afterOther = box->text();
         qui.noticeAbout("urn:uuid:5", ended);
         afterEnd = box->text();
-        // The box about job 7 opens over the question; closed at once.
-        QTimer::singleShot(0, [&] {
-            if (auto* over = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); over && over != box) over->accept();
-        });
+        // A box about job 7 is told in its paragraph: no box of its own.
         qui.messageAbout("urn:uuid:7", stopped, "印刷", ui::MessageKind::Warning);
         afterBox = box->text();
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != box && other->isVisible() && qobject_cast<QMessageBox*>(other)) secondBox = true;
         choice = box->button(QMessageBox::Yes) && box->button(QMessageBox::No) &&
                  box->defaultButton() == box->button(QMessageBox::No);
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
@@ -497,6 +501,7 @@ TEST(QtUserInterface, AnOpenQuestionTakesALaterWordAboutItsJob)
     EXPECT_EQ(afterEnd.toStdString(), shown(expected));
     expected[2].text = stopped;
     EXPECT_EQ(afterBox.toStdString(), shown(expected));
+    EXPECT_FALSE(secondBox) << "a box about a job the question names opened beside it";
     EXPECT_TRUE(choice);
 }
 
@@ -602,6 +607,164 @@ TEST(QtUserInterface, ABoxOpenedWhileAnotherIsOpenDoesNotStandOnIt)
     plain.setTextFormat(Qt::PlainText);
     plain.exec();
     EXPECT_EQ(alone, qtPlaces);
+}
+
+
+// A box that comes from a queued call while a wait runs (the follower's
+// word about a job, a plain message) returns at once: the wait ends when
+// its work is done though the box is still open, and the box stays, over
+// the window the user works in (not the wait, which takes its windows
+// along as it closes); the user then closes it.
+TEST(QtUserInterface, AWaitEndsOnTimeUnderABoxThatCameMeanwhile)
+{
+    MainWithWords main;
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ui::QtUserInterface qui(&main);
+    const struct {
+        const char* what;
+        std::function<void(ui::QtUserInterface&)> open;
+    } cases[] = {
+        {"a box about a job",
+         [](ui::QtUserInterface& q) {
+             q.messageAbout("urn:uuid:5", "プリンタ「kv-a」のジョブ 5（柱脚）は、印刷されずに待っています。", "印刷",
+                            ui::MessageKind::Warning);
+         }},
+        {"a plain message",
+         [](ui::QtUserInterface& q) { q.message("印刷サーバーが応答しません。", "印刷", ui::MessageKind::Warning); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<QMessageBox> box;
+        bool closedByGuard = false;
+        // Should the box hold the wait, it is closed here so that the test
+        // ends; the box then fails the test.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (box) {
+                closedByGuard = true;
+                box->reject();
+            }
+        });
+        QTimer::singleShot(0, [&] {
+            QMetaObject::invokeMethod(qApp, [&] { c.open(qui); }, Qt::QueuedConnection);
+        });
+        ui::WaitRequest request;
+        request.finished = [&] {
+            if (!box)
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) {
+                        box = b;
+                        guard.start(10000);
+                    }
+            return box && box->isVisible();
+        };
+        request.intervalMs = 10;
+        EXPECT_EQ(qui.wait(request), ui::WaitEnd::Finished);
+        guard.stop();
+        EXPECT_FALSE(closedByGuard) << "the wait was held until the box closed";
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->parentWidget(), &main);
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !box; }));
+    }
+}
+
+// A word the user must have seen: `seen` runs once the user closes its box,
+// by OK, Escape or the window's close, and never where a later word about
+// the thing closed it or the window under it went as the program ended.
+TEST(QtUserInterface, AWordToBeSeenIsSeenOnlyWhenTheUserClosesItsBox)
+{
+    const struct {
+        const char* what;
+        std::function<void(QMessageBox&, ui::QtUserInterface&, std::unique_ptr<MainWithWords>&)> close;
+        int seen;
+    } cases[] = {
+        {"OK", [](QMessageBox& b, auto&, auto&) { QTest::mouseClick(b.button(QMessageBox::Ok), Qt::LeftButton); }, 1},
+        {"Escape", [](QMessageBox& b, auto&, auto&) { QTest::keyClick(&b, Qt::Key_Escape); }, 1},
+        {"the window's close", [](QMessageBox& b, auto&, auto&) { b.close(); }, 1},
+        {"a later word about it", [](QMessageBox&, ui::QtUserInterface& q, auto&) { q.noticeAbout("urn:uuid:9", {}); },
+         0},
+        {"the program's end", [](QMessageBox&, auto&, std::unique_ptr<MainWithWords>& m) { m.reset(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto main = std::make_unique<MainWithWords>();
+        main->activateWindow();
+        ui::QtUserInterface qui(main.get());
+        int seen = 0;
+        qui.messageSeen("urn:uuid:9", "プリンタ「kv-a」のジョブ 9（柱脚）は、印刷されないと伝えましたが、印刷されていました。",
+                        "印刷", ui::MessageKind::Information, [&seen] { ++seen; });
+        QPointer<QMessageBox> box;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+        ASSERT_TRUE(box) << "no box";
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        EXPECT_EQ(seen, 0) << "seen before the box was closed";
+        c.close(*box, qui, main);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !box; }));
+        QApplication::processEvents();
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
+// A question open about a job: a word about that job, to be seen or not,
+// goes into its paragraph and opens no box of its own; the word to be seen
+// is seen once the question is answered. Its paragraph retold with a longer
+// or a shorter text, the question's buttons stay where they are, under the
+// pointer.
+TEST(QtUserInterface, AQuestionTakesAJobsWordInItsParagraphWithItsButtonsStill)
+{
+    MainWithWords main;
+    ui::QtUserInterface qui(&main);
+    const std::vector<ui::AboutPart> parts{
+        {{}, "「柱脚」をプリンタ「kv-a」に印刷します。"},
+        {"urn:uuid:5", "前回の印刷「柱脚」は、プリンタ「kv-a」で印刷されませんでした。"},
+        {{}, "もう一度印刷しますか？"},
+    };
+    const std::string longer =
+        "プリンタ「kv-a」のジョブ 5（柱脚）は、印刷されないと伝えましたが、そのあと印刷されていました。用紙の向きと枚数を"
+        "プリンタで確かめてください。もう一度印刷すると、同じものが二度出ます。";
+    const std::string shorter = "ジョブ 5 は印刷されました。";
+    int seen = 0;
+    int seenBeforeAnswer = -1;
+    bool secondBox = false;
+    QString told;
+    std::vector<std::pair<QString, QPoint>> moved;  // a button that moved, and by how much
+    OnModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        const auto buttons = [box] {
+            std::vector<QPoint> at;
+            for (QAbstractButton* b : box->buttons()) at.push_back(b->mapToGlobal(QPoint()));
+            return at;
+        };
+        const std::vector<QPoint> before = buttons();
+        for (const std::string& text : {longer, shorter}) {
+            qui.retellAbout("urn:uuid:5", text);
+            QApplication::processEvents();
+            const std::vector<QPoint> after = buttons();
+            for (std::size_t i = 0; i < after.size(); ++i)
+                if (after[i] != before[i]) moved.emplace_back(QString::fromStdString(text), after[i] - before[i]);
+        }
+        qui.messageSeen("urn:uuid:5", longer, "印刷", ui::MessageKind::Information, [&seen] { ++seen; });
+        qui.messageAbout("urn:uuid:5", longer, "印刷", ui::MessageKind::Warning);
+        for (QWidget* other : QApplication::topLevelWidgets())
+            if (other != box && other->isVisible() && qobject_cast<QMessageBox*>(other)) secondBox = true;
+        told = box->text();
+        seenBeforeAnswer = seen;
+        QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    });
+    EXPECT_EQ(qui.questionAbout(parts, "印刷", ui::Buttons::YesNo, ui::Answer::No), ui::Answer::No);
+    for (const auto& [text, by] : moved)
+        ADD_FAILURE() << "a button moved by " << by.x() << "," << by.y() << " as the paragraph said " << text.toStdString();
+    EXPECT_FALSE(secondBox) << "a word about the job the question names opened a box beside it";
+    EXPECT_TRUE(told.contains(QString::fromStdString(longer))) << told.toStdString();
+    EXPECT_EQ(seenBeforeAnswer, 0);
+    EXPECT_EQ(seen, 1);
 }
 
 }  // namespace

@@ -22,6 +22,14 @@
 
 #include <xcb/xcb.h>
 
+#include <QPointer>
+#include <algorithm>
+
+// The test's X screen: a laptop's, unless built for another.
+#ifndef KV_TEST_SCREEN
+#define KV_TEST_SCREEN "1366x768x24"
+#endif
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -360,6 +368,10 @@ TEST(FrameShown, UnderAWindowManagerThatPublishesTheFrameItIsThePublishedOne)
         return there;
     };
     ASSERT_TRUE(QTest::qWaitFor(published, 20'000)) << "openbox never published the frame";
+    // The platform keeps its reading of the frame until it has taken the
+    // property's change from its events: read before the test writes, and
+    // no events taken since, it differs from the window manager's word.
+    const QMargins read = dialog.windowHandle()->frameMargins();
     const uint32_t said[] = {9, 8, 31, 7};  // left, right, top, bottom
     xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, id, extents, XCB_ATOM_CARDINAL, 32, 4, said);
     x.sync();
@@ -368,6 +380,8 @@ TEST(FrameShown, UnderAWindowManagerThatPublishesTheFrameItIsThePublishedOne)
     const QRect g = dialog.geometry();
     ASSERT_NE(QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom()),
               written);
+    ASSERT_NE(dialog.windowHandle()->frameMargins(), written) << "the platform read the test's frame too";
+    ASSERT_EQ(dialog.windowHandle()->frameMargins(), read);
     EXPECT_EQ(vbqt::FrameMargins(dialog), written);
     EXPECT_EQ(vbqt::FrameGeometry(dialog), dialog.geometry().marginsAdded(written));
 }
@@ -439,6 +453,115 @@ TEST_P(TwoBoxes, TheSecondStandsBelowRightOfTheFirstWhereTheScreenAllowsElseClea
 
 INSTANTIATE_TEST_SUITE_P(UnderWindowManagers, TwoBoxes, ::testing::Values("twm", "openbox"));
 
+// Boxes about print jobs that come one after another (each returns at
+// once) or one inside another's event loop, under twm and openbox, read as
+// the X server has them once they stand: each box's words and buttons show,
+// none covered by a box that came later, and all stand on the screen; also
+// three boxes over a window at the screen's bottom right corner.
+class BoxesAtOnce : public ::testing::TestWithParam<const char*> {};
+
+// Where the box's words and buttons show on the X server.
+std::vector<QRect> WordsAndButtons(QMessageBox& box)
+{
+    std::vector<QRect> out;
+    const auto on = vbqt::FrameOnServer(box);
+    if (!on) return out;
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_buttonbox"})
+        if (const auto* w = box.findChild<QWidget*>(QLatin1String(name)))
+            out.emplace_back(on->inside.topLeft() + w->mapTo(&box, QPoint()), w->size());
+    return out;
+}
+
+TEST_P(BoxesAtOnce, EachBoxsWordsAndButtonsShow)
+{
+    if (!gUnavailable.empty()) GTEST_SKIP() << gUnavailable;
+    const WindowManager manager(GetParam());
+    if (!manager.missing().empty()) GTEST_SKIP() << manager.missing();
+    Connection x;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* what;
+        QPoint owner;     // where the window the boxes stand over stands
+        int boxes;
+        bool nested;      // each opened inside the last one's event loop
+    } cases[] = {{"two in the middle", {area.center().x() - 140, 150}, 2, false},
+                 {"three in the middle", {area.center().x() - 140, 150}, 3, false},
+                 {"three at the bottom right", {area.right() - 300, area.bottom() - 200}, 3, false},
+                 {"three, each inside the last one's loop", {area.right() - 300, area.bottom() - 200}, 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget owner;
+        owner.setWindowTitle(QStringLiteral("owner"));
+        owner.resize(280, 160);
+        owner.move(c.owner);
+        owner.show();
+        ASSERT_TRUE(StandingFrame(x, owner)) << "the window manager never framed the owner";
+        owner.activateWindow();
+        ui::QtUserInterface qui(&owner);
+        const auto text = [](int i) {
+            return "プリンタ「kv-" + std::to_string(i) + "」のジョブ " + std::to_string(i) +
+                   "（柱脚）は、印刷されずに待っています。\r用紙がありません";
+        };
+        std::vector<QPointer<QMessageBox>> boxes;
+        const auto newBox = [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w);
+                    b && b->isVisible() && std::find(boxes.begin(), boxes.end(), b) == boxes.end())
+                    return b;
+            return static_cast<QMessageBox*>(nullptr);
+        };
+        // Measured once all stand; then each is closed.
+        std::vector<std::optional<QRect>> frames;
+        std::vector<std::vector<QRect>> shown;
+        const auto measure = [&] {
+            for (auto& b : boxes) {
+                frames.push_back(b ? StandingFrame(x, *b) : std::nullopt);
+                shown.push_back(b ? WordsAndButtons(*b) : std::vector<QRect>());
+            }
+            for (auto& b : boxes)
+                if (b) b->reject();
+        };
+        if (c.nested) {
+            std::function<void(int)> open = [&](int i) {
+                QTimer::singleShot(0, [&, i] {
+                    QMessageBox* b = newBox();
+                    if (!b) return;
+                    boxes.push_back(b);
+                    if (i + 1 < c.boxes) {
+                        open(i + 1);
+                        qui.message(text(i + 1), "印刷", ui::MessageKind::Warning);
+                    } else {
+                        measure();
+                    }
+                });
+            };
+            open(0);
+            qui.message(text(0), "印刷", ui::MessageKind::Warning);
+        } else {
+            for (int i = 0; i < c.boxes; ++i) {
+                qui.messageAbout("urn:uuid:" + std::to_string(i), text(i), "印刷", ui::MessageKind::Warning);
+                boxes.push_back(newBox());
+            }
+            measure();
+        }
+        ASSERT_EQ(frames.size(), static_cast<std::size_t>(c.boxes));
+        for (int i = 0; i < c.boxes; ++i) {
+            ASSERT_TRUE(frames[i]) << "box " << i << " never stood";
+            ASSERT_FALSE(shown[i].empty()) << "box " << i;
+            EXPECT_TRUE(area.contains(*frames[i])) << "box " << i << " at " << ::testing::PrintToString(*frames[i]);
+            for (int later = i + 1; later < c.boxes; ++later)
+                for (const QRect& s : shown[i])
+                    EXPECT_FALSE(frames[later]->intersects(s))
+                        << "box " << later << " at " << ::testing::PrintToString(*frames[later]) << " covers box " << i
+                        << "'s words or buttons at " << ::testing::PrintToString(s);
+        }
+        // Closed, the boxes go.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::all_of(boxes.begin(), boxes.end(), [](auto& b) { return !b; }); }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderWindowManagers, BoxesAtOnce, ::testing::Values("twm", "openbox"));
+
 // The test's X server, ended with the test program.
 pid_t StartServer(int& display)
 {
@@ -455,7 +578,7 @@ pid_t StartServer(int& display)
         ::dup2(null, 0);
         ::dup2(fds[1], 1);
         ::dup2(null, 2);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1366x768x24",
+        ::execlp("Xvfb", "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", KV_TEST_SCREEN,
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
