@@ -2004,10 +2004,11 @@ TEST_F(PrinterStates, TheSameReportAgainWhileTheFirstPrintsIsAskedFirst)
 // A box about a job, as the user sees it: the follower's, when the printer
 // runs out of paper a while after the job started and the word that the
 // job prints is in the status bar; the print's own, when the queue is
-// stopped as the job comes. Open, the box takes the job's word away; it
-// closes by itself once the job is mended and has printed, the word of its
-// end then the only thing about the job.
-TEST_F(PrinterStates, ABoxAboutAJobTakesItsWordAwayAndClosesAtItsEnd)
+// stopped as the job comes. Open, the box takes the job's word away; once
+// the job is mended and has printed, it gives way to a box of its end (the
+// user was told it had not printed), which keeps the job until the user
+// closes it.
+TEST_F(PrinterStates, ABoxAboutAJobTakesItsWordAwayAndGivesWayToItsEnd)
 {
     const RealWindows windows(script);
     QMainWindow& main = *windows.main;
@@ -2026,32 +2027,32 @@ TEST_F(PrinterStates, ABoxAboutAJobTakesItsWordAwayAndClosesAtItsEnd)
         if (!c.wordFirst) ASSERT_EQ(Command(std::string("cupsdisable -r 点検中 ") + c.queue), 0);
         const std::string printer = std::string("プリンタ「") + c.queue + "」";
         QPointer<QMessageBox> box;
-        QString boxText, under, barAtEnd;
+        QPointer<QMessageBox> endBox;
+        QString boxText, under, endText;
         std::string end;
-        bool closedByTest = false;
-        std::optional<std::chrono::steady_clock::time_point> mended;
+        bool firstOpenAtEnd = false;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            const QString bar = main.statusBar()->currentMessage();
             if (boxText.isEmpty()) {
                 auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (!b || !Contains(b->text(), printer.c_str()) || !Contains(b->text(), "ジョブ ")) return;
                 box = b;
                 boxText = b->text();
-                under = bar;
+                under = main.statusBar()->currentMessage();
                 end = "ジョブ " + std::to_string(gServer->NewestJob(c.queue)) + "（";
                 if (c.mend) Command(c.mend);
                 else std::ofstream(gBackend->PaperFile()) << "A4\n";
-                mended = std::chrono::steady_clock::now();
                 return;
             }
-            if (barAtEnd.isEmpty() && Contains(bar, end.c_str()) && Contains(bar, "印刷が終わりました")) barAtEnd = bar;
-            // A box left open after the end, or long after it was mended,
-            // is closed here, so that the test ends.
-            if (box && box->isVisible() &&
-                (!barAtEnd.isEmpty() || std::chrono::steady_clock::now() - *mended > std::chrono::seconds(30))) {
-                closedByTest = true;
-                box->reject();
+            if (!endText.isEmpty()) return;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* b = qobject_cast<QMessageBox*>(w);
+                if (!b || !b->isVisible() || b == box || !Contains(b->text(), end.c_str()) ||
+                    !Contains(b->text(), "その後印刷が終わりました"))
+                    continue;
+                endBox = b;
+                endText = b->text();
+                firstOpenAtEnd = box && box->isVisible();
             }
         });
         watch.start(50);
@@ -2062,14 +2063,19 @@ TEST_F(PrinterStates, ABoxAboutAJobTakesItsWordAwayAndClosesAtItsEnd)
         if (c.wordFirst)
             ASSERT_TRUE(Contains(main.statusBar()->currentMessage(), (printer + "で印刷しています（" + named).c_str()))
                 << main.statusBar()->currentMessage().toStdString();
-        ASSERT_TRUE(printtest::WaitFor([&] { return !barAtEnd.isEmpty() && !box; }, std::chrono::seconds(90)))
+        ASSERT_TRUE(printtest::WaitFor([&] { return !endText.isEmpty(); }, std::chrono::seconds(90)))
             << "box: " << boxText.toStdString() << "\nbar: " << main.statusBar()->currentMessage().toStdString();
         watch.stop();
         EXPECT_TRUE(Contains(boxText, named.c_str())) << boxText.toStdString();
         EXPECT_TRUE(Contains(boxText, c.told)) << boxText.toStdString();
         EXPECT_FALSE(Contains(under, named.c_str())) << "the box left the job's word under it: " << under.toStdString();
-        EXPECT_FALSE(closedByTest) << "the box stayed open after the job printed";
-        EXPECT_FALSE(Contains(barAtEnd, "で印刷しています")) << barAtEnd.toStdString();
+        EXPECT_FALSE(firstOpenAtEnd) << "the box that it waits stayed open beside its end";
+        EXPECT_TRUE(printtest::WaitFor([&] { return !box; }));
+        // Kept until the user has read its end.
+        EXPECT_EQ(Kept(job).jobId, job);
+        ASSERT_TRUE(endBox);
+        QTest::mouseClick(endBox->button(QMessageBox::Ok), Qt::LeftButton);
+        EXPECT_TRUE(printtest::WaitFor([job] { return Kept(job).jobId == 0; }));
     }
 }
 }  // namespace
