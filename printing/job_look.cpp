@@ -107,7 +107,8 @@ EndWord EndWordOf(const RecordedJob& job, const JobStatus& status)
         return {JobWords(job) + "の印刷が終わりました。" + (status.noteText.empty() ? "" : status.noteText + "。"), false};
     const std::string why = "（" + JobStateText(status.state) + (status.blockingText.empty() ? "" : "：" + status.blockingText) + "）。";
     // What came out is not known: the server's counts are its filters'.
-    if (status.atPrinter) return {JobWords(job) + "の印刷は途中で止まりました" + why + kPartWayWords, true};
+    // What was seen of it before (kept with it) counts as what is seen now.
+    if (status.atPrinter || job.atPrinter) return {JobWords(job) + "の印刷は途中で止まりました" + why + kPartWayWords, true};
     // Started by the server, and never seen at the printer.
     if (status.begun) return {JobWords(job) + "の印刷は、終わる前に止まりました" + why + kUnsureWords, true};
     return {JobWords(job) + "は印刷されませんでした" + why, true};

@@ -551,7 +551,8 @@ protected:
             std::chrono::seconds(30));
         const std::string t = read();
         if (!told) {
-            ADD_FAILURE() << t;
+            ADD_FAILURE() << t << "\nthe queue's reasons: " << gServer->QueueAttribute(queue, "printer-state-reasons")
+                          << "\nits jobs: " << gServer->Jobs(queue).size();
             return 0;
         }
         const int job = std::atoi(t.c_str() + t.find("[accepted] ") + 11);
@@ -1686,6 +1687,23 @@ TEST_F(PrinterStates, AStartAgainNobodyLookedAtIsToldWithTheEnd)
     }
 }
 
+// A job the server starts only after the program first looked at it (its
+// queue stopped as it came, then enabled) begins once: its start is not a
+// start again, and its end says nothing of one.
+TEST_F(PrinterStates, AJobThatBeginsAfterTheFirstLookIsNotToldAsStartedAgain)
+{
+    ASSERT_EQ(Command(std::string("cupsdisable ") + kStopping), 0);
+    PrintList(kStopping);
+    const int job = gServer->NewestJob(kStopping);
+    ASSERT_GT(job, 0) << Told();
+    const int looks = LooksAt(kStopping);
+    ASSERT_TRUE(printtest::WaitFor([looks] { return LooksAt(kStopping) > looks; }));
+    ASSERT_EQ(Command(std::string("cupsenable ") + kStopping), 0);
+    ASSERT_TRUE(printtest::WaitFor([this, job] { return PrintedSinceOf(job) > 0; }, std::chrono::seconds(30))) << Told();
+    EXPECT_EQ(NoticesOf(job, "送り直"), 0) << Told();
+    EXPECT_FALSE(Contains(MessagesOf(job).back(), "送り直")) << Told();
+}
+
 // A printer that fails on every try, the server starting the job again each
 // time: the first starts again are told as they come, then the printer is
 // told once, in a box, as failing on the job, with what to do; the tries
@@ -1760,6 +1778,9 @@ TEST_F(PrinterStates, AnAnsweredQuestionNoLongerLooksAtItsJobs)
     // A look a second while the question is open: none once it is closed.
     EXPECT_FALSE(printtest::WaitFor([looks] { return LooksAt(kLater) > looks; }, std::chrono::seconds(4)))
         << "still looked at after the question was answered";
+    // Paper, so that the printer reports none missing for the next test.
+    std::ofstream(gBackend->PaperFile()) << "A4\n";
+    EXPECT_EQ(printtest::SettledState(*gServer, kLater, job, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);
 }
 
 // Two programs open on one home folder: A tells its job not printed (no

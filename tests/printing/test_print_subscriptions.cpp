@@ -258,7 +258,8 @@ TEST_F(ServerSubscriptions, AKilledProgramsSubscriptionGoesWithItsLease)
 
 // The server loses the subscription (its lease ended, its state lost): the
 // program makes one anew, and the job that then prints and is let go of at
-// once by the server is told as printed, not as gone.
+// once by the server is told as printed, not as gone (in a box: the user
+// was told it waited).
 TEST_F(ServerSubscriptions, ASubscriptionTheServerNoLongerHasIsMadeAnew)
 {
     const int job = Start();
@@ -269,19 +270,14 @@ TEST_F(ServerSubscriptions, ASubscriptionTheServerNoLongerHasIsMadeAnew)
     printtest::WaitFor([&] { return !Subscriptions().empty(); }, 15s);
     ASSERT_EQ(Command(std::string("cupsenable ") + kQueue), 0);
     const std::string printed = std::string("プリンタ「") + kQueue + "」のジョブ " + std::to_string(job) + "（kv-ends-1）";
-    ASSERT_TRUE(printtest::WaitFor(
-        [&] {
-            for (const std::string& n : Lines(Told(), "[notice] "))
-                if (n.rfind(printed, 0) == 0) return true;
-            return false;
-        },
-        60s))
-        << Told();
-    for (const std::string& n : Lines(Told(), "[notice] ")) {
-        if (n.rfind(printed, 0) != 0) continue;
-        EXPECT_TRUE(Contains(n, "の印刷が終わりました。")) << n;
-        EXPECT_FALSE(Contains(n, "もうありません")) << n;
-    }
+    const auto ended = [&] {
+        for (const std::string& n : Lines(Told(), "[message] "))
+            if (n.rfind(printed, 0) == 0 && Contains(n, "その後印刷が終わりました。")) return true;
+        return false;
+    };
+    ASSERT_TRUE(printtest::WaitFor(ended, 60s)) << Told();
+    for (const std::string& n : Lines(Told(), "[notice] ")) EXPECT_NE(n.rfind(printed, 0), 0u) << n;
+    for (const std::string& n : Lines(Told(), "[message] ")) EXPECT_FALSE(Contains(n, "もうありません")) << n;
 }
 
 // Past its first two minutes a job is looked at a few times a minute; what
@@ -321,11 +317,12 @@ TEST_F(ServerSubscriptions, AConditionAndAnEndBetweenLooksAreToldAtOnce)
     ASSERT_EQ(Command("lp -i " + std::to_string(job) + " -H resume"), 0);
     ASSERT_EQ(Command(std::string("cupsenable ") + kQueue), 0);
     from = Clock::now();
+    // Told that it waited, its end is told in a box.
     const std::string printed = std::string("プリンタ「") + kQueue + "」のジョブ " + std::to_string(job) +
-                                "（kv-ends-1）の印刷が終わりました。";
+                                "（kv-ends-1）は、印刷が終わっていないとお知らせしましたが、その後印刷が終わりました。";
     const bool told = printtest::WaitFor(
         [&] {
-            for (const std::string& n : Lines(Told(), "[notice] "))
+            for (const std::string& n : Lines(Told(), "[message] "))
                 if (n == printed) return true;
             return false;
         },
