@@ -118,23 +118,6 @@ bool RunningSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom)
     return WindowManagerRuns(c, root) && Supported(c, root, atom);
 }
 
-// The window keeps the place of its frame's corner as it moves (north-west
-// gravity in its size hints), not that of its inside (static gravity).
-bool FrameCornerGravity(xcb_connection_t* c, xcb_window_t window)
-{
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
-    bool corner = false;
-    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 18 * 4) {
-        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
-        constexpr uint32_t kWinGravity = 1u << 9;
-        // Without a gravity given, the window manager takes north-west.
-        corner = !(v[0] & kWinGravity) || v[17] == XCB_GRAVITY_NORTH_WEST;
-    }
-    std::free(r);
-    return corner;
-}
-
 // Asks on a connection of its own, whose events no other reader takes.
 std::optional<QMargins> AskedExtents(xcb_window_t window)
 {
@@ -358,20 +341,10 @@ bool MoveFrame(QWidget& window, const QRect& frame, const QMargins& margins)
         if (inside != window.size()) window.resize(inside);
         return false;
     }
-    QPoint offset(margins.left(), margins.top());
-#if KV_WITH_XCB
-    // The platform moves a shown window by its own reading of the frame:
-    // where the window keeps its frame's corner, the frame lands at the
-    // inside given less that reading, whatever the true margins.
-    const QWindow* native = window.windowHandle();
-    xcb_connection_t* c = X11Connection();
-    if (c && native && ShownFramed(window)) {
-        const QMargins read = native->frameMargins();
-        if (read != margins && FrameCornerGravity(c, static_cast<xcb_window_t>(native->winId())))
-            offset = QPoint(read.left(), read.top());
-    }
-#endif
-    window.setGeometry(QRect(frame.topLeft() + offset, inside));
+    // The inside goes where it is given: the platform asks the window
+    // manager to keep the inside's corner (static gravity) from then on,
+    // whatever its own reading of the frame, which may still be none.
+    window.setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), inside));
     return !ShownFramed(window);
 }
 

@@ -7,6 +7,7 @@
 #include "printing/printer_setup_dialog.h"
 
 #include "model/failure.h"
+#include "tests/platform/qt/test_screens.h"
 #include "tests/platform/ui/scripted_ui.h"
 #include "tests/printing/fake_printers.h"
 #include "tests/printing/setup_driver.h"
@@ -29,8 +30,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Points in failures, as x,y.
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << "," << p.y(); }
 
 namespace {
 
@@ -618,6 +623,70 @@ TEST_F(CupsPrinters, TheSetupFitsTheSmallScreenItOpensOn)
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(area.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())));
+    }
+}
+
+// The set-up opens again where the user left it in this run only where that
+// place lies on the screen of the window it opens over; over a window on
+// another screen it opens over that window, wherever its own screen is.
+TEST_F(CupsPrinters, TheSetupReopensWhereItWasLeftOnlyOnTheScreenOfTheWindowItOpensOver)
+{
+    if (QGuiApplication::screens().size() < 2) GTEST_SKIP() << "the tests' screens are not set up";
+    struct Case {
+        const char* what;
+        QRect leftOn;       // the screen the user left it on
+        QRect ownerOn;      // the screen of the window it opens over next
+        bool ownerShown;    // that window is on the screen (else not made yet)
+    };
+    const Case cases[] = {
+        {"left on the laptop, opened over it there again", testscreens::kLaptop, testscreens::kLaptop, true},
+        {"left on the desktop, opened over a window on the laptop", testscreens::kDesktop, testscreens::kLaptop, true},
+        {"left on the laptop, opened over a window on the desktop", testscreens::kLaptop, testscreens::kDesktop, true},
+        {"left on the desktop, opened over a window on the laptop not shown yet", testscreens::kDesktop,
+         testscreens::kLaptop, false},
+    };
+    DestinationList list;
+    Destination one;
+    one.name = one.queue = "kv";
+    list.printers = {one};
+    PrinterSetup setup;
+    setup.deviceName = one.name;
+    CupsPrinterBackend backend;
+    const auto placed = [](const PrinterSetupDialog& d) {
+        return QTest::qWaitFor([&d] { return !d.findChild<QObject*>("dlgkitFitWhenShown"); }, 5000);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint leftAt = c.leftOn.topLeft() + QPoint(70, 30);
+        {
+            QWidget before;
+            before.setGeometry(c.leftOn.adjusted(40, 40, -40, -40));
+            before.show();
+            PrinterSetupDialog first(backend, list, setup, {}, &before);
+            first.show();
+            ASSERT_TRUE(placed(first));
+            // Where the user drags it.
+            first.move(leftAt);
+            ASSERT_TRUE(QTest::qWaitFor([&first, leftAt] { return first.frameGeometry().topLeft() == leftAt; }, 5000));
+            first.reject();
+        }
+        QWidget owner;
+        owner.setGeometry(c.ownerOn.adjusted(40, 40, -40, -40));
+        if (c.ownerShown) {
+            owner.show();
+            ASSERT_TRUE(QTest::qWaitFor([&owner, &c] { return owner.screen()->geometry() == c.ownerOn; }, 5000));
+        }
+        PrinterSetupDialog again(backend, list, setup, {}, &owner);
+        again.show();
+        ASSERT_TRUE(placed(again));
+        const QPoint at = again.frameGeometry().topLeft();
+        if (c.leftOn == c.ownerOn) {
+            EXPECT_EQ(at, leftAt);
+        } else {
+            EXPECT_NE(at, leftAt);
+            // Over its owner, where the platform puts it.
+            if (c.ownerShown) EXPECT_TRUE(c.ownerOn.contains(again.frameGeometry())) << "opened at " << ::testing::PrintToString(at);
+        }
     }
 }
 

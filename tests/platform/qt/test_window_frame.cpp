@@ -8,6 +8,7 @@
 #include "platform/qt/qt_user_interface.h"
 #include "tests/platform/qt/on_modal.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -249,6 +250,7 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
     const std::string& missing() const { return missing_; }
+    pid_t pid() const { return pid_; }
 
 private:
     QTemporaryDir home_;
@@ -384,6 +386,95 @@ TEST(FrameShown, UnderAWindowManagerThatPublishesTheFrameItIsThePublishedOne)
     ASSERT_EQ(dialog.windowHandle()->frameMargins(), read);
     EXPECT_EQ(vbqt::FrameMargins(dialog), written);
     EXPECT_EQ(vbqt::FrameGeometry(dialog), dialog.geometry().marginsAdded(written));
+}
+
+// Keeps the window manager's news of a window's frame (its reparenting, its
+// frame's property, its new places) from the platform while it lives, so
+// that the platform's reading of the frame stays as it was: on a busy
+// machine the program may place a window shown before it has taken them.
+class HeldFrameNews : public QAbstractNativeEventFilter {
+public:
+    HeldFrameNews(xcb_window_t window, xcb_atom_t extents) : window_(window), extents_(extents)
+    {
+        qApp->installNativeEventFilter(this);
+    }
+    ~HeldFrameNews() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* e = static_cast<const xcb_generic_event_t*>(message);
+        switch (e->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY: return reinterpret_cast<const xcb_reparent_notify_event_t*>(e)->window == window_;
+        case XCB_CONFIGURE_NOTIFY: return reinterpret_cast<const xcb_configure_notify_event_t*>(e)->window == window_;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+            return p->window == window_ && p->atom == extents_;
+        }
+        default: return false;
+        }
+    }
+
+private:
+    xcb_window_t window_;
+    xcb_atom_t extents_;
+};
+
+// A shown window whose frame the platform has not read yet (it reads none)
+// is put with its frame where it is meant to be under openbox, which frames
+// it late: whether it was placed before it showed (openbox keeping its
+// frame's corner then) or left where the platform put it, its title bar
+// does not go above the screen's top.
+TEST(FrameShown, AWindowMovedBeforeThePlatformReadItsFrameLandsWithItsFrameWhereItIsPut)
+{
+    if (!gUnavailable.empty()) GTEST_SKIP() << gUnavailable;
+    const WindowManager openbox("openbox");
+    if (!openbox.missing().empty()) GTEST_SKIP() << openbox.missing();
+    Connection x;
+    const xcb_atom_t extents = Atom(x.get(), "_NET_FRAME_EXTENTS");
+    struct Case {
+        const char* what;
+        bool placedBefore;
+    };
+    for (const Case c : {Case{"placed before it showed", true}, Case{"where the platform put it", false}}) {
+        SCOPED_TRACE(c.what);
+        QDialog dialog;
+        if (c.placedBefore) dialog.move(200, 150);
+        dialog.resize(320, 200);
+        const auto id = static_cast<xcb_window_t>(dialog.winId());
+        std::optional<QRect> before;
+        {
+            const HeldFrameNews held(id, extents);
+            {
+                // Stopped while the window shows: the platform reads no frame
+                // before the window manager has framed it.
+                struct Resume {
+                    pid_t pid;
+                    ~Resume() { ::kill(pid, SIGCONT); }
+                } resume{openbox.pid()};
+                ::kill(openbox.pid(), SIGSTOP);
+                dialog.show();
+                ASSERT_EQ(dialog.windowHandle()->frameMargins(), QMargins());
+            }
+            // Framed, shown and its frame published; the platform told of
+            // the showing only.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return dialog.testAttribute(Qt::WA_Mapped) && vbqt::FrameOnServer(dialog) && !vbqt::FrameMargins(dialog).isNull(); },
+                20'000))
+                << "openbox never framed the window";
+            ASSERT_EQ(dialog.windowHandle()->frameMargins(), QMargins()) << "the platform read the frame";
+            const auto truth = TrueMargins(x, id);
+            ASSERT_TRUE(truth);
+            ASSERT_EQ(vbqt::FrameMargins(dialog), *truth);
+            before = vbqt::FrameOnServer(dialog)->frame;
+            vbqt::MoveFrame(dialog, QRect(QPoint(0, 0), before->size()), *truth);
+        }
+        // Where the window manager put it once it took the move.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vbqt::FrameOnServer(dialog)->frame.topLeft() != before->topLeft(); }, 20'000))
+            << "the window never moved from " << ::testing::PrintToString(*before);
+        const auto stood = StandingFrame(x, dialog);
+        ASSERT_TRUE(stood);
+        EXPECT_EQ(*stood, QRect(QPoint(0, 0), before->size()));
+    }
 }
 
 // Two message boxes at once (the second opened inside the first's event
