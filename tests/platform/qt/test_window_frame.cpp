@@ -318,6 +318,16 @@ std::optional<QRect> StandingFrame(const Connection& x, QWidget& window)
     return stood;
 }
 
+// The window the boxes stand over, at `at`, once the window manager framed it.
+bool ShowOwner(const Connection& x, QWidget& owner, QPoint at)
+{
+    owner.setWindowTitle(QStringLiteral("owner"));
+    owner.resize(280, 160);
+    owner.move(at);
+    owner.show();
+    return StandingFrame(x, owner).has_value();
+}
+
 // A window shown under the window manager, framed by it: its frame's
 // margins as the X server has them.
 std::optional<QMargins> ShowFramed(const Connection& x, QWidget& window)
@@ -503,11 +513,7 @@ TEST_P(TwoBoxes, TheSecondStandsBelowRightOfTheFirstWhereTheScreenAllowsElseClea
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QWidget owner;
-        owner.setWindowTitle(QStringLiteral("owner"));
-        owner.resize(280, 160);
-        owner.move(c.owner);
-        owner.show();
-        ASSERT_TRUE(StandingFrame(x, owner)) << "the window manager never framed the owner";
+        ASSERT_TRUE(ShowOwner(x, owner, c.owner)) << "the window manager never framed the owner";
         ui::QtUserInterface qui(&owner);
         std::optional<QRect> first, second;
         qttest::OnModal([&](QWidget* w) {
@@ -582,11 +588,7 @@ TEST_P(BoxesAtOnce, EachBoxsWordsAndButtonsShow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QWidget owner;
-        owner.setWindowTitle(QStringLiteral("owner"));
-        owner.resize(280, 160);
-        owner.move(c.owner);
-        owner.show();
-        ASSERT_TRUE(StandingFrame(x, owner)) << "the window manager never framed the owner";
+        ASSERT_TRUE(ShowOwner(x, owner, c.owner)) << "the window manager never framed the owner";
         owner.activateWindow();
         ui::QtUserInterface qui(&owner);
         const auto text = [](int i) {
