@@ -214,9 +214,7 @@ EndTold Heard(Followed& item, JobStatus s, unsigned generation)
         // not known.
         if (!item.seenPrinting) return {EndTold::How::Word, Whose(j) + kGoneWords};
         if (quietEnd) return {};
-        if (notPrinted)
-            return {EndTold::How::BoxUntilSeen,
-                    Whose(j) + "は、印刷が終わっていないとお知らせしましたが、その後印刷が終わりました。"};
+        if (notPrinted) return {EndTold::How::BoxUntilSeen, Whose(j) + kPrintedSinceWords};
         return {EndTold::How::Word, Whose(j) + "の印刷が終わりました。"};
     }
     if (s.Finished()) {
@@ -227,8 +225,8 @@ EndTold Heard(Followed& item, JobStatus s, unsigned generation)
         const std::string restarted =
             item.restarted ? std::string("途中で最初のページから送り直されたため、") + kAgainWords : std::string();
         if (s.state == IPP_JSTATE_COMPLETED && notPrinted)
-            return {EndTold::How::BoxUntilSeen, Whose(j) + "は、印刷が終わっていないとお知らせしましたが、その後印刷が終わりました。" +
-                                                    (s.noteText.empty() ? "" : s.noteText + "。") + restarted};
+            return {EndTold::How::BoxUntilSeen,
+                    Whose(j) + kPrintedSinceWords + (s.noteText.empty() ? "" : s.noteText + "。") + restarted};
         if (s.state == IPP_JSTATE_COMPLETED) end.text += restarted;
         return {end.box ? EndTold::How::Box : EndTold::How::Word, end.text};
     }
@@ -244,10 +242,7 @@ EndTold Heard(Followed& item, JobStatus s, unsigned generation)
                              "\rプリンタを確かめるか、プリンタを管理している人に問い合わせてください。直らないときは、このジョブを取り消してください。");
     }
     if (s.state == IPP_JSTATE_PROCESSING) item.seenPrinting = true;
-    // A message the printer gave before a condition came is not about it.
-    if (!s.blockingWords.empty() && item.quietMessage && s.printerMessage == *item.quietMessage && !s.printerMessage.empty())
-        s.blockingText = s.blockingWords;
-    if (s.blocking.empty()) item.quietMessage = s.printerMessage;
+    KeepEarlierMessageApart(s, item.quietMessage);
     // A condition that went is forgotten: it is told again if it comes back.
     std::erase_if(item.told, [&s](const std::string& t) {
         if (t == kToldNotPrinted || t == kKeepsFailing) return false;

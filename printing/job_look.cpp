@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
-#include <optional>
 #include <thread>
 
 namespace printing {
@@ -291,6 +290,13 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     return s;
 }
 
+void KeepEarlierMessageApart(JobStatus& status, std::optional<std::string>& quiet)
+{
+    if (!status.blockingWords.empty() && quiet && !quiet->empty() && status.printerMessage == *quiet)
+        status.blockingText = status.blockingWords;
+    if (status.blocking.empty()) quiet = status.printerMessage;
+}
+
 JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
 {
     Conversation& talk = link.talk();
@@ -303,14 +309,10 @@ JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
         for (;;) {
             JobStatus s = ReadJobStatus(link, out.record,
                                         "プリンタ「" + out.printer + "」がジョブを受け付けました。印刷の様子を見ています…");
-            if (out.processingAt == 0) out.processingAt = s.processingAt;
-            out.atPrinter = out.atPrinter || s.atPrinter;
-            out.record.processingAt = out.processingAt;
-            out.record.atPrinter = out.atPrinter;
-            // A message the printer gave before the condition came is not
-            // about it.
-            if (!s.blockingWords.empty() && quiet && !quiet->empty() && s.printerMessage == *quiet) s.blockingText = s.blockingWords;
-            if (s.blocking.empty() && s.shown && !s.Finished()) quiet = s.printerMessage;
+            // The first start read is what later readings are compared with.
+            if (out.record.processingAt == 0) out.record.processingAt = s.processingAt;
+            out.record.atPrinter = out.record.atPrinter || s.atPrinter;
+            if (s.shown && !s.Finished()) KeepEarlierMessageApart(s, quiet);
             // A server that keeps no finished jobs has let it go.
             if (!s.shown || s.state == IPP_JSTATE_COMPLETED) {
                 out.state = JobOutcome::State::Printed;

@@ -5,6 +5,7 @@
 #include "printing/conversation.h"
 #include "printing/job_record.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,12 +88,9 @@ struct JobOutcome {
     // what follows (WhatFollows); empty: not yet at the printer.
     std::string waiting;
     std::string follows;
-    // The server began it; atPrinter: the printer took it, and one stopped
-    // may have paper out.
+    // The server began it: one stopped may have paper out where the
+    // printer took it (record.atPrinter).
     bool begun = false;
-    bool atPrinter = false;
-    // The first time-at-processing read of it (0: none).
-    long processingAt = 0;
 };
 
 // The condition of a job told as waiting for a printer that does not
@@ -142,6 +140,9 @@ inline constexpr const char* kPartWayWords = "途中まで印刷されたペー�
 // What is said of one the server started but was never seen at the
 // printer: nothing is claimed either way.
 inline constexpr const char* kUnsureWords = "プリンタに届いたものがあるかどうかは、プリンタで確かめてください。";
+// What is said after JobWords of a job the user was told had not printed
+// and that printed since.
+inline constexpr const char* kPrintedSinceWords = "は、印刷が終わっていないとお知らせしましたが、その後印刷が終わりました。";
 // What is said of a job the server sends again from its first page.
 inline constexpr const char* kAgainWords = "すでに出たページが、もう一度印刷されることがあります。";
 
@@ -175,6 +176,12 @@ struct EndWord {
     bool box = false;
 };
 EndWord EndWordOf(const RecordedJob& job, const JobStatus& status);
+
+// A printer's message that stood while nothing held the job (`quiet`, as
+// last seen) is not about a condition that came since: `status` tells the
+// condition without it. `quiet` then takes the message of a job nothing
+// holds.
+void KeepEarlierMessageApart(JobStatus& status, std::optional<std::string>& quiet);
 
 // The short look at an accepted job on the link: whether it prints, or what
 // holds it. Nothing it fails to learn undoes the acceptance.

@@ -447,31 +447,36 @@ bool UpdateRecordedJob(const RecordedJob& job)
     return kept;
 }
 
-void NoteTold(const std::string& jobUuid, const std::vector<std::string>& told)
+namespace {
+
+// Changes the kept job of that identity by `note`, in this run's copy and in
+// the file; another computer's job is that computer's to change.
+template <typename Note>
+void NoteOn(const std::string& jobUuid, Note note)
 {
     Kept& k = Store();
     std::lock_guard lock(k.m);
     const auto same = [&](const RecordedJob& j) { return j.jobUuid == jobUuid && ThisComputers(j); };
-    if (const auto own = std::find_if(k.jobs.begin(), k.jobs.end(), same); own != k.jobs.end()) own->told = told;
+    if (const auto own = std::find_if(k.jobs.begin(), k.jobs.end(), same); own != k.jobs.end()) note(*own);
     ChangeFile([&](std::vector<RecordedJob>& jobs) {
-        if (const auto at = std::find_if(jobs.begin(), jobs.end(), same); at != jobs.end()) at->told = told;
+        if (const auto at = std::find_if(jobs.begin(), jobs.end(), same); at != jobs.end()) note(*at);
     });
+}
+
+}  // namespace
+
+void NoteTold(const std::string& jobUuid, const std::vector<std::string>& told)
+{
+    NoteOn(jobUuid, [&told](RecordedJob& j) { j.told = told; });
 }
 
 void NoteProgress(const RecordedJob& job)
 {
-    Kept& k = Store();
-    std::lock_guard lock(k.m);
-    const auto same = [&](const RecordedJob& j) { return j.jobUuid == job.jobUuid && ThisComputers(j); };
-    const auto note = [&job](RecordedJob& j) {
+    NoteOn(job.jobUuid, [&job](RecordedJob& j) {
         j.told = job.told;
         j.processingAt = job.processingAt;
         j.restarts = job.restarts;
         j.atPrinter = job.atPrinter;
-    };
-    if (const auto own = std::find_if(k.jobs.begin(), k.jobs.end(), same); own != k.jobs.end()) note(*own);
-    ChangeFile([&](std::vector<RecordedJob>& jobs) {
-        if (const auto at = std::find_if(jobs.begin(), jobs.end(), same); at != jobs.end()) note(*at);
     });
 }
 

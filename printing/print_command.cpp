@@ -62,8 +62,9 @@ void Tell(const JobOutcome& o, const PrintWords& words, const std::string& earli
     case JobOutcome::State::Stopped: {
         // One the printer took may have paper out; one the server only
         // started is claimed neither way.
-        const char* when = o.atPrinter ? "途中で" : o.begun ? "終わる前に" : "";
-        const char* check = o.atPrinter ? kPartWayWords : o.begun ? kUnsureWords : "";
+        const bool atPrinter = o.record.atPrinter;
+        const char* when = atPrinter ? "途中で" : o.begun ? "終わる前に" : "";
+        const char* check = atPrinter ? kPartWayWords : o.begun ? kUnsureWords : "";
         ui::Current().message(printer + "は印刷を受け付けました" + JobText(o) + "が、印刷は" + when + "止められました。\r" + o.reason +
                                   (*check ? std::string("\r") + check : std::string()),
                               words.title, ui::MessageKind::Warning);
@@ -217,7 +218,7 @@ ToAsk WhatToAsk(const std::vector<EarlierJob>& earlier, const PrintTarget& targe
             if (e.printedSince) {
                 // The user's last word of it was that it had not printed.
                 a.parts.push_back({e.sent.jobUuid, which + "（" + where + "の" + job +
-                                                       "）は、印刷が終わっていないとお知らせしましたが、その後印刷が終わりました。"});
+                                                       "）" + kPrintedSinceWords});
                 a.again = true;
                 break;
             }

@@ -164,11 +164,11 @@ struct BoxPlace {
 
 // As the X server shows it, once the window manager framed it: Qt's own
 // idea of a window just shown may still be where it was asked to stand.
-BoxPlace PlaceOf(const QMessageBox& b, const QMargins& margins)
+BoxPlace PlaceOf(const QMessageBox& b, const std::optional<vbqt::ServerPlace>& on, const QMargins& margins)
 {
     BoxPlace p;
     QRect inside;
-    if (const auto on = vbqt::FrameOnServer(b)) {
+    if (on) {
         p.frame = on->frame;
         inside = on->inside;
     } else {
@@ -235,19 +235,17 @@ void StandApart(QMessageBox& box)
     if (others.empty()) return;
     // The window manager frames the boxes alike: as one framed shows, else
     // as the window under them shows, else as learnt.
+    // Each open box read from the X server once.
+    std::vector<std::optional<vbqt::ServerPlace>> onServer;
+    for (QMessageBox* o : others) onServer.push_back(vbqt::FrameOnServer(*o));
     QMargins margins = vbqt::FrameMargins(box);
-    std::optional<QMargins> framed;
-    for (QMessageBox* o : others)
-        if (const auto on = vbqt::FrameOnServer(*o))
-            framed = QMargins(on->inside.left() - on->frame.left(), on->inside.top() - on->frame.top(),
-                              on->frame.right() - on->inside.right(), on->frame.bottom() - on->inside.bottom());
-    if (!framed && box.parentWidget())
-        if (const auto on = vbqt::FrameOnServer(*box.parentWidget()->window()))
-            framed = QMargins(on->inside.left() - on->frame.left(), on->inside.top() - on->frame.top(),
-                              on->frame.right() - on->inside.right(), on->frame.bottom() - on->inside.bottom());
-    if (framed) margins = *framed;
+    std::optional<vbqt::ServerPlace> framed;
+    for (const auto& on : onServer)
+        if (on) framed = on;
+    if (!framed && box.parentWidget()) framed = vbqt::FrameOnServer(*box.parentWidget()->window());
+    if (framed) margins = framed->Margins();
     std::vector<BoxPlace> open;
-    for (QMessageBox* o : others) open.push_back(PlaceOf(*o, margins));
+    for (std::size_t i = 0; i < others.size(); ++i) open.push_back(PlaceOf(*others[i], onServer[i], margins));
     const BoxPlace& newest =
         *std::max_element(open.begin(), open.end(), [](const BoxPlace& a, const BoxPlace& b) { return a.order < b.order; });
     const int step = 2 * box.fontMetrics().lineSpacing();

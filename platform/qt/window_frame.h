@@ -47,6 +47,12 @@ bool MoveFrame(QWidget& window, const QRect& frame, const QMargins& margins);
 struct ServerPlace {
     QRect frame;
     QRect inside;
+    // The frame's margins around the inside.
+    QMargins Margins() const
+    {
+        return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                frame.bottom() - inside.bottom()};
+    }
 };
 std::optional<ServerPlace> FrameOnServer(const QWidget& window);
 
