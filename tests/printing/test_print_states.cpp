@@ -1948,26 +1948,29 @@ TEST_F(PrinterStates, AnEndThatAnotherOpenProgramFollowsIsThatProgramsToTell)
     RemoveFlags();
     const std::string jobName = ListJobName();
     ASSERT_FALSE(jobName.empty());
-    const int job = OtherProgramPrints(kLater, jobName);
+    // Seen at the printer by that program, then out of paper there.
+    const int job = OtherProgramPrints(kRunningOut, jobName, false);
     ASSERT_GT(job, 0);
+    ASSERT_TRUE(printtest::WaitFor([job] { return Kept(job).seenClear; }));
+    std::ofstream(gBackend->NoPaperFile()) << "\n";
     ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); }));
     ASSERT_EQ(::kill(program_, SIGSTOP), 0);
     ASSERT_EQ(Command("cancel " + std::to_string(job)), 0);
-    ASSERT_EQ(printtest::SettledState(*gServer, kLater, job, std::chrono::seconds(30)), IPP_JSTATE_CANCELED);
+    ASSERT_EQ(printtest::SettledState(*gServer, kRunningOut, job, std::chrono::seconds(30)), IPP_JSTATE_CANCELED);
     script.questions.clear();
     script.messages.clear();
     script.notices.clear();
-    PrintList(kLater);
+    PrintList(kRunningOut);
     EXPECT_TRUE(script.questions.empty()) << script.questions.front();
-    EXPECT_GT(gServer->NewestJob(kLater), job) << Told();
+    EXPECT_GT(gServer->NewestJob(kRunningOut), job) << Told();
     EXPECT_EQ(Kept(job).jobId, job) << "taken out of the record of the program that follows it";
     QCoreApplication::processEvents();
     EXPECT_TRUE(MessagesOf(job).empty()) << Told();
     for (const std::string& n : script.notices) EXPECT_FALSE(Contains(n, "ジョブ " + std::to_string(job) + "（")) << n;
     ASSERT_EQ(::kill(program_, SIGCONT), 0);
-    // The job began at the printer with no paper: its end is told as
-    // stopped part-way, not as not printed.
-    const std::string end = "[message] プリンタ「" + std::string(kLater) + "」のジョブ " + std::to_string(job) + "（" +
+    // The printer ran out of paper at the job: its end is told as stopped
+    // part-way, not as not printed.
+    const std::string end = "[message] プリンタ「" + std::string(kRunningOut) + "」のジョブ " + std::to_string(job) + "（" +
                             jobName + "）の印刷は途中で止まりました（取り消し済み";
     EXPECT_TRUE(printtest::WaitFor([&] { return Contains(OtherProgramTold(), end); }, std::chrono::seconds(30)))
         << OtherProgramTold();
