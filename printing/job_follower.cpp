@@ -202,6 +202,8 @@ EndTold Heard(Followed& item, JobStatus s, unsigned generation)
     item.restarted = item.restarted || again;
     item.atPrinter = item.atPrinter || s.atPrinter;
     s.atPrinter = item.atPrinter;
+    // The next look takes a condition as this job's.
+    item.job.seenClear = item.job.seenClear || s.clear;
     const bool notPrinted = item.told.count(kToldNotPrinted) > 0;
     const bool quietEnd = item.earlier && !notPrinted && !item.restarted;
     const auto noted = [&] {
@@ -665,7 +667,7 @@ void Follow(const RecordedJob& job, const std::vector<std::string>& told, bool e
     // later run.
     const RecordedJob progress = Progress(item);
     const bool noted = std::set<std::string>(job.told.begin(), job.told.end()) == item.told && job.processingAt == 0 &&
-                       !job.atPrinter;
+                       !job.atPrinter && !job.seenClear;
     const std::string server = job.server;
     f.jobs.push_back(std::move(item));
     if (f.running.insert(server).second) std::thread(Run, server).detach();

@@ -57,15 +57,25 @@ void Stopping(JobStatus& s, const std::string& key, const std::string& text)
 // What the server calls a queue without a printer description.
 constexpr const char* kRawQueue = "Local Raw Printer";
 
-// Whether the job's queue has no printer description; false where the
-// server does not say.
-bool RawQueue(Link& link, const RecordedJob& job, const std::string& say)
+// Whether `pages` (job-impressions-completed) of a job on `printer` are the
+// printer's: a queue without a printer description, its backend's pages.
+bool PrintersPages(ipp_t* printer, int pages, int copies)
+{
+    const bool ipp = SentOnByIpp(AttributeText(printer, "device-uri"),
+                                 SplitReasons(AttributeText(printer, "printer-state-reasons")));
+    return AttributeText(printer, "printer-make-and-model") == kRawQueue && PrinterCountedPages(pages, copies, ipp);
+}
+
+// Whether the pages of a job that ended are the printer's (PrintersPages);
+// false where the server does not say.
+bool PrintersPagesAtEnd(Link& link, const RecordedJob& job, int pages, int copies, const std::string& say)
 {
     ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, job.printerUri, job.requestingUser);
-    static const char* const wanted[] = {"printer-make-and-model"};
-    ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    static const char* const wanted[] = {"printer-make-and-model", "device-uri", "printer-state-reasons"};
+    ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)),
+                  nullptr, wanted);
     Ipp printer = Ask(link, ask, ResourceOf(job.printerUri), Step{"looking at the printer", job.printer}, say);
-    return Succeeded(ippGetStatusCode(printer.get())) && AttributeText(printer.get(), "printer-make-and-model") == kRawQueue;
+    return Succeeded(ippGetStatusCode(printer.get())) && PrintersPages(printer.get(), pages, copies);
 }
 
 }  // namespace
@@ -191,7 +201,8 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
                                          "job-uuid",
                                          "time-at-processing",
                                          "job-media-sheets-completed",
-                                         "job-impressions-completed"};
+                                         "job-impressions-completed",
+                                         "copies"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)), nullptr,
                   wanted);
     const Step step{"looking at job " + std::to_string(job.jobId) + " (" + job.jobUuid + ")", job.printer};
@@ -212,15 +223,16 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     s.begun = s.state == IPP_JSTATE_PROCESSING || s.processingAt > 0 ||
               IntegerValue(answer.get(), "job-media-sheets-completed") > 0 ||
               IntegerValue(answer.get(), "job-impressions-completed") > 0;
-    const bool paged = IntegerValue(answer.get(), "job-media-sheets-completed") > 0 ||
-                       IntegerValue(answer.get(), "job-impressions-completed") > 0;
+    const int pages =
+        std::max(IntegerValue(answer.get(), "job-media-sheets-completed"), IntegerValue(answer.get(), "job-impressions-completed"));
+    const int copies = IntegerValue(answer.get(), "copies");
     if (s.Finished()) {
         if (s.state != IPP_JSTATE_COMPLETED) {
             s.blockingText = AttributeText(answer.get(), "job-printer-state-message");
             if (s.blockingText.empty()) s.blockingText = AttributeText(answer.get(), "job-state-message");
             // A page counted on a queue without a printer description is
-            // its backend's, sent to the printer.
-            if (paged) s.atPrinter = RawQueue(link, job, say);
+            // its backend's: the printer's, but for the ipp backend's own.
+            if (pages > 0) s.atPrinter = PrintersPagesAtEnd(link, job, pages, copies, say);
         } else {
             // The printer's reasons as the server kept them with the job at
             // its end: what holds then, not what went before.
@@ -237,14 +249,14 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     // stopped as well.
     ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, job.printerUri, job.requestingUser);
     static const char* const printerWanted[] = {"printer-state", "printer-state-message", "printer-state-reasons",
-                                                "printer-make-and-model"};
+                                                "printer-make-and-model", "device-uri"};
     ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(std::size(printerWanted)), nullptr, printerWanted);
     Ipp printer = Ask(link, ask, resource, Step{"looking at the printer", job.printer}, say);
     if (!Succeeded(ippGetStatusCode(printer.get()))) return s;
     const std::string message = AttributeText(printer.get(), "printer-state-message");
     s.printerMessage = message;
-    if (paged && AttributeText(printer.get(), "printer-make-and-model") == kRawQueue) s.atPrinter = true;
+    if (PrintersPages(printer.get(), pages, copies)) s.atPrinter = true;
     if (IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_STOPPED) {
         // The administrator's reason is the queue's message. A stop that
         // breaks off a job at the printer leaves it empty on the server
@@ -275,14 +287,13 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     // or not answering; the server cannot tell which.
     if (s.stalled && condition.text == message && SaysPrinterInUse(message))
         s.stallText = "プリンタがほかの印刷で使用中か、応答していません（" + message + "）";
-    // The printer at work on this job: the backend says it took the link or
-    // waits for it to finish, or the printer reports a condition of its own
-    // (no paper, a jam) while at it. The server starting the job shows none
-    // of these.
+    // The printer at work on this job (ShowsPrinterTookJob). The server
+    // starting the job shows none of these.
     const bool atWork = s.state == IPP_JSTATE_PROCESSING && IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_PROCESSING &&
                         !s.stalled && !condition.offline && !condition.connecting;
-    const bool waitsForPrinter = std::find(reasons.begin(), reasons.end(), "cups-waiting-for-job-completed") != reasons.end();
-    if (atWork && (SaysPrinterHasJob(message) || waitsForPrinter || condition.blocks)) s.atPrinter = true;
+    const bool ipp = SentOnByIpp(AttributeText(printer.get(), "device-uri"), reasons);
+    if (atWork && ShowsPrinterTookJob(reasons, message, ipp, job.seenClear)) s.atPrinter = true;
+    s.clear = s.state == IPP_JSTATE_PROCESSING && !condition.blocks;
     if (!s.blocking.empty()) return s;
     // What does not stop it (toner low) in the table's words only: the
     // message of a printer at work tells its progress.
@@ -312,6 +323,7 @@ JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
             // The first start read is what later readings are compared with.
             if (out.record.processingAt == 0) out.record.processingAt = s.processingAt;
             out.record.atPrinter = out.record.atPrinter || s.atPrinter;
+            out.record.seenClear = out.record.seenClear || s.clear;
             if (s.shown && !s.Finished()) KeepEarlierMessageApart(s, quiet);
             // A server that keeps no finished jobs has let it go.
             if (!s.shown || s.state == IPP_JSTATE_COMPLETED) {

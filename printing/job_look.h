@@ -50,12 +50,18 @@ struct JobStatus {
     // time it starts the job from its first page: a new value is a restart.
     long processingAt = 0;
     // The server showed the printer at work on it: on a queue without a
-    // printer description, a page its backend reported (the counts are the
-    // backend's there); else the backend saying the printer took the link
-    // or the job, or the printer reporting a condition of its own while at
-    // the job, neither offline nor being reached. Begun alone is the server
-    // starting it: its filters and backend, not the printer.
+    // printer description, a page the printer reported (the counts are the
+    // backend's there; PrinterCountedPages); else, neither offline nor
+    // being reached, the backend saying the printer took the link or the
+    // job, or the printer reporting a condition of its own that came while
+    // the job was at work (ShowsPrinterTookJob). Begun alone is the server
+    // starting it: its filters and backend, not the printer; a job another
+    // server keeps waiting, or only handed on by the ipp backend, is not at
+    // a printer.
     bool atPrinter = false;
+    // Seen at work (processing) with no condition of the printer's: a
+    // condition at a later look is this job's (RecordedJob::seenClear).
+    bool clear = false;
     // What holds it, in the user's words, without the printer's message
     // (blockingText has it after these words): for a message that was
     // there before the condition came.

@@ -85,6 +85,7 @@ QJsonObject ToJson(const RecordedJob& j)
     if (j.processingAt > 0) o["processingAt"] = static_cast<double>(j.processingAt);
     if (j.restarts > 0) o["restarts"] = j.restarts;
     if (j.atPrinter) o["atPrinter"] = true;
+    if (j.seenClear) o["seenClear"] = true;
     return o;
 }
 
@@ -110,6 +111,7 @@ std::optional<RecordedJob> FromJson(const QJsonValue& v)
     j.processingAt = static_cast<long>(std::max(0.0, o["processingAt"].toDouble(0)));
     j.restarts = std::max(0, o["restarts"].toInt(0));
     j.atPrinter = o["atPrinter"].toBool(false);
+    j.seenClear = o["seenClear"].toBool(false);
     // Without its identity and where it went a job cannot be looked for.
     if (j.jobUuid.rfind("urn:uuid:", 0) != 0 || j.printerUri.empty() || j.jobId < 0) return std::nullopt;
     return j;
@@ -420,6 +422,7 @@ RecordedJob Updated(const RecordedJob& kept, const RecordedJob& looked)
     job.processingAt = kept.processingAt;
     job.restarts = kept.restarts;
     job.atPrinter = kept.atPrinter;
+    job.seenClear = kept.seenClear;
     return job;
 }
 
@@ -477,6 +480,7 @@ void NoteProgress(const RecordedJob& job)
         j.processingAt = job.processingAt;
         j.restarts = job.restarts;
         j.atPrinter = job.atPrinter;
+        j.seenClear = job.seenClear;
     });
 }
 

@@ -57,6 +57,9 @@ struct RecordedJob {
     // The server showed the printer at work on it: one stopped may have
     // paper out.
     bool atPrinter = false;
+    // Seen at work on the server with no condition of the printer's: one
+    // that comes after is this job's, not one the queue kept from before.
+    bool seenClear = false;
     bool operator==(const RecordedJob&) const = default;
 };
 

@@ -83,13 +83,13 @@ constexpr const char* kInUse[][2] = {
     {"The printer is in use.", "プリンターは使用中です。"},
 };
 
-// What the socket, ipp and lpd backends say once the printer took their
-// link, and while it prints what they sent.
+// What the socket and lpd backends say once the printer took their link,
+// and while it prints what they sent. The ipp backend's "Waiting for job to
+// complete." comes as soon as the other side accepts the job: no sign.
 constexpr const char* kHasJob[][2] = {
     {"Connected to printer.", "プリンターに接続しました。"},
     {"The printer is now connected.", "プリンターが接続されました。"},
     {"Waiting for printer to finish.", "プリンターが終了するのを待っています。"},
-    {"Waiting for job to complete.", "ジョブが完了するのを待っています。"},
 };
 
 // A message as a backend formats it: the literal parts between its
@@ -266,6 +266,38 @@ bool SaysPrinterHasJob(const std::string& message)
 {
     static const CatalogWords words(kHasJob);
     return words.Say(message);
+}
+
+bool WaitsAtAnotherServer(const std::vector<std::string>& reasons)
+{
+    return std::any_of(reasons.begin(), reasons.end(), [](const std::string& r) {
+        return r == "cups-remote-pending" || r == "cups-remote-pending-held" || r == "cups-remote-stopped";
+    });
+}
+
+bool SentOnByIpp(const std::string& deviceUri, const std::vector<std::string>& reasons)
+{
+    const std::string scheme = deviceUri.substr(0, deviceUri.find(':'));
+    if (deviceUri.find(':') != std::string::npos &&
+        (scheme == "ipp" || scheme == "ipps" || scheme == "http" || scheme == "https"))
+        return true;
+    return std::any_of(reasons.begin(), reasons.end(), [](const std::string& r) {
+        return r == "cups-waiting-for-job-completed" || r.rfind("cups-remote-", 0) == 0;
+    });
+}
+
+bool PrinterCountedPages(int impressions, int copies, bool sentOnByIpp)
+{
+    if (impressions <= 0) return false;
+    return !sentOnByIpp || impressions > std::max(1, copies);
+}
+
+bool ShowsPrinterTookJob(const std::vector<std::string>& reasons, const std::string& message, bool sentOnByIpp,
+                         bool conditionNew)
+{
+    if (WaitsAtAnotherServer(reasons)) return false;
+    if (conditionNew && ConditionOf(reasons, "").blocks) return true;
+    return !sentOnByIpp && SaysPrinterHasJob(message);
 }
 
 PrinterCondition ConditionOf(const std::vector<std::string>& reasons, const std::string& message)

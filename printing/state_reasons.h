@@ -59,9 +59,36 @@ bool SaysPrinterUnreachable(const std::string& message);
 // Whether `message` is one of those that allow both: the printer busy, or
 // not answering.
 bool SaysPrinterInUse(const std::string& message);
-// Whether `message` is what the server's backends say once the printer has
-// taken the link and the job ("Connected to printer.", "Waiting for printer
-// to finish."), in the same languages.
+// Whether `message` is what the server's socket and lpd backends say once
+// the printer has taken the link and the job ("Connected to printer.",
+// "Waiting for printer to finish."), in the same languages.
 bool SaysPrinterHasJob(const std::string& message);
+
+// Whether `reasons` (a queue's) say that the queue's ipp backend handed the
+// job to another print server, which keeps it waiting there (its
+// cups-remote-pending, -pending-held, -stopped): no printer has it.
+bool WaitsAtAnotherServer(const std::vector<std::string>& reasons);
+// Whether the queue sends its jobs on through the server's ipp backend: its
+// device URI (ipp, ipps, http, https), or that backend's own reasons
+// (cups-waiting-for-job-completed, cups-remote-*). Its words ("Waiting for
+// job to complete.", set once the other side accepts the job) and its
+// "PAGE: 1 n" (logged once the document is sent) are the sending, not the
+// printer's.
+bool SentOnByIpp(const std::string& deviceUri, const std::vector<std::string>& reasons);
+// Whether a job's page count (job-impressions-completed) on a queue without
+// a printer description is the printer's: the backend's own pages, except
+// the ipp backend's, whose "PAGE: 1 n" (n the copies) is the sending and
+// whose "PAGE: total" relays the other side's count: that count shows only
+// above the copies.
+bool PrinterCountedPages(int impressions, int copies, bool sentOnByIpp);
+// Whether a printer at work on the job (the job and its queue processing,
+// the printer neither offline nor being reached) shows it took it: not
+// while another server keeps it waiting; a condition of its own that came
+// while the job was seen at work without one (`conditionNew`: one the
+// queue kept from an earlier job is not this one's); or, where the queue's
+// own backend reaches the printer (not the ipp backend), its words of a
+// taken link or job.
+bool ShowsPrinterTookJob(const std::vector<std::string>& reasons, const std::string& message, bool sentOnByIpp,
+                         bool conditionNew);
 
 }  // namespace printing

@@ -16,6 +16,7 @@
 #include "reports/frmPrint.h"
 #include "tests/printing/print_checks.h"
 #include "tests/printing/print_commands.h"
+#include "tests/printing/print_proxy.h"
 #include "tests/printing/printing_program.h"
 #include "tests/printing/private_print_server.h"
 #include "tests/printing/processes.h"
@@ -102,8 +103,19 @@ constexpr const char* kFailRetry = "kv-fail-retry";
 constexpr const char* kFailAbort = "kv-fail-abort";
 constexpr const char* kFailEarly = "kv-fail-early";
 constexpr const char* kFailAgain = "kv-fail-again";
-// Started again and again: every try fails (retry-current-job).
+// Started again and again: every try fails once the test says
+// (FailRunFile()), the server starting it again each time
+// (retry-current-job).
 constexpr const char* kFailAlways = "kv-fail-always";
+// Fails at once, before any page (abort-job).
+constexpr const char* kFailNow = "kv-fail-now";
+// Sent on by the server's own ipp backend to a second print server of the
+// test's (gFar), whose queue kFarBusy prints another job meanwhile.
+constexpr const char* kToFar = "kv-to-far";
+constexpr const char* kFarBusy = "kv-far-busy";
+// Its first job says the printer is out of paper and holds; the jobs after
+// it say nothing and hold: the server keeps the first one's reason.
+constexpr const char* kEmptyOnce = "kv-empty-once";
 // A printer whose message of before stays as it runs out of paper.
 constexpr const char* kPrintingOut = "kv-printing-out";
 constexpr const char* kGenericPdf = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
@@ -135,7 +147,9 @@ constexpr const char* kAdded = "kv-added";
 // runs, and the next time prints three and ends at DoneFile();
 // "printing-running-out" says "Printing." as a printer does, and runs out
 // of paper at NoPaperFile() without another word; "alwaysfail" prints two
-// pages and fails a second later, every time.
+// pages and fails at FailRunFile(n) on its nth try (RunFile(n) made as the
+// try begins), every time; "failnow" fails at once; "emptyonce" runs out
+// of paper on its first job only (EmptySaidFile()).
 class PaperlessBackend : public printtest::BackendFolder {
 public:
     PaperlessBackend() : BackendFolder("kv-cups-bin-", "kvpaper", [this](const fs::path&) { return Script(); }) {}
@@ -146,6 +160,8 @@ public:
         std::error_code ec;
         // The server's own backend for a network printer.
         fs::create_symlink("/usr/lib/cups/backend/socket", Dir() / "backend" / "socket", ec);
+        // And the one for a printer or a print server reached over IPP.
+        fs::create_symlink("/usr/lib/cups/backend/ipp", Dir() / "backend" / "ipp", ec);
         fs::create_directories(Dir() / "flags", ec);
         fs::permissions(Dir() / "flags", fs::perms::all, ec);
     }
@@ -158,6 +174,9 @@ public:
     fs::path DoneFile() const { return Dir() / "done"; }
     fs::path FailFile() const { return Dir() / "fail"; }
     fs::path FailedFile() const { return Dir() / "flags" / "failed"; }
+    fs::path RunFile(int n) const { return Dir() / "flags" / ("run." + std::to_string(n)); }
+    fs::path FailRunFile(int n) const { return Dir() / ("fail." + std::to_string(n)); }
+    fs::path EmptySaidFile() const { return Dir() / "flags" / "empty-said"; }
 
 private:
     std::string Script() const
@@ -216,8 +235,14 @@ private:
                "  *:/printing-running-out) echo 'INFO: Printing.' >&2\n"
                "    while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: +media-empty-error' >&2 ;;\n"
-               "  *:/alwaysfail) echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2; sleep 1.1\n"
+               "  *:/alwaysfail) n=1; while [ -e " + (Dir() / "flags" / "run.").string() + "$n ]; do n=$((n + 1)); done\n"
+               "    : > " + (Dir() / "flags" / "run.").string() + "$n; echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2\n"
+               "    while [ ! -e " + (Dir() / "fail.").string() + "$n ]; do sleep 0.2; done\n"
                "    echo 'ERROR: Printer communication error' >&2; exit 1 ;;\n"
+               "  *:/failnow) echo 'ERROR: Printer communication error' >&2; exit 1 ;;\n"
+               "  *:/emptyonce) if [ ! -e " + EmptySaidFile().string() + " ]; then\n"
+               "      : > " + EmptySaidFile().string() + "; echo 'STATE: +media-empty-error' >&2\n"
+               "    fi ;;\n"
                "  *:/running-out) while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: +media-empty-error' >&2\n"
                "    while [ ! -e " + PaperBackFile().string() + " ]; do sleep 0.2; done\n"
@@ -325,6 +350,13 @@ const int gFinishingPort = printtest::FreeLoopbackPort();
 
 PaperlessBackend* gBackend = static_cast<PaperlessBackend*>(::testing::AddGlobalTestEnvironment(new PaperlessBackend));
 
+// The second print server, at a loopback port of its own; started before
+// gServer, which is the library's server for the tests.
+const int gFarPort = printtest::FreeLoopbackPort();
+printtest::PrivatePrintServer* gFar = static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(
+    new printtest::PrivatePrintServer({{kFarBusy, "-v kvpaper:/busy"}}, {}, "Listen 127.0.0.1:" + std::to_string(gFarPort) + "\n",
+                                      {}, gBackend->ServerBinLine())));
+
 printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(
     new printtest::PrivatePrintServer({{kPaper, "-v kvpaper:/media-empty-error"},
                                        {kOffline, "-v kvpaper:/offline-report"},
@@ -353,6 +385,9 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kFailEarly, "-v kvpaper:/failnopage -o printer-error-policy=abort-job"},
                                        {kFailAgain, "-v kvpaper:/failonce -o printer-error-policy=retry-current-job"},
                                        {kFailAlways, "-v kvpaper:/alwaysfail -o printer-error-policy=retry-current-job"},
+                                       {kFailNow, "-v kvpaper:/failnow -o printer-error-policy=abort-job"},
+                                       {kToFar, "-v ipp://127.0.0.1:" + std::to_string(gFarPort) + "/printers/" + kFarBusy},
+                                       {kEmptyOnce, "-v kvpaper:/emptyonce"},
                                        {kPrintingOut, "-v kvpaper:/printing-running-out"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
@@ -398,7 +433,7 @@ protected:
         printing::SetStallBound(stallBound_);
         for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kLaterLong, kStopping,
                               kSilent, kSilentPdf, kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam, kPages, kWarnEnd,
-                              kPdfNoPaper, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain, kFailAlways, kPrintingOut})
+                              kPdfNoPaper, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain, kFailAlways, kFailNow, kToFar, kEmptyOnce, kPrintingOut})
             Command(std::string("cancel -a ") + q);
         for (const char* q : {kRetry, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain})
             Command(std::string("cupsenable ") + q);
@@ -475,8 +510,12 @@ protected:
         std::error_code ec;
         for (const fs::path& f : {gBackend->PaperFile(), gBackend->SaidTwiceFile(), gBackend->WarnedFile(),
                                   gBackend->NoPaperFile(), gBackend->PaperBackFile(), gBackend->DoneFile(),
-                                  gBackend->FailFile(), gBackend->FailedFile()})
+                                  gBackend->FailFile(), gBackend->FailedFile(), gBackend->EmptySaidFile()})
             fs::remove(f, ec);
+        for (int n = 1; fs::exists(gBackend->RunFile(n), ec) || fs::exists(gBackend->FailRunFile(n), ec); ++n) {
+            fs::remove(gBackend->RunFile(n), ec);
+            fs::remove(gBackend->FailRunFile(n), ec);
+        }
     }
     // The boxes that say the job printed after the user was told it had not.
     int PrintedSinceOf(int job) const
@@ -850,13 +889,18 @@ TEST_F(PrinterStates, AJobPutBackOrHeldAfterItBeganIsToldItWillBeSentAgainFromIt
 // once the server started it; and where the server only started it (a
 // backend that fails before reading anything, a network printer nobody
 // answers, with or without a printer description whose filters count
-// pages), a word that claims neither, nor denies the one before it.
+// pages; the ipp backend's job waiting at another print server busy with
+// another job, its "PAGE: 1 1" and its words once the other side took it;
+// a queue that kept an earlier job's paper out), a word that claims
+// neither, nor denies the one before it.
 TEST_F(PrinterStates, AStoppedJobIsToldPartWayOnlyWhereThePrinterTookIt)
 {
+    KV_NEED_PRINT_SERVER(gFar);
     const auto bound = std::chrono::seconds(3);
     printing::SetStallBound(bound);
     const std::string failed = "（中断：Printer communication error）。";
-    enum class End { Fails, Cancelled, CancelledNotAnswering };
+    const std::string far = "-h " + gFar->Socket().string();
+    enum class End { Fails, Cancelled, CancelledNotAnswering, CancelledWaitingAtAnotherServer, CancelledAfterAnEarlierJob };
     enum class Word { PartWay, Unsure, NotPrinted };
     const struct {
         const char* what;
@@ -874,6 +918,10 @@ TEST_F(PrinterStates, AStoppedJobIsToldPartWayOnlyWhereThePrinterTookIt)
          "の印刷は、終わる前に止まりました（取り消し済み", Word::Unsure},
         {"the same behind a printer description", kSilentPdf, End::CancelledNotAnswering, "",
          "の印刷は、終わる前に止まりました（取り消し済み", Word::Unsure},
+        {"sent on to another server, waiting there behind another job, cancelled", kToFar, End::CancelledWaitingAtAnotherServer,
+         "", "の印刷は、終わる前に止まりました（取り消し済み", Word::Unsure},
+        {"out of paper kept on the queue from an earlier job, cancelled", kEmptyOnce, End::CancelledAfterAnEarlierJob, "0",
+         "の印刷は、終わる前に止まりました（取り消し済み", Word::Unsure},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -882,9 +930,37 @@ TEST_F(PrinterStates, AStoppedJobIsToldPartWayOnlyWhereThePrinterTookIt)
         script.notices.clear();
         const bool begins = c.word != Word::NotPrinted;
         if (!begins) ASSERT_EQ(Command(std::string("cupsdisable ") + c.queue), 0);
+        if (c.end == End::CancelledWaitingAtAnotherServer) {
+            // The other server's printer at another job.
+            ASSERT_EQ(Command("lp " + far + " -d " + kFarBusy + " /etc/hostname"), 0);
+            ASSERT_TRUE(printtest::WaitFor([] { return gFar->QueueAttribute(kFarBusy, "printer-state") == "processing"; }));
+        }
+        if (c.end == End::CancelledAfterAnEarlierJob) {
+            // An earlier job ran out of paper and was cancelled: the server
+            // keeps its reason on the idle queue.
+            ASSERT_EQ(Command(std::string("lp -d ") + c.queue + " /etc/hostname"), 0);
+            const int earlier = gServer->NewestJob(c.queue);
+            ASSERT_TRUE(printtest::WaitFor(
+                [&] { return Contains(gServer->QueueAttribute(c.queue, "printer-state-reasons"), "media-empty-error"); }));
+            ASSERT_EQ(Command("cancel " + std::to_string(earlier)), 0);
+            ASSERT_TRUE(printtest::WaitFor([&] { return gServer->QueueAttribute(c.queue, "printer-state") == "idle"; }));
+            ASSERT_TRUE(Contains(gServer->QueueAttribute(c.queue, "printer-state-reasons"), "media-empty-error"));
+        }
         PrintList(c.queue);
         const int job = gServer->NewestJob(c.queue);
         ASSERT_GT(job, 0) << Told();
+        if (c.end == End::CancelledWaitingAtAnotherServer) {
+            // Handed on, and waiting there; the program has looked at it so.
+            ASSERT_TRUE(printtest::WaitFor(
+                [&] { return Contains(gServer->QueueAttribute(c.queue, "printer-state-reasons"), "cups-remote-pending"); },
+                std::chrono::seconds(40)))
+                << gServer->QueueAttribute(c.queue, "printer-state-reasons");
+            ASSERT_EQ(gFar->Jobs(kFarBusy).size(), 2u);
+        }
+        if (c.end == End::CancelledWaitingAtAnotherServer || c.end == End::CancelledAfterAnEarlierJob) {
+            const int looks = LooksAt(c.queue);
+            ASSERT_TRUE(printtest::WaitFor([&] { return LooksAt(c.queue) > looks + 1; }, std::chrono::seconds(30)));
+        }
         if (c.end == End::CancelledNotAnswering) {
             // Told first that the printer does not answer.
             ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(40))) << Told();
@@ -892,7 +968,7 @@ TEST_F(PrinterStates, AStoppedJobIsToldPartWayOnlyWhereThePrinterTookIt)
         } else if (begins) {
             ASSERT_TRUE(printtest::WaitFor([&] {
                 auto a = gServer->JobAttributes(job);
-                return a["job-state"] == "processing" && a["job-impressions-completed"] == c.pages;
+                return a["job-state"] == "processing" && (!*c.pages || a["job-impressions-completed"] == c.pages);
             }))
                 << gServer->JobAttributes(job)["job-state"];
         }
@@ -916,7 +992,45 @@ TEST_F(PrinterStates, AStoppedJobIsToldPartWayOnlyWhereThePrinterTookIt)
         EXPECT_TRUE(printtest::WaitFor([job] { return Kept(job).jobId == 0; }));
         Command(std::string("cupsenable ") + c.queue);
         Command(std::string("cancel -a ") + c.queue);
+        if (c.end == End::CancelledWaitingAtAnotherServer) Command("cancel " + far + " -a " + kFarBusy);
     }
+}
+
+// A job the server began and aborted before any page, as the print's own
+// look first reads it (the server's answer to the print held by a proxy of
+// the test's until then): the box right after the print says it stopped
+// before it finished, what reached the printer to be checked there; never
+// part-way, never not printed.
+TEST_F(PrinterStates, AJobStoppedBeforeAnyPageAtTheFirstLookIsNotToldPartWay)
+{
+    printtest::PrintProxy proxy(gServer->Dir() / "proxy-first-look.sock", gServer->Socket());
+    ASSERT_TRUE(proxy.Running());
+    ::setenv("CUPS_SERVER", proxy.Path().c_str(), 1);
+    const int before = gServer->NewestJob(kFailNow);
+    proxy.Set(printtest::PrintProxy::At(printtest::PrintProxy::Action::HoldAnswer, IPP_OP_PRINT_JOB));
+    std::atomic<int> job{0};
+    std::thread release([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (job == 0 && std::chrono::steady_clock::now() < end) {
+            for (const printtest::Job& j : gServer->Jobs(kFailNow))
+                if (j.id > before && j.state == IPP_JSTATE_ABORTED) job = j.id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        proxy.Set({});
+    });
+    PrintList(kFailNow);
+    release.join();
+    ASSERT_GT(job, 0) << "never aborted: " << Told();
+    ASSERT_GT(std::atol(gServer->JobAttributes(job)["time-at-processing"].c_str()), 0) << "never began";
+    ASSERT_EQ(gServer->JobAttributes(job)["job-impressions-completed"], "0");
+    ASSERT_EQ(MessagesOf(job).size(), 1u) << Told();
+    const std::string told = MessagesOf(job)[0];
+    EXPECT_TRUE(Contains(told, "印刷は終わる前に止められました")) << told;
+    EXPECT_TRUE(Contains(told, printing::kUnsureWords)) << told;
+    EXPECT_FALSE(Contains(told, "途中で")) << told;
+    EXPECT_FALSE(Contains(told, printing::kPartWayWords)) << told;
+    EXPECT_FALSE(Contains(told, "印刷されませんでした")) << told;
+    EXPECT_EQ(script.messages.back().kind, ui::MessageKind::Warning);
 }
 
 // The server starts a job again from its first page when its backend fails
@@ -1705,36 +1819,44 @@ TEST_F(PrinterStates, AJobThatBeginsAfterTheFirstLookIsNotToldAsStartedAgain)
 }
 
 // A printer that fails on every try, the server starting the job again each
-// time: the first starts again are told as they come, then the printer is
-// told once, in a box, as failing on the job, with what to do; the tries
-// after that say nothing more.
+// time: the first and the second start again are told as they come, each
+// once; the third is told once, in a box, as the printer failing on the
+// job, with what to do; the tries after that say nothing more. Each try
+// fails only once the program has seen it.
 TEST_F(PrinterStates, APrinterThatKeepsFailingOnAJobIsToldOnceInABox)
 {
+    RemoveFlags();
     PrintList(kFailAlways);
     const int job = gServer->NewestJob(kFailAlways);
     ASSERT_GT(job, 0) << Told();
-    ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(60))) << Told();
+    const std::string again = "を最初のページから送り直しています。";
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE("try " + std::to_string(run));
+        ASSERT_TRUE(printtest::WaitFor([run] { return fs::exists(gBackend->RunFile(run)); }, std::chrono::seconds(60)))
+            << "never tried: " << Told();
+        // The program's mark that it saw this try: the word of a start
+        // again, the box, or its looks since the try began.
+        if (run == 2 || run == 3) {
+            ASSERT_TRUE(printtest::WaitFor([&] { return NoticesOf(job, again) >= run - 1; }, std::chrono::seconds(60))) << Told();
+        } else if (run == 4) {
+            ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(60))) << Told();
+        } else {
+            const int looks = LooksAt(kFailAlways);
+            ASSERT_TRUE(printtest::WaitFor([looks] { return LooksAt(kFailAlways) > looks + 1; }, std::chrono::seconds(60)));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(NoticesOf(job, again), std::min(run - 1, 2)) << Told();
+        EXPECT_EQ(MessagesOf(job).size(), run >= 4 ? 1u : 0u) << Told();
+        // The next start is told apart from this one by the server's clock.
+        ASSERT_TRUE(PastItsStart(job));
+        if (run < 5) std::ofstream(gBackend->FailRunFile(run)) << "\n";
+    }
     const std::string box = MessagesOf(job)[0];
     EXPECT_TRUE(Contains(box, "プリンタでの印刷が失敗し続けていて")) << box;
+    EXPECT_TRUE(Contains(box, "最初のページから 3 回送り直しました")) << box;
     EXPECT_TRUE(Contains(box, printing::kAgainWords)) << box;
     EXPECT_TRUE(Contains(box, "取り消してください")) << box;
     EXPECT_EQ(script.messages.back().kind, ui::MessageKind::Warning);
-    // Three more tries on the server.
-    std::string seen = gServer->JobAttributes(job)["time-at-processing"];
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(printtest::WaitFor([job, &seen] {
-            const std::string now = gServer->JobAttributes(job)["time-at-processing"];
-            if (now == seen) return false;
-            seen = now;
-            return true;
-        }))
-            << "not started again";
-    // The follower has looked since.
-    const int looks = LooksAt(kFailAlways);
-    ASSERT_TRUE(printtest::WaitFor([looks] { return LooksAt(kFailAlways) > looks + 1; }));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(MessagesOf(job).size(), 1u) << Told();
-    EXPECT_LE(NoticesOf(job, "を最初のページから送り直しています。"), 2) << Told();
     EXPECT_TRUE(Noted(job, printing::kToldNotPrinted));
 }
 
@@ -1826,26 +1948,29 @@ TEST_F(PrinterStates, AnEndThatAnotherOpenProgramFollowsIsThatProgramsToTell)
     RemoveFlags();
     const std::string jobName = ListJobName();
     ASSERT_FALSE(jobName.empty());
-    const int job = OtherProgramPrints(kLater, jobName);
+    // Seen at the printer by that program, then out of paper there.
+    const int job = OtherProgramPrints(kRunningOut, jobName, false);
     ASSERT_GT(job, 0);
+    ASSERT_TRUE(printtest::WaitFor([job] { return Kept(job).seenClear; }));
+    std::ofstream(gBackend->NoPaperFile()) << "\n";
     ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); }));
     ASSERT_EQ(::kill(program_, SIGSTOP), 0);
     ASSERT_EQ(Command("cancel " + std::to_string(job)), 0);
-    ASSERT_EQ(printtest::SettledState(*gServer, kLater, job, std::chrono::seconds(30)), IPP_JSTATE_CANCELED);
+    ASSERT_EQ(printtest::SettledState(*gServer, kRunningOut, job, std::chrono::seconds(30)), IPP_JSTATE_CANCELED);
     script.questions.clear();
     script.messages.clear();
     script.notices.clear();
-    PrintList(kLater);
+    PrintList(kRunningOut);
     EXPECT_TRUE(script.questions.empty()) << script.questions.front();
-    EXPECT_GT(gServer->NewestJob(kLater), job) << Told();
+    EXPECT_GT(gServer->NewestJob(kRunningOut), job) << Told();
     EXPECT_EQ(Kept(job).jobId, job) << "taken out of the record of the program that follows it";
     QCoreApplication::processEvents();
     EXPECT_TRUE(MessagesOf(job).empty()) << Told();
     for (const std::string& n : script.notices) EXPECT_FALSE(Contains(n, "ジョブ " + std::to_string(job) + "（")) << n;
     ASSERT_EQ(::kill(program_, SIGCONT), 0);
-    // The job began at the printer with no paper: its end is told as
-    // stopped part-way, not as not printed.
-    const std::string end = "[message] プリンタ「" + std::string(kLater) + "」のジョブ " + std::to_string(job) + "（" +
+    // The printer ran out of paper at the job: its end is told as stopped
+    // part-way, not as not printed.
+    const std::string end = "[message] プリンタ「" + std::string(kRunningOut) + "」のジョブ " + std::to_string(job) + "（" +
                             jobName + "）の印刷は途中で止まりました（取り消し済み";
     EXPECT_TRUE(printtest::WaitFor([&] { return Contains(OtherProgramTold(), end); }, std::chrono::seconds(30)))
         << OtherProgramTold();

@@ -352,12 +352,90 @@ TEST(StateReasons, TheEndOfAJobSaysOnlyWhatTheServerShowed)
 // not among them.
 TEST(StateReasons, TheBackendsWordsOfAPrinterThatTookTheJob)
 {
-    for (const char* m : {"Connected to printer.", "Waiting for printer to finish.", "Waiting for job to complete.",
-                          "プリンターが終了するのを待っています。"})
+    for (const char* m : {"Connected to printer.", "Waiting for printer to finish.", "プリンターが終了するのを待っています。"})
         EXPECT_TRUE(printing::SaysPrinterHasJob(m)) << m;
+    // The ipp backend's word once the other side accepted the job is none.
     for (const char* m : {"", "Connecting to printer.", "The printer may not exist or is unavailable at this time.",
-                          "The printer is in use.", "Printing."})
+                          "The printer is in use.", "Printing.", "Waiting for job to complete.",
+                          "ジョブが完了するのを待っています。"})
         EXPECT_FALSE(printing::SaysPrinterHasJob(m)) << m;
+}
+
+// What shows a printer at work took the job, as the server's backends set
+// it: a job another server keeps waiting, or one the ipp backend only
+// handed on, is at no printer; a condition counts only where it came while
+// the job was seen at work without one.
+TEST(StateReasons, APrinterTookTheJobOnlyWhereItShowsSo)
+{
+    const struct {
+        const char* what;
+        const char* reasons;
+        const char* message;
+        const char* device;
+        bool conditionNew;
+        bool took;
+    } cases[] = {
+        {"the socket backend's link taken", "none", "Connected to printer.", "socket://10.0.0.9:9100", false, true},
+        {"the lpd backend's printing", "none", "Waiting for printer to finish.", "lpd://10.0.0.9/q", false, true},
+        {"a backend still connecting", "connecting-to-device", "Connecting to printer.", "socket://10.0.0.9", false, false},
+        {"out of paper since the job was seen at work", "media-empty-error", "", "socket://10.0.0.9", true, true},
+        {"out of paper kept on the queue from before", "media-empty-error", "", "socket://10.0.0.9", false, false},
+        {"a driverless printer's warnings before its first page",
+         "cups-waiting-for-job-completed,media-empty-warning,media-needed-warning", "Waiting for job to complete.",
+         "ipp://printer.local/ipp/print", true, false},
+        {"the ipp backend's own reason alone", "cups-waiting-for-job-completed", "Waiting for job to complete.",
+         "ipps://printer.local/ipp/print", true, false},
+        {"the ipp backend's words where the device is not known", "cups-waiting-for-job-completed", "Connected to printer.", "",
+         true, false},
+        {"waiting at another server", "cups-waiting-for-job-completed,cups-remote-pending", "Waiting for job to complete.",
+         "ipp://server:631/printers/q", true, false},
+        {"held at another server", "cups-waiting-for-job-completed,cups-remote-pending-held", "", "ipp://server/printers/q",
+         true, false},
+        {"stopped at another server, its printer's paper relayed",
+         "cups-waiting-for-job-completed,cups-remote-stopped,media-empty-error", "", "ipp://server/printers/q", true, false},
+        {"a driverless printer out of paper since the job was seen at work",
+         "cups-waiting-for-job-completed,media-empty-error", "", "ipp://printer.local/ipp/print", true, true},
+        {"the other server printing it, its printer out of paper since",
+         "cups-waiting-for-job-completed,cups-remote-processing,media-empty-error", "", "ipp://server/printers/q", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto reasons = SplitReasons(c.reasons);
+        EXPECT_EQ(printing::ShowsPrinterTookJob(reasons, c.message, printing::SentOnByIpp(c.device, reasons), c.conditionNew),
+                  c.took);
+    }
+}
+
+// A page count on a queue without a printer description is the printer's,
+// but for the ipp backend's own "PAGE: 1 n" once the document is sent (n
+// the copies): only the other side's count above it is.
+TEST(StateReasons, APageCountIsThePrintersOnlyWhereItsBackendHadItFromThePrinter)
+{
+    const struct {
+        const char* what;
+        int pages;
+        int copies;
+        const char* device;
+        bool printers;
+    } cases[] = {
+        {"two pages from a backend of its own", 2, 1, "kvpaper:/pages", true},
+        {"one from the socket backend", 1, 1, "socket://10.0.0.9:9100", true},
+        {"none", 0, 1, "socket://10.0.0.9:9100", false},
+        {"the ipp backend's document sent", 1, 1, "ipp://server:631/printers/q", false},
+        {"the same, copies not told", 1, 0, "ipp://server/printers/q", false},
+        {"the ipp backend's three copies sent", 3, 3, "ipps://printer.local/ipp/print", false},
+        {"the other side's count relayed", 2, 1, "ipp://server/printers/q", true},
+        {"through http", 1, 1, "http://server:631/printers/q", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(printing::PrinterCountedPages(c.pages, c.copies, printing::SentOnByIpp(c.device, {})), c.printers);
+    }
+    // The ipp backend known by its reasons where the device is not told.
+    EXPECT_FALSE(printing::PrinterCountedPages(1, 1, printing::SentOnByIpp("", {"cups-remote-canceled"})));
+    EXPECT_TRUE(printing::SentOnByIpp("", {"cups-waiting-for-job-completed"}));
+    EXPECT_FALSE(printing::SentOnByIpp("ipp", {}));
+    EXPECT_FALSE(printing::SentOnByIpp("socket://ipp:9100", {"media-empty-error"}));
 }
 
 TEST(StateReasons, TheListIsSplitAtCommasAndNoneDropped)
