@@ -546,9 +546,9 @@ Answer QtUserInterface::questionAbout(const std::vector<AboutPart>& parts, const
     if (box.clickedButton())
         for (const auto& s : seen) s();
     for (Answer a : answers)
-        if (pressed == ButtonOf(a)) return a;
-    // Closed without a button: what Escape would have given.
-    return answers.contains(Answer::Cancel) ? Answer::Cancel : answers.size() > 1 ? Answer::No : Answer::Ok;
+        if (box.clickedButton() && pressed == ButtonOf(a)) return a;
+    // Closed with no button pressed (the program ends): no answer.
+    return Answer::Cancel;
 }
 
 void QtUserInterface::notice(const std::string& text) { noticeAbout({}, text); }

@@ -85,7 +85,8 @@ TEST(QtUserInterface, QuestionShowsTitleTextButtonsAndDefault)
         {ui::Buttons::YesNoCancel, ui::Answer::No, SB::Yes, SB::Yes | SB::No | SB::Cancel, SB::No, ui::Answer::Yes},
         {ui::Buttons::YesNoCancel, ui::Answer::No, SB::NoButton, SB::Yes | SB::No | SB::Cancel, SB::No,
          ui::Answer::Cancel},
-        {ui::Buttons::YesNo, std::nullopt, SB::NoButton, SB::Yes | SB::No, SB::Yes, ui::Answer::No},
+        // Closed with no button pressed (the program ends): no answer.
+        {ui::Buttons::YesNo, std::nullopt, SB::NoButton, SB::Yes | SB::No, SB::Yes, ui::Answer::Cancel},
         {ui::Buttons::OkCancel, std::nullopt, SB::Cancel, SB::Ok | SB::Cancel, SB::Ok, ui::Answer::Cancel},
         // A default that is not among the buttons falls back to the first.
         {ui::Buttons::OkCancel, ui::Answer::No, SB::Ok, SB::Ok | SB::Cancel, SB::Ok, ui::Answer::Ok},
