@@ -175,6 +175,8 @@ TEST_F(KeptJobs, ABoxAtTheStartIsSeenOnlyWhenTheUserClosesIt)
         EXPECT_TRUE(box().front().contains(QStringLiteral("その後印刷が終わりました"))) << box().front().toStdString();
         ASSERT_TRUE(run.endsWithin(60'000)) << run.errText().toStdString();
         EXPECT_NE(RecordText().find(uuid), std::string::npos) << "let go of unseen:\n" << RecordText();
+        // Its only job, with the mark that it was told not printed.
+        EXPECT_NE(RecordText().find("\"told-not-printed\""), std::string::npos) << RecordText();
     }
     ::unsetenv("KV_END");
 

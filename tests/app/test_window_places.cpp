@@ -25,10 +25,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -338,9 +338,10 @@ std::optional<QMargins> Extents(const QString& display, const QString& id)
     return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
 }
 
-// The frame around the window as the X server has it: the window manager's
-// window that holds it (a child of the root), its border included.
-std::optional<QRect> TreeFrame(const QString& display, const QString& id)
+// The child of the root window that holds the window `id` (its frame,
+// where the window manager framed it); nothing where the X server does not
+// say.
+std::optional<QString> TopLevelOf(const QString& display, const QString& id)
 {
     static const QRegularExpression root(QStringLiteral(R"(Root window id:\s*(0x[0-9a-f]+))"));
     static const QRegularExpression parent(QStringLiteral(R"(Parent window id:\s*(0x[0-9a-f]+))"));
@@ -353,6 +354,16 @@ std::optional<QRect> TreeFrame(const QString& display, const QString& id)
         if (p.captured(1) == r.captured(1)) break;
         top = p.captured(1);
     }
+    return top;
+}
+
+// The frame around the window as the X server has it: the window manager's
+// window that holds it (a child of the root), its border included.
+std::optional<QRect> TreeFrame(const QString& display, const QString& id)
+{
+    const auto framed = TopLevelOf(display, id);
+    if (!framed) return std::nullopt;
+    const QString top = *framed;
     if (top == id) return std::nullopt;  // not framed yet
     const auto out = Tool(QStringLiteral("xwininfo"), {"-display", display, "-id", top});
     // xwininfo's upper-left is the border's outer corner; its width and
@@ -854,20 +865,10 @@ QStringList ServerStacking(const QString& display)
     return ids;
 }
 
-// The top-level window of the X server that holds the window `id`.
-QString TopLevelOf(const QString& display, const QString& id)
+// The top-level window that holds the window `id`, as ServerStacking names it.
+QString FrameOf(const QString& display, const QString& id)
 {
-    static const QRegularExpression root(QStringLiteral(R"(Root window id:\s*(0x[0-9a-f]+))"));
-    static const QRegularExpression parent(QStringLiteral(R"(Parent window id:\s*(0x[0-9a-f]+))"));
-    QString top = id;
-    for (int depth = 0; depth < 10; ++depth) {
-        const auto out = Tool(QStringLiteral("xwininfo"), {"-display", display, "-children", "-id", top});
-        const auto r = root.match(out.value_or(QString()));
-        const auto p = parent.match(out.value_or(QString()));
-        if (!r.hasMatch() || !p.hasMatch() || p.captured(1) == r.captured(1)) break;
-        top = QString::number(p.captured(1).toULongLong(nullptr, 16));
-    }
-    return top;
+    return QString::number(TopLevelOf(display, id).value_or(id).toULongLong(nullptr, 0));
 }
 
 // A job told not printed (its queue stopped) that printed while the program
@@ -886,7 +887,7 @@ TEST_F(WindowPlaces, ABoxAtTheStartStandsOverTheMainWindowOnceTheTermsAreAnswere
             const QStringList stack = Stacking(screen);
             const QStringList server = ServerStacking(display);
             return stack.contains(main.id) && stack.indexOf(box.id) > stack.indexOf(main.id) &&
-                   server.indexOf(TopLevelOf(display, box.id)) > server.indexOf(TopLevelOf(display, main.id));
+                   server.indexOf(FrameOf(display, box.id)) > server.indexOf(FrameOf(display, main.id));
         };
         EXPECT_TRUE(Until(over)) << "stacking " << Stacking(screen).join(u' ').toStdString() << ", box "
                                  << box.id.toStdString() << ", main " << main.id.toStdString();
@@ -922,7 +923,7 @@ TEST_F(WindowPlaces, UnderTwmAStartWithABoxOpensTheMainWindowOnTheFrameOfAStartW
         EXPECT_EQ(main.frame, without[0].frame);
         EXPECT_EQ(main.inside, without[0].inside);
         const QStringList server = ServerStacking(display);
-        EXPECT_GT(server.indexOf(TopLevelOf(display, box.id)), server.indexOf(TopLevelOf(display, main.id)))
+        EXPECT_GT(server.indexOf(FrameOf(display, box.id)), server.indexOf(FrameOf(display, main.id)))
             << server.join(u' ').toStdString();
         QFile go(QString::fromStdString((home / "go").string()));
         go.open(QIODevice::WriteOnly);
