@@ -137,6 +137,9 @@ int main(int argc, char** argv)
     InstallDevFileOut(*window);
     InstallImportCommand(*window);
     userInterface.setOwner(window.get());
+    // What the start has to tell stands over the main window once the user
+    // can work in it, not under it and the terms of use.
+    userInterface.holdBoxesUntilOwnerFree();
     splash->setMainWindow(window.get());
     // Jobs an earlier run handed over and did not see done: what became of
     // them meanwhile is told once.

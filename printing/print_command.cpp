@@ -287,10 +287,10 @@ ToAsk WhatToAsk(const std::vector<EarlierJob>& earlier, const PrintTarget& targe
     return a;
 }
 
-// The one question before the print (いいえ the default); true: print.
-// While it is open, each paragraph about a job not done takes the job's end,
-// whoever tells it.
-bool AskBeforePrinting(const ToAsk& a, const std::string& jobName, const PrintTarget& target, const PrintWords& words)
+// The one question before the print (いいえ the default): はい prints, いいえ
+// does not, Cancel is no answer (the program ends). While it is open, each
+// paragraph about a job not done takes the job's end, whoever tells it.
+ui::Answer AskBeforePrinting(const ToAsk& a, const std::string& jobName, const PrintTarget& target, const PrintWords& words)
 {
     const std::string printer = target.printer.empty() ? "既定のプリンタ" : "プリンタ「" + target.printer + "」";
     std::vector<ui::AboutPart> question{{{}, "「" + jobName + "」を" + printer + "に印刷します。"}};
@@ -298,7 +298,7 @@ bool AskBeforePrinting(const ToAsk& a, const std::string& jobName, const PrintTa
     question.push_back({{}, (a.uncertain ? std::string(kLook) + "\r" : "") +
                                 (a.again ? "もう一度印刷しますか？" : "このまま印刷しますか？")});
     const EndsWhileAsked ends(a.open);
-    return ui::Current().questionAbout(question, words.title, ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes;
+    return ui::Current().questionAbout(question, words.title, ui::Buttons::YesNo, ui::Answer::No);
 }
 
 // Jobs of earlier prints that may have arrived, looked for by their
@@ -333,12 +333,17 @@ Earlier LookAtEarlierPrints(const PrintWords& words, const std::string& chosen)
     const ToAsk asked = WhatToAsk(looked.earlier, looked.target, out);
     if (!asked.told.empty()) ui::Current().message(Joined(asked.told, "\r\r"), words.title, ui::MessageKind::Information);
     if (asked.parts.empty()) return out;
-    const bool again = AskBeforePrinting(asked, jobName, looked.target, words);
+    const ui::Answer answer = AskBeforePrinting(asked, jobName, looked.target, words);
+    // Not answered: no print, and the record as it was.
+    if (answer == ui::Answer::Cancel) {
+        out.goOn = false;
+        return out;
+    }
     // A job that printed after the user was told it had not is kept until
     // the user answered about it.
     for (const EarlierJob& e : looked.earlier)
         if (e.printedSince) SettleJob(e.sent.jobUuid);
-    if (!again) {
+    if (answer != ui::Answer::Yes) {
         out.goOn = false;
         out.declined = true;
     }

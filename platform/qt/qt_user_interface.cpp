@@ -517,7 +517,12 @@ constexpr int kShownMs = 20000;
 
 QtUserInterface::QtUserInterface(QWidget* owner) : owner_(owner) { FollowWorkWindows(); }
 
-QtUserInterface::~QtUserInterface() { *alive_ = false; }
+QtUserInterface::~QtUserInterface()
+{
+    *alive_ = false;
+    // Never shown: not seen.
+    for (const QPointer<QMessageBox>& box : held_) delete box.data();
+}
 
 Answer QtUserInterface::questionAbout(const std::vector<AboutPart>& parts, const std::string& title, Buttons buttons,
                                       std::optional<Answer> defaultButton)
@@ -546,9 +551,9 @@ Answer QtUserInterface::questionAbout(const std::vector<AboutPart>& parts, const
     if (box.clickedButton())
         for (const auto& s : seen) s();
     for (Answer a : answers)
-        if (pressed == ButtonOf(a)) return a;
-    // Closed without a button: what Escape would have given.
-    return answers.contains(Answer::Cancel) ? Answer::Cancel : answers.size() > 1 ? Answer::No : Answer::Ok;
+        if (box.clickedButton() && pressed == ButtonOf(a)) return a;
+    // Closed with no button pressed (the program ends): no answer.
+    return Answer::Cancel;
 }
 
 void QtUserInterface::notice(const std::string& text) { noticeAbout({}, text); }
@@ -561,30 +566,97 @@ void QtUserInterface::showBox(const std::string& text, const std::string& title,
     box.exec();
 }
 
+namespace {
+
+// Closed by the user's own hand.
+constexpr const char* kClosedByUser = "kvBoxClosedByUser";
+
+// Notes a close the window manager brought (its close button); the
+// program's own close() of a window is no such event.
+class UserClose final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && event->spontaneous()) watched->setProperty(kClosedByUser, true);
+        return false;
+    }
+};
+
+}  // namespace
+
 void QtUserInterface::openBox(const QString& about, const std::string& text, const std::string& title,
                               MessageKind kind, std::function<void()> seen)
 {
-    QWidget* over = owner();
-    auto* box = new QMessageBox(IconOf(kind), BoxTitle(title), BoxText(text), QMessageBox::Ok, over);
+    auto* box = new QMessageBox(IconOf(kind), BoxTitle(title), BoxText(text), QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
-    // Modal to the window it stands over, as a box shown by exec was; the
-    // caller goes on.
-    box->setWindowModality(over ? Qt::WindowModal : Qt::ApplicationModal);
-    StandApart(*box);
     if (!about.isEmpty()) {
         if (!words_) words_ = std::make_unique<Words>();
         std::erase_if(words_->boxes, [](const auto& b) { return !b.second; });
         words_->boxes.emplace_back(about, box);
     }
+    if (seen) {
+        // Read where the user closed it: its button (OK, Escape) or the
+        // window's close button. The program's end closes its windows too.
+        QObject::connect(box, &QMessageBox::buttonClicked, box, [box] { box->setProperty(kClosedByUser, true); });
+        box->installEventFilter(new UserClose(box));
+    }
     QObject::connect(box, &QDialog::finished, box, [box, alive = alive_, seen = std::move(seen)] {
         box->deleteLater();
         // Closed by a later word about its thing, or as the program ends:
         // the user has not read it.
-        if (!seen || !*alive || box->property(kClosedForLater).toBool() || QCoreApplication::closingDown()) return;
+        if (!seen || !*alive || !box->property(kClosedByUser).toBool() || box->property(kClosedForLater).toBool() ||
+            QCoreApplication::closingDown())
+            return;
         seen();
     });
-    box->show();
+    // Shown now, it would stand under the window the user is about to work
+    // in and the terms of use over it.
+    if (holding()) {
+        held_.emplace_back(box);
+        return;
+    }
+    showOpenBox(*box);
+}
+
+void QtUserInterface::showOpenBox(QMessageBox& box)
+{
+    QWidget* over = owner();
+    box.setParent(over, box.windowFlags());
+    // Modal to the window it stands over, as a box shown by exec was; the
+    // caller goes on.
+    box.setWindowModality(over ? Qt::WindowModal : Qt::ApplicationModal);
+    StandApart(box);
+    box.show();
+}
+
+bool QtUserInterface::holding()
+{
+    if (!holdForOwner_) return false;
+    // Free once nothing of the start stands over it (the terms of use) and
+    // no window of the program is about to go.
+    const QWidget* active = QApplication::activeWindow();
+    if (owner_ && (!owner_->isVisible() || QApplication::activeModalWidget() || (active && !active->isVisible())))
+        return true;
+    holdForOwner_ = false;
+    return false;
+}
+
+void QtUserInterface::holdBoxesUntilOwnerFree()
+{
+    holdForOwner_ = true;
+    // Watched from now: the first moment it is free ends the hold, before
+    // the user opens anything over it.
+    heldTimer_ = std::make_unique<QTimer>();
+    heldTimer_->setInterval(100);
+    QObject::connect(heldTimer_.get(), &QTimer::timeout, heldTimer_.get(), [this] {
+        if (holding()) return;
+        heldTimer_->stop();
+        for (const QPointer<QMessageBox>& box : std::exchange(held_, {}))
+            if (box) showOpenBox(*box);
+    });
+    heldTimer_->start();
 }
 
 void QtUserInterface::noticeAbout(const std::string& about, const std::string& text)
@@ -596,7 +668,7 @@ void QtUserInterface::noticeAbout(const std::string& about, const std::string& t
     // What a box said of it is over: a later word or box says what holds.
     if (!key.isEmpty())
         for (const auto& [of, box] : w.boxes)
-            if (of == key && box && box->isVisible()) {
+            if (of == key && box && (box->isVisible() || std::find(held_.begin(), held_.end(), box) != held_.end())) {
                 box->setProperty(kClosedForLater, true);
                 box->done(QMessageBox::Ok);
             }

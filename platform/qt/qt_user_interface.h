@@ -4,11 +4,15 @@
 
 #include "platform/ui/ui.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -26,6 +30,11 @@ public:
     explicit QtUserInterface(QWidget* owner = nullptr);
     ~QtUserInterface() override;
     void setOwner(QWidget* owner) { owner_ = owner; }
+    // Boxes that return at once (messageAbout, messageSeen) wait from now on
+    // until the owner is shown with nothing over it that the start put
+    // there (the terms of use), then stand over it; one that a later word
+    // about its thing overtakes meanwhile is never shown.
+    void holdBoxesUntilOwnerFree();
     // Tests drive Qt's own file dialog; the program takes the platform's.
     void setNativeFileDialogs(bool on) { nativeFileDialogs_ = on; }
 
@@ -37,9 +46,10 @@ public:
     // there instead, in no box of its own.
     void messageAbout(const std::string& about, const std::string& text, const std::string& title,
                       MessageKind kind) override;
-    // The same; `seen` runs once the user closed the box, or answered the
-    // question that took the text; not where a later word about the thing
-    // closed it, nor as the program ends.
+    // The same; `seen` runs once the user closed the box (OK, Escape, the
+    // window's close button), or answered the question that took the text;
+    // not where a later word about the thing closed it, nor where the
+    // program closed it or never showed it as it ended.
     void messageSeen(const std::string& about, const std::string& text, const std::string& title, MessageKind kind,
                      std::function<void()> seen) override;
     Answer question(const std::string& text, const std::string& title, Buttons buttons,
@@ -79,7 +89,16 @@ private:
     // one has such a paragraph. `seen` runs once that question is answered.
     bool retell(const QString& about, const std::string& text, std::function<void()> seen = {});
 
+    // Whether a box that returns at once waits now (holdBoxesUntilOwnerFree).
+    bool holding();
+    // Shows a box made by openBox over the window the user works in.
+    void showOpenBox(QMessageBox& box);
+
     QPointer<QWidget> owner_;
+    bool holdForOwner_ = false;
+    // Boxes made while holding(), in the order they came.
+    std::vector<QPointer<QMessageBox>> held_;
+    std::unique_ptr<QTimer> heldTimer_;
     bool nativeFileDialogs_ = true;
     std::unique_ptr<Words> words_;
     int waits_ = 0;  // waits running now, one inside another

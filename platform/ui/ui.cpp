@@ -98,11 +98,12 @@ public:
     {
         std::cerr << title << ": " << text << '\n';
     }
-    Answer question(const std::string& text, const std::string& title, Buttons buttons,
+    Answer question(const std::string& text, const std::string& title, Buttons,
                     std::optional<Answer> = std::nullopt) override
     {
         std::cerr << title << ": " << text << '\n';
-        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+        // Nobody was asked: no answer.
+        return Answer::Cancel;
     }
     std::optional<std::string> chooseFile(const FileRequest&) override { return std::nullopt; }
 };

@@ -83,7 +83,10 @@ public:
 
     virtual void message(const std::string& text, const std::string& title, MessageKind kind) = 0;
     // defaultButton: the button that Enter presses; none given means the
-    // first one.
+    // first one. Only a button the user pressed (Escape and the window's
+    // close button being the one Escape presses) is an answer: a question
+    // closed otherwise (the program ends) answers Cancel, whatever its
+    // buttons, and the caller leaves everything as it was.
     virtual Answer question(const std::string& text, const std::string& title, Buttons buttons,
                             std::optional<Answer> defaultButton = std::nullopt) = 0;
     // The chosen full path; nullopt when the user cancels.
@@ -135,7 +138,7 @@ public:
 };
 
 // The interface in use. Before one is set, a plain one is used that writes
-// messages to stderr, answers Cancel (or No), chooses no file and blocks
+// messages to stderr, answers Cancel (no answer), chooses no file and blocks
 // while it waits.
 UserInterface& Current();
 // nullptr goes back to the plain one. The caller keeps ownership.

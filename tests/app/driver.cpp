@@ -33,6 +33,16 @@
 //   start-box           accept the terms, tell the first message box that
 //                        shows ("box: <title>: <text>"), close it by a click
 //                        on OK, then close the main window.
+//   start-box-end       accept the terms, tell the first message box that
+//                        shows as start-box does and, with it open, press
+//                        終了 in the main window's tool bar (KV_END=signal:
+//                        send the program SIGTERM instead).
+//   start-box-watch     watch, and tell the first box about a job as it
+//                        is made ("asked box") and as it is mapped ("box
+//                        <X window id>"); the main window is told once
+//                        mapped, whatever stands over it. Once the file
+//                        KV_GO appears, OK in the box, then the main
+//                        window closed.
 //   places              accept the terms and show, one after another, the
 //                        windows KV_WINDOWS names (comma separated: main,
 //                        print, preview, setup, stress, selectkv; setup-late:
@@ -179,6 +189,8 @@ public:
         if (scenario == "setup-search") SetupSearch();
         if (scenario == "print-failures") PrintFailures();
         if (scenario == "start-box") StartBox();
+        if (scenario == "start-box-end") StartBoxEnd();
+        if (scenario == "start-box-watch") StartBoxWatch();
         if (scenario == "places") Places();
         if (scenario == "watch") Watch();
         // What the close has to tell.
@@ -475,19 +487,25 @@ private:
         });
     }
 
+    // Tells the message box in front once it shows; `then` runs on it.
+    static bool TellBox(const std::function<void(QMessageBox*)>& then)
+    {
+        QMessageBox* box = TopBox();
+        const QWindow* w = box ? box->windowHandle() : nullptr;
+        if (!w || !w->isVisible() || !w->isExposed()) return false;
+        Say(QStringLiteral("box: %1: %2").arg(box->windowTitle(), box->text().replace(u'\n', u' ')));
+        QPointer<QMessageBox> guard(box);
+        return Later([guard, then] {
+            if (guard) then(guard);
+        });
+    }
     void StartBox()
     {
         AcceptTerms();
         steps_.push_back([] {
-            QMessageBox* box = TopBox();
-            const QWindow* w = box ? box->windowHandle() : nullptr;
-            if (!w || !w->isVisible() || !w->isExposed()) return false;
-            Say(QStringLiteral("box: %1: %2").arg(box->windowTitle(), box->text().replace(u'\n', u' ')));
-            QPointer<QMessageBox> guard(box);
-            return Later([guard] {
-                if (!guard) return;
-                if (QAbstractButton* ok = guard->button(QMessageBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
-                else guard->accept();
+            return TellBox([](QMessageBox* box) {
+                if (QAbstractButton* ok = box->button(QMessageBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
+                else box->accept();
             });
         });
         steps_.push_back([] {
@@ -495,6 +513,21 @@ private:
             if (!w) return false;
             Say(QStringLiteral("closing"));
             return Later([w] { w->close(); });
+        });
+    }
+
+    void StartBoxEnd()
+    {
+        AcceptTerms();
+        const bool bySignal = qgetenv("KV_END") == "signal";
+        steps_.push_back([bySignal] {
+            return TellBox([bySignal](QMessageBox*) {
+                auto* main = qobject_cast<QMainWindow*>(Visible("frmMain"));
+                QAction* end = main ? main->findChild<QAction*>(QStringLiteral("end")) : nullptr;
+                Say(QStringLiteral("ending"));
+                if (bySignal) ::raise(SIGTERM);
+                else if (end) end->trigger();
+            });
         });
     }
 
@@ -646,6 +679,55 @@ private:
             if (!w || !w->testAttribute(Qt::WA_Mapped)) return false;
             Say(QStringLiteral("main %1").arg(w->winId()));
             return true;
+        });
+    }
+
+    // Watch, and the first message box about a job: "asked box" once it is
+    // made (shown or not), "box <X window id>" once the X server maps it.
+    void StartBoxWatch()
+    {
+        Watch();
+        steps_.pop_back();
+        const auto jobBox = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->text().contains(QStringLiteral("ジョブ ")))
+                    return box;
+            return static_cast<QMessageBox*>(nullptr);
+        };
+        steps_.push_back([jobBox] {
+            if (!jobBox()) return false;
+            Say(QStringLiteral("asked box"));
+            return true;
+        });
+        steps_.push_back([jobBox] {
+            QMessageBox* box = jobBox();
+            if (!box || !box->testAttribute(Qt::WA_Mapped)) return false;
+            Say(QStringLiteral("box %1").arg(box->winId()));
+            return true;
+        });
+        steps_.push_back([] {
+            auto* w = qobject_cast<QMainWindow*>(Visible("frmMain"));
+            if (!w || !w->testAttribute(Qt::WA_Mapped)) return false;
+            Say(QStringLiteral("main %1").arg(w->winId()));
+            return true;
+        });
+        // Then, once the file KV_GO appears: OK in the box, and the main
+        // window closed.
+        steps_.push_back([jobBox] {
+            const QString go = QString::fromLocal8Bit(qgetenv("KV_GO"));
+            QMessageBox* box = jobBox();
+            if (go.isEmpty() || !QFile::exists(go) || !box) return false;
+            QFile::remove(go);
+            QPointer<QMessageBox> guard(box);
+            return Later([guard] {
+                if (guard) QTest::mouseClick(guard->button(QMessageBox::Ok), Qt::LeftButton);
+            });
+        });
+        steps_.push_back([] {
+            QMainWindow* w = Main();
+            if (!w) return false;
+            Say(QStringLiteral("closing"));
+            return Later([w] { w->close(); });
         });
     }
 

@@ -4,6 +4,7 @@
 // is told in a box the user sees.
 #include "tests/app/program_run.h"
 #include "tests/platform/kept_environment.h"
+#include "tests/printing/print_checks.h"
 #include "tests/printing/private_print_server.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,67 @@ TEST_F(KeptJobs, AJobLeftWaitingIsToldAtTheNextStartOnItsOwnServer)
         std::error_code ec;
         fs::remove_all(home, ec);
     }
+}
+
+// Printed at the stopped printer by a first run, told so, then printed
+// while the program was closed: each start tells it in a box until the user
+// closes that box. A box that goes with the program's end (終了 pressed
+// while it is open, an end signal) was not seen: the job stays in the
+// record, and the next start tells it again.
+TEST_F(KeptJobs, ABoxAtTheStartIsSeenOnlyWhenTheUserClosesIt)
+{
+    home = MakeHome("start box seen");
+    ::setenv("KV_COUNT", "1", 1);
+    {
+        ProgramRun run(kProgram, {}, home, QStringLiteral("print-failures"));
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.readUntil([&] { return run.driverLines().contains(QStringLiteral("closing")); }, kStartMs))
+            << "the print was not told and closed; standard error:\n" << run.errText().toStdString();
+        ASSERT_TRUE(run.endsWithin(60'000)) << run.errText().toStdString();
+    }
+    const int job = gServer->NewestJob(kQueue);
+    ASSERT_GT(job, 0);
+    const std::string uuid = gServer->JobAttributes(job)["job-uuid"];
+    ASSERT_NE(RecordText().find(uuid), std::string::npos) << "the job is not kept:\n" << RecordText();
+    // It prints while the program is closed; the queue stopped again after.
+    struct Stopped {
+        ~Stopped() { std::system(("cupsdisable " + std::string(kQueue)).c_str()); }
+    } stopped;
+    ASSERT_EQ(std::system(("cupsenable " + std::string(kQueue)).c_str()), 0);
+    ASSERT_EQ(printtest::SettledState(*gServer, kQueue, job, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);
+    const QString printedSince = QStringLiteral("ジョブ %1").arg(job);
+
+    const struct {
+        const char* what;
+        const char* end;  // KV_END
+    } ends[] = {{"終了 pressed", ""}, {"an end signal", "signal"}};
+    for (const auto& c : ends) {
+        SCOPED_TRACE(c.what);
+        ::setenv("KV_END", c.end, 1);
+        ProgramRun run(kProgram, {}, home, QStringLiteral("start-box-end"));
+        ASSERT_TRUE(run.started());
+        const auto box = [&] { return run.driverLines().filter(QRegularExpression(QStringLiteral("^box: "))); };
+        ASSERT_TRUE(run.readUntil([&] { return run.driverLines().contains(QStringLiteral("ending")); }, kStartMs))
+            << "no box at the start; standard error:\n" << run.errText().toStdString();
+        EXPECT_TRUE(box().front().contains(printedSince)) << box().front().toStdString();
+        EXPECT_TRUE(box().front().contains(QStringLiteral("その後印刷が終わりました"))) << box().front().toStdString();
+        ASSERT_TRUE(run.endsWithin(60'000)) << run.errText().toStdString();
+        EXPECT_NE(RecordText().find(uuid), std::string::npos) << "let go of unseen:\n" << RecordText();
+        // Its only job, with the mark that it was told not printed.
+        EXPECT_NE(RecordText().find("\"told-not-printed\""), std::string::npos) << RecordText();
+    }
+    ::unsetenv("KV_END");
+
+    ProgramRun run(kProgram, {}, home, QStringLiteral("start-box"));
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.readUntil([&] { return run.driverLines().contains(QStringLiteral("closing")); }, kStartMs))
+        << "not told again; standard error:\n" << run.errText().toStdString();
+    const QStringList box = run.driverLines().filter(QRegularExpression(QStringLiteral("^box: ")));
+    ASSERT_EQ(box.size(), 1);
+    EXPECT_TRUE(box.front().contains(printedSince)) << box.front().toStdString();
+    ASSERT_TRUE(run.endsWithin(60'000)) << run.errText().toStdString();
+    // Seen now: nothing more to tell of it.
+    EXPECT_EQ(RecordText().find(uuid), std::string::npos) << RecordText();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // resizes a window as a user does, with the mouse on its frame (xdotool).
 #include "model/startup.h"
 #include "tests/app/program_run.h"
+#include "tests/printing/print_checks.h"
 #include "tests/printing/private_print_server.h"
 
 #include <QDeadlineTimer>
@@ -22,10 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,9 +62,12 @@ constexpr int kTwmScreen = 3;
 // A print server of the test's own with a printer of many settings, the
 // user's default, for the printer set-up with a server.
 constexpr const char* kQueue = "kv-ps";
+// And a printer whose queue the tests stop: what is printed there waits.
+constexpr const char* kStoppedQueue = "kv-stopped";
 printtest::PrivatePrintServer* gServer =
     static_cast<printtest::PrivatePrintServer*>(::testing::AddGlobalTestEnvironment(new printtest::PrivatePrintServer(
-        {{kQueue, "-v file:///dev/null -m drv:///sample.drv/generic.ppd"}}, std::string("Default ") + kQueue + "\n")));
+        {{kQueue, "-v file:///dev/null -m drv:///sample.drv/generic.ppd"}, {kStoppedQueue, "-v file:///dev/null"}},
+        std::string("Default ") + kQueue + "\n")));
 
 // A row of the main window's column list (255 twips at 96 dots an inch).
 constexpr int kListRowPx = 17;
@@ -332,9 +338,10 @@ std::optional<QMargins> Extents(const QString& display, const QString& id)
     return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(), m.captured(4).toInt());
 }
 
-// The frame around the window as the X server has it: the window manager's
-// window that holds it (a child of the root), its border included.
-std::optional<QRect> TreeFrame(const QString& display, const QString& id)
+// The child of the root window that holds the window `id` (its frame,
+// where the window manager framed it); nothing where the X server does not
+// say.
+std::optional<QString> TopLevelOf(const QString& display, const QString& id)
 {
     static const QRegularExpression root(QStringLiteral(R"(Root window id:\s*(0x[0-9a-f]+))"));
     static const QRegularExpression parent(QStringLiteral(R"(Parent window id:\s*(0x[0-9a-f]+))"));
@@ -347,6 +354,16 @@ std::optional<QRect> TreeFrame(const QString& display, const QString& id)
         if (p.captured(1) == r.captured(1)) break;
         top = p.captured(1);
     }
+    return top;
+}
+
+// The frame around the window as the X server has it: the window manager's
+// window that holds it (a child of the root), its border included.
+std::optional<QRect> TreeFrame(const QString& display, const QString& id)
+{
+    const auto framed = TopLevelOf(display, id);
+    if (!framed) return std::nullopt;
+    const QString top = *framed;
     if (top == id) return std::nullopt;  // not framed yet
     const auto out = Tool(QStringLiteral("xwininfo"), {"-display", display, "-id", top});
     // xwininfo's upper-left is the border's outer corner; its width and
@@ -730,9 +747,192 @@ TEST_F(WindowPlaces, EveryUsersStartOnABusyMachineOpensTheMainWindowOnItsKeptFra
     }
 }
 
+// The program's windows as the window manager stacks them, the lowest first
+// (decimal X window ids, as the driver tells them).
+QStringList Stacking(int screen)
+{
+    const auto out = Tool(QStringLiteral("xprop"),
+                          {"-display", Desktop::Get().display(screen), "-root", "_NET_CLIENT_LIST_STACKING"});
+    QStringList ids;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = id.globalMatch(out.value_or(QString())); it.hasNext();)
+        ids << QString::number(it.next().captured(0).toULongLong(nullptr, 16));
+    return ids;
+}
+
 // Where a session on the desktop left the main window and the print preview.
 const QRect kMainOnDesktop(399, 100, 856, 925);
 const QRect kPreviewOnDesktop(600, 40, 1202, 1025);
+
+// The printer whose queue the tests stop, for the program's runs.
+QProcessEnvironment PrintingAt(const std::string& queue)
+{
+    QProcessEnvironment printing;
+    printing.insert(QStringLiteral("CUPS_SERVER"), QString::fromStdString(gServer->Socket().string()));
+    printing.insert(QStringLiteral("PRINTER"), QString::fromStdString(queue));
+    return printing;
+}
+
+// A job told not printed (its queue stopped) by a run of the program in
+// `home`, printed once that run has closed: the next start tells it in a box.
+// Its number; 0 where that failed (the failure added).
+int PrintedWhileClosed(const fs::path& home)
+{
+    const std::string queue = kStoppedQueue;
+    if (std::system(("cupsdisable " + queue).c_str()) != 0) {
+        ADD_FAILURE() << "the queue could not be stopped";
+        return 0;
+    }
+    QProcessEnvironment first = PrintingAt(queue);
+    first.insert(QStringLiteral("KV_COUNT"), QStringLiteral("1"));
+    {
+        ProgramRun run(kProgram, {}, home, QStringLiteral("print-failures"), {}, std::nullopt, first);
+        if (!run.started() ||
+            !run.readUntil([&] { return run.driverLines().contains(QStringLiteral("closing")); }, kStartMs) ||
+            !run.endsWithin(60'000)) {
+            ADD_FAILURE() << "the print was not told and closed; standard error:\n" << run.errText().toStdString();
+            return 0;
+        }
+    }
+    const int job = gServer->NewestJob(queue);
+    if (job <= 0 || std::system(("cupsenable " + queue).c_str()) != 0 ||
+        printtest::SettledState(*gServer, queue, job, std::chrono::seconds(30)) != IPP_JSTATE_COMPLETED) {
+        ADD_FAILURE() << "the first run's print did not reach the server or did not print";
+        return 0;
+    }
+    return job;
+}
+
+// A start on `screen` with a box to tell (PrintedWhileClosed): the box is
+// asked for while the terms of use wait, then 同意する is clicked as a user
+// clicks it. `shown` gets the box and the main window once both are mapped;
+// where KV_GO is then made, the driver closes the box with OK and the main
+// window.
+void StartWithABox(const fs::path& home, int screen, const std::function<void(ProgramRun&, Shown&, Shown&)>& shown)
+{
+    const QString display = Desktop::Get().display(screen);
+    QProcessEnvironment extra = PrintingAt(kStoppedQueue);
+    extra.insert(QStringLiteral("DISPLAY"), display);
+    extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    extra.insert(QStringLiteral("KV_GO"), QString::fromStdString((home / "go").string()));
+    ProgramRun run(kProgram, {}, home, QStringLiteral("start-box-watch"), {}, std::nullopt, extra);
+    ASSERT_TRUE(run.started());
+    const auto told = [&](const QString& prefix) -> std::optional<QString> {
+        const QStringList lines = run.driverLines().filter(QRegularExpression(QLatin1Char('^') + prefix + u' '));
+        return lines.isEmpty() ? std::nullopt : std::optional<QString>(lines.front().mid(prefix.size() + 1));
+    };
+    ASSERT_TRUE(run.readUntil(
+        [&] { return told(QStringLiteral("terms")) && run.driverLines().contains(QStringLiteral("asked box")); }, kStartMs))
+        << "no terms and box; standard error:\n" << run.errText().toStdString();
+    const QStringList terms = told(QStringLiteral("terms"))->split(u' ');
+    const QStringList at = terms.value(1).split(u',');
+    Shown termsWindow;
+    termsWindow.id = terms.value(0);
+    ASSERT_TRUE(ReadStill(display, termsWindow));
+    const QPoint accept =
+        termsWindow.inside.topLeft() +
+        QRect(at.value(0).toInt(), at.value(1).toInt(), at.value(2).toInt(), at.value(3).toInt()).center();
+    // The twm screen is the only one of its X server.
+    const QString xScreen = QString::number(screen == kTwmScreen ? 0 : screen);
+    ASSERT_TRUE(Xdo(screen, {"mousemove", "--screen", xScreen, QString::number(accept.x()), QString::number(accept.y()),
+                             "click", "1"}));
+    ASSERT_TRUE(run.readUntil(
+        [&] { return told(QStringLiteral("box")).has_value() && told(QStringLiteral("main")).has_value(); }, 60'000))
+        << "the box or the main window never showed; standard error:\n" << run.errText().toStdString();
+    Shown box, main;
+    box.id = *told(QStringLiteral("box"));
+    main.id = *told(QStringLiteral("main"));
+    ASSERT_TRUE(ReadStill(display, box)) << "box " << box.id.toStdString() << " inside "
+                                         << ::testing::PrintToString(Inside(display, box.id)) << " extents "
+                                         << (Extents(display, box.id) ? "yes" : "none") << "\n"
+                                         << run.driverLines().join(u'\n').toStdString();
+    ASSERT_TRUE(ReadStill(display, main));
+    shown(run, box, main);
+}
+
+// The top-level windows of the X server (the window manager's frames), the
+// lowest first, as decimal ids.
+QStringList ServerStacking(const QString& display)
+{
+    const auto out = Tool(QStringLiteral("xwininfo"), {"-display", display, "-root", "-children"});
+    QStringList ids;
+    static const QRegularExpression child(QStringLiteral(R"(^\s+(0x[0-9a-fA-F]+) )"),
+                                          QRegularExpression::MultilineOption);
+    for (auto it = child.globalMatch(out.value_or(QString())); it.hasNext();)
+        ids << QString::number(it.next().captured(1).toULongLong(nullptr, 16));
+    // xwininfo lists the top first.
+    std::reverse(ids.begin(), ids.end());
+    return ids;
+}
+
+// The top-level window that holds the window `id`, as ServerStacking names it.
+QString FrameOf(const QString& display, const QString& id)
+{
+    return QString::number(TopLevelOf(display, id).value_or(id).toULongLong(nullptr, 0));
+}
+
+// A job told not printed (its queue stopped) that printed while the program
+// was closed is told in a box as the program starts. Asked for before the
+// user has answered the terms of use, it shows once they are answered, over
+// the main window in the window manager's stacking and the X server's, and
+// stays there, a click on the main window taken.
+TEST_F(WindowPlaces, ABoxAtTheStartStandsOverTheMainWindowOnceTheTermsAreAnswered)
+{
+    ASSERT_TRUE(gServer->Reason().empty()) << "the test's print server did not start: " << gServer->Reason();
+    ASSERT_GT(PrintedWhileClosed(home), 0);
+    const int screen = kDesktopScreen;
+    const QString display = Desktop::Get().display(screen);
+    StartWithABox(home, screen, [&](ProgramRun&, Shown& box, Shown& main) {
+        const auto over = [&] {
+            const QStringList stack = Stacking(screen);
+            const QStringList server = ServerStacking(display);
+            return stack.contains(main.id) && stack.indexOf(box.id) > stack.indexOf(main.id) &&
+                   server.indexOf(FrameOf(display, box.id)) > server.indexOf(FrameOf(display, main.id));
+        };
+        EXPECT_TRUE(Until(over)) << "stacking " << Stacking(screen).join(u' ').toStdString() << ", box "
+                                 << box.id.toStdString() << ", main " << main.id.toStdString();
+        const QRect uncovered = main.inside.adjusted(4, 4, -4, -4);
+        const QPoint click = box.frame.contains(uncovered.topLeft()) ? uncovered.bottomRight() : uncovered.topLeft();
+        EXPECT_TRUE(Xdo(screen, {"mousemove", "--screen", QString::number(screen), QString::number(click.x()),
+                                 QString::number(click.y()), "click", "1"}));
+        ASSERT_TRUE(ReadStill(display, main));
+        EXPECT_TRUE(over()) << "stacking " << Stacking(screen).join(u' ').toStdString();
+    });
+}
+
+// Under twm on a small screen, a start with a box to tell gives the main
+// window the frame a start without one gives it, its title bar on the
+// screen, under the box; its close keeps the place the user left, not the
+// one fitted to this screen.
+TEST_F(WindowPlaces, UnderTwmAStartWithABoxOpensTheMainWindowOnTheFrameOfAStartWithout)
+{
+    if (!Desktop::Get().twmUnavailable().empty()) GTEST_SKIP() << Desktop::Get().twmUnavailable();
+    ASSERT_TRUE(gServer->Reason().empty()) << "the test's print server did not start: " << gServer->Reason();
+    const QString display = Desktop::Get().display(kTwmScreen);
+    KeepFrame(QStringLiteral("Main"), kMainOnDesktop);
+    const std::vector<Shown> without = Run(kTwmScreen, QStringLiteral("main"));
+    ASSERT_EQ(without.size(), 1u);
+    // Its width is the window's own on this screen; its place the user's.
+    const auto keptWithout = KeptFrame(QStringLiteral("Main"));
+    ASSERT_TRUE(keptWithout);
+    ASSERT_EQ(keptWithout->topLeft(), kMainOnDesktop.topLeft());
+    ASSERT_GT(PrintedWhileClosed(home), 0);
+    // As the desktop's session left it.
+    KeepFrame(QStringLiteral("Main"), kMainOnDesktop);
+    StartWithABox(home, kTwmScreen, [&](ProgramRun& run, Shown& box, Shown& main) {
+        EXPECT_EQ(main.frame, without[0].frame);
+        EXPECT_EQ(main.inside, without[0].inside);
+        const QStringList server = ServerStacking(display);
+        EXPECT_GT(server.indexOf(FrameOf(display, box.id)), server.indexOf(FrameOf(display, main.id)))
+            << server.join(u' ').toStdString();
+        QFile go(QString::fromStdString((home / "go").string()));
+        go.open(QIODevice::WriteOnly);
+        go.close();
+        EXPECT_TRUE(run.endsWithin(60'000)) << run.errText().toStdString();
+    });
+    EXPECT_EQ(KeptFrame(QStringLiteral("Main")), keptWithout);
+}
+
 
 // A run on the laptop fits both windows to its screen. Left as they were
 // there, neither fitted frame is kept and both come back on the desktop where

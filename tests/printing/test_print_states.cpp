@@ -14,6 +14,7 @@
 #include "printing/printers.h"
 #include "reports/frmPreview.h"
 #include "reports/frmPrint.h"
+#include "tests/platform/qt/event_loops.h"
 #include "tests/printing/print_checks.h"
 #include "tests/printing/print_commands.h"
 #include "tests/printing/print_proxy.h"
@@ -1937,6 +1938,42 @@ TEST_F(PrinterStates, APrintedSinceJobAnotherOpenProgramToldIsAskedAboutUntilItI
                                    std::chrono::seconds(20)))
         << OtherProgramTold();
     EndOtherProgram();
+}
+
+// The program ends (an end signal, a logout: its event loop told to stop)
+// while its question about a printed-since job is open: that is no answer.
+// No second copy goes, and the job stays in the record as it was, to be
+// asked about at the next print.
+TEST_F(PrinterStates, AQuestionTheProgramsEndClosedIsNoAnswer)
+{
+    RemoveFlags();
+    const std::string jobName = ListJobName();
+    ASSERT_FALSE(jobName.empty());
+    const int job = OtherProgramPrints(kLater, jobName);
+    ASSERT_GT(job, 0);
+    ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); }));
+    EndOtherProgram();
+    std::ofstream(gBackend->PaperFile()) << "A4\n";
+    ASSERT_EQ(printtest::SettledState(*gServer, kLater, job, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);
+    const RealWindows windows(script);
+    QString asked;
+    QTimer end;
+    QObject::connect(&end, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!asked.isEmpty() || !box || !Contains(box->text(), "その後印刷が終わりました")) return;
+        asked = box->text();
+        QCoreApplication::exit(0);
+    });
+    end.start(50);
+    PrintList(kLater);
+    end.stop();
+    // The event loops run again for what follows.
+    testqt::RunEventLoopsAgain();
+    ASSERT_FALSE(asked.isEmpty()) << Told();
+    EXPECT_EQ(gServer->NewestJob(kLater), job) << "a second copy went";
+    EXPECT_EQ(Kept(job).jobId, job) << "let go of unanswered";
+    EXPECT_TRUE(Noted(job, printing::kToldNotPrinted));
+    Command(std::string("cancel -a ") + kLater);
 }
 
 // A job another program follows that ends while that program is open but

@@ -3,6 +3,7 @@
 #include "platform/qt/qt_user_interface.h"
 #include "tests/platform/qt/on_modal.h"
 
+#include <QCloseEvent>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -26,6 +27,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
+
+// The platform's way in for an event of the window system (a close that the
+// window manager's close button brings), which Qt declares its friend.
+bool qt_sendSpontaneousEvent(QObject* receiver, QEvent* event)
+{
+    return QCoreApplication::sendSpontaneousEvent(receiver, event);
+}
 
 namespace {
 
@@ -85,7 +93,8 @@ TEST(QtUserInterface, QuestionShowsTitleTextButtonsAndDefault)
         {ui::Buttons::YesNoCancel, ui::Answer::No, SB::Yes, SB::Yes | SB::No | SB::Cancel, SB::No, ui::Answer::Yes},
         {ui::Buttons::YesNoCancel, ui::Answer::No, SB::NoButton, SB::Yes | SB::No | SB::Cancel, SB::No,
          ui::Answer::Cancel},
-        {ui::Buttons::YesNo, std::nullopt, SB::NoButton, SB::Yes | SB::No, SB::Yes, ui::Answer::No},
+        // Closed with no button pressed (the program ends): no answer.
+        {ui::Buttons::YesNo, std::nullopt, SB::NoButton, SB::Yes | SB::No, SB::Yes, ui::Answer::Cancel},
         {ui::Buttons::OkCancel, std::nullopt, SB::Cancel, SB::Ok | SB::Cancel, SB::Ok, ui::Answer::Cancel},
         // A default that is not among the buttons falls back to the first.
         {ui::Buttons::OkCancel, ui::Answer::No, SB::Ok, SB::Ok | SB::Cancel, SB::Ok, ui::Answer::Ok},
@@ -674,7 +683,8 @@ TEST(QtUserInterface, AWaitEndsOnTimeUnderABoxThatCameMeanwhile)
 
 // A word the user must have seen: `seen` runs once the user closes its box,
 // by OK, Escape or the window's close, and never where a later word about
-// the thing closed it or the window under it went as the program ended.
+// the thing closed it, the program closed it with its other windows as it
+// ends, or the window under it went as the program ended.
 TEST(QtUserInterface, AWordToBeSeenIsSeenOnlyWhenTheUserClosesItsBox)
 {
     const struct {
@@ -684,7 +694,14 @@ TEST(QtUserInterface, AWordToBeSeenIsSeenOnlyWhenTheUserClosesItsBox)
     } cases[] = {
         {"OK", [](QMessageBox& b, auto&, auto&) { QTest::mouseClick(b.button(QMessageBox::Ok), Qt::LeftButton); }, 1},
         {"Escape", [](QMessageBox& b, auto&, auto&) { QTest::keyClick(&b, Qt::Key_Escape); }, 1},
-        {"the window's close", [](QMessageBox& b, auto&, auto&) { b.close(); }, 1},
+        {"the window's close",
+         [](QMessageBox& b, auto&, auto&) {
+             // As the window manager's close button brings it.
+             QCloseEvent close;
+             qt_sendSpontaneousEvent(&b, &close);
+         },
+         1},
+        {"the program's close of its windows (終了)", [](QMessageBox& b, auto&, auto&) { b.close(); }, 0},
         {"a later word about it", [](QMessageBox&, ui::QtUserInterface& q, auto&) { q.noticeAbout("urn:uuid:9", {}); },
          0},
         {"the program's end", [](QMessageBox&, auto&, std::unique_ptr<MainWithWords>& m) { m.reset(); }, 0},
