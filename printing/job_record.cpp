@@ -84,6 +84,7 @@ QJsonObject ToJson(const RecordedJob& j)
     if (!j.followedBy.empty()) o["followedBy"] = Q(j.followedBy);
     if (j.processingAt > 0) o["processingAt"] = static_cast<double>(j.processingAt);
     if (j.restarts > 0) o["restarts"] = j.restarts;
+    if (j.startedElsewhere > 0) o["startedElsewhere"] = static_cast<double>(j.startedElsewhere);
     if (j.atPrinter) o["atPrinter"] = true;
     return o;
 }
@@ -109,6 +110,7 @@ std::optional<RecordedJob> FromJson(const QJsonValue& v)
     j.followedBy = S(o["followedBy"]);
     j.processingAt = static_cast<long>(std::max(0.0, o["processingAt"].toDouble(0)));
     j.restarts = std::max(0, o["restarts"].toInt(0));
+    j.startedElsewhere = static_cast<long>(std::max(0.0, o["startedElsewhere"].toDouble(0)));
     j.atPrinter = o["atPrinter"].toBool(false);
     // Without its identity and where it went a job cannot be looked for.
     if (j.jobUuid.rfind("urn:uuid:", 0) != 0 || j.printerUri.empty() || j.jobId < 0) return std::nullopt;
@@ -410,16 +412,20 @@ void RecordJob(const RecordedJob& given)
 namespace {
 
 // What a look learnt of a kept job; what was told of it and who follows it
-// are the follower's, noted since the look read them.
+// are the follower's, noted since the look read them. A look that saw it
+// moved to another queue brings its starts there.
 RecordedJob Updated(const RecordedJob& kept, const RecordedJob& looked)
 {
     RecordedJob job = looked;
     job.told = kept.told;
     job.computer = kept.computer;
     job.followedBy = kept.followedBy;
-    job.processingAt = kept.processingAt;
     job.restarts = kept.restarts;
     job.atPrinter = kept.atPrinter;
+    if (looked.printerUri == kept.printerUri) {
+        job.processingAt = kept.processingAt;
+        job.startedElsewhere = kept.startedElsewhere;
+    }
     return job;
 }
 
@@ -477,6 +483,10 @@ void NoteProgress(const RecordedJob& job)
         j.processingAt = job.processingAt;
         j.restarts = job.restarts;
         j.atPrinter = job.atPrinter;
+        j.printer = job.printer;
+        j.printerUri = job.printerUri;
+        j.printerUuid = job.printerUuid;
+        j.startedElsewhere = job.startedElsewhere;
     });
 }
 

@@ -106,6 +106,8 @@ constexpr const char* kFailAgain = "kv-fail-again";
 constexpr const char* kFailAlways = "kv-fail-always";
 // A printer whose message of before stays as it runs out of paper.
 constexpr const char* kPrintingOut = "kv-printing-out";
+// Where an administrator moves a job: it prints until DoneFile().
+constexpr const char* kMovedTo = "kv-moved-to";
 constexpr const char* kGenericPdf = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 // Added and deleted while the set-up is open.
 constexpr const char* kAdded = "kv-added";
@@ -135,7 +137,8 @@ constexpr const char* kAdded = "kv-added";
 // runs, and the next time prints three and ends at DoneFile();
 // "printing-running-out" says "Printing." as a printer does, and runs out
 // of paper at NoPaperFile() without another word; "alwaysfail" prints two
-// pages and fails a second later, every time.
+// pages and fails a second later, every time; "untildone" prints until
+// DoneFile() is made.
 class PaperlessBackend : public printtest::BackendFolder {
 public:
     PaperlessBackend() : BackendFolder("kv-cups-bin-", "kvpaper", [this](const fs::path&) { return Script(); }) {}
@@ -216,6 +219,8 @@ private:
                "  *:/printing-running-out) echo 'INFO: Printing.' >&2\n"
                "    while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: +media-empty-error' >&2 ;;\n"
+               "  *:/untildone) echo 'INFO: Printing page 1' >&2\n"
+               "    while [ ! -e " + DoneFile().string() + " ]; do sleep 0.2; done; exit 0 ;;\n"
                "  *:/alwaysfail) echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2; sleep 1.1\n"
                "    echo 'ERROR: Printer communication error' >&2; exit 1 ;;\n"
                "  *:/running-out) while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
@@ -354,6 +359,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kFailAgain, "-v kvpaper:/failonce -o printer-error-policy=retry-current-job"},
                                        {kFailAlways, "-v kvpaper:/alwaysfail -o printer-error-policy=retry-current-job"},
                                        {kPrintingOut, "-v kvpaper:/printing-running-out"},
+                                       {kMovedTo, "-v kvpaper:/untildone"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
@@ -398,7 +404,7 @@ protected:
         printing::SetStallBound(stallBound_);
         for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kLaterLong, kStopping,
                               kSilent, kSilentPdf, kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam, kPages, kWarnEnd,
-                              kPdfNoPaper, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain, kFailAlways, kPrintingOut})
+                              kPdfNoPaper, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain, kFailAlways, kPrintingOut, kMovedTo})
             Command(std::string("cancel -a ") + q);
         for (const char* q : {kRetry, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain})
             Command(std::string("cupsenable ") + q);
@@ -2097,6 +2103,116 @@ TEST_F(PrinterStates, ABoxAboutAJobTakesItsWordAwayAndGivesWayToItsEnd)
         ASSERT_TRUE(endBox);
         QTest::mouseClick(endBox->button(QMessageBox::Ok), Qt::LeftButton);
         EXPECT_TRUE(printtest::WaitFor([job] { return Kept(job).jobId == 0; }));
+    }
+}
+
+// A job the administrator moves (lpmove) from a stopped queue to one that
+// prints: whether it waited there from the start or began and was put back
+// as its printer failed, and whether the program looked on or not as it
+// moved. What is said of it from then on names the printer the server
+// shows it on, in that printer's state: the question before the same
+// report there asks about it, a print of it at the queue it left does not,
+// and its end is told as printed there, as one told not printed (no start
+// again from its first page: the first start at a queue is none); ended
+// cancelled at a printer that does not answer, the box names that one.
+TEST_F(PrinterStates, AJobMovedToAnotherPrinterIsToldWhereTheServerShowsIt)
+{
+    const struct {
+        const char* what;
+        const char* from;
+        const char* stop;  // stops `from` before the print; none: its printer fails on the job
+        const char* to;
+        bool followed;     // the program looks on as it moves
+        bool printed;      // else cancelled
+        const char* end;   // the end box says
+    } cases[] = {
+        {"a stopped queue, looked on", kStopping, "cupsdisable -r 点検中 kv-stopping", kMovedTo, true, true,
+         printing::kPrintedSinceWords},
+        {"begun, put back as its printer failed, nobody looking", kFailStop, nullptr, kMovedTo, false, true,
+         printing::kPrintedSinceWords},
+        {"cancelled at a printer that does not answer", kStopping, "cupsdisable -r 点検中 kv-stopping", kSilent, true, false,
+         "の印刷は"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveFlags();
+        if (c.stop) ASSERT_EQ(Command(c.stop), 0);
+        PrintList(c.from);
+        const int job = gServer->NewestJob(c.from);
+        ASSERT_GT(job, 0) << Told();
+        const std::string named = "ジョブ " + std::to_string(job);
+        ASSERT_TRUE(printtest::WaitFor([&] { return gServer->QueueAttribute(c.from, "printer-state") == "stopped"; }));
+        ASSERT_TRUE(printtest::WaitFor([&] { return gServer->JobAttributes(job)["job-state"] == "pending"; }));
+        ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << Told();
+        EXPECT_TRUE(Contains(MessagesOf(job)[0], "プリンタ「" + std::string(c.from) + "」")) << Told();
+        if (!c.stop) ASSERT_TRUE(PastItsStart(job));
+        if (!c.followed) printing::StopFollowingJobs();
+
+        // What is said of the job from the move on.
+        std::vector<std::string> said;
+        const auto collect = [&] {
+            for (const auto& m : script.messages)
+                if (Contains(m.text, named)) said.push_back(m.text);
+            for (const auto& v : {script.notices, script.questions})
+                for (const std::string& t : v)
+                    if (Contains(t, named)) said.push_back(t);
+            script.messages.clear();
+            script.notices.clear();
+            script.questions.clear();
+        };
+        collect();
+        said.clear();
+        ASSERT_EQ(Command("lpmove " + std::to_string(job) + " " + c.to), 0);
+        ASSERT_TRUE(printtest::WaitFor([&] {
+            auto a = gServer->JobAttributes(job);
+            return Contains(a["job-printer-uri"], std::string("/printers/") + c.to) &&
+                   (c.to != std::string(kMovedTo) || a["job-state"] == "processing");
+        }));
+        if (c.followed)
+            ASSERT_TRUE(printtest::WaitFor([&] { return Kept(job).printer == c.to; }, std::chrono::seconds(30)))
+                << "the record never had it where it is";
+
+        // The same report there asks about it; at the queue it left, not.
+        const int there = gServer->NewestJob(c.to);
+        script.answers = {ui::Answer::No};
+        collect();
+        PrintList(c.to);
+        ASSERT_EQ(script.questions.size(), 1u) << Told();
+        EXPECT_TRUE(Contains(script.questions[0], "プリンタ「" + std::string(c.to) + "」の" + named + " としてまだ終わっていません"))
+            << script.questions[0];
+        EXPECT_EQ(gServer->NewestJob(c.to), there);
+        collect();
+        script.answers = {ui::Answer::No};
+        const int left = gServer->NewestJob(c.from);
+        PrintList(c.from);
+        EXPECT_TRUE(std::none_of(script.questions.begin(), script.questions.end(),
+                                 [&](const std::string& q) { return Contains(q, named); }))
+            << Told();
+        collect();
+        const int second = gServer->NewestJob(c.from);
+        EXPECT_NE(second, left);
+        if (second != left) gServer->Cancel(c.from, second);
+
+        if (c.printed) std::ofstream(gBackend->DoneFile()) << "\n";
+        else ASSERT_EQ(Command("cancel " + std::to_string(job)), 0);
+        ASSERT_TRUE(printtest::WaitFor([&] { return Kept(job).jobId == 0; }, std::chrono::seconds(40))) << Told();
+        QCoreApplication::processEvents();
+        const std::size_t boxes = MessagesOf(job).size();
+        std::string end = boxes ? MessagesOf(job).back() : std::string();
+        collect();
+        EXPECT_EQ(boxes, 1u) << Told();
+        EXPECT_TRUE(Contains(end, "プリンタ「" + std::string(c.to) + "」の" + named + "（")) << end;
+        EXPECT_TRUE(Contains(end, c.end)) << end;
+        std::string all;
+        for (const std::string& t : said) all += t + "\n";
+        EXPECT_FALSE(Contains(all, "プリンタ「" + std::string(c.from) + "」")) << all;
+        EXPECT_FALSE(Contains(all, "送り直")) << all;
+        EXPECT_FALSE(Contains(all, printing::kAgainWords)) << all;
+
+        printing::StopFollowingJobs();
+        printing::ForgetJobsOfThisRun();
+        for (const char* q : {c.from, c.to}) Command(std::string("cancel -a ") + q);
+        Command(std::string("cupsenable ") + c.from);
     }
 }
 }  // namespace
