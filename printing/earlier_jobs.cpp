@@ -167,9 +167,11 @@ std::string StateWords(const JobStatus& status)
     if (status.stalled && silentOnly && !status.Finished())
         return kSilentWords + (status.stallText.empty() ? std::string() : "：" + status.stallText);
     // One the server began and put back or holds is not told as waiting to
-    // print: it stopped, and is sent again from its first page.
-    std::string text =
-        PutBack(status) ? std::string("印刷が止まり、最初のページから送り直されるのを待っています") : JobStateText(status.state);
+    // print: it stopped, and is sent again from its first page; one that
+    // began only at a queue it was moved from waits to print where it is.
+    std::string text = PutBack(status) && !status.startedElsewhere
+                           ? std::string("印刷が止まり、最初のページから送り直されるのを待っています")
+                           : JobStateText(status.state);
     if (!status.blockingText.empty()) text += "：" + status.blockingText;
     return text;
 }

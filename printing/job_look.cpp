@@ -90,7 +90,7 @@ std::string WaitingWords(const JobStatus& status)
 
 std::string WhatFollows(const JobStatus& status)
 {
-    return PutBack(status) ? "プリントサーバーがこの印刷を最初のページから送り直します" : "印刷は続きます";
+    return PutBack(status) && !status.startedElsewhere ? "プリントサーバーがこの印刷を最初のページから送り直します" : "印刷は続きます";
 }
 
 std::string JobWords(const RecordedJob& job)
@@ -287,6 +287,7 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
                        IntegerValue(answer.get(), "job-impressions-completed") > 0;
     const RecordedJob here = AtItsQueueNow(job, s);
     const std::string resource = ResourceOf(here.printerUri);
+    s.startedElsewhere = here.startedElsewhere > 0 && s.processingAt == here.startedElsewhere;
     if (s.Finished()) {
         if (s.state != IPP_JSTATE_COMPLETED) {
             s.blockingText = AttributeText(answer.get(), "job-printer-state-message");

@@ -61,6 +61,9 @@ struct JobStatus {
     // time-at-processing (0: never began). The server sets it anew each
     // time it starts the job from its first page: a new value is a restart.
     long processingAt = 0;
+    // It began only at a queue it was moved from: where it is now it is
+    // sent from its first page, not sent again.
+    bool startedElsewhere = false;
     // The server showed the printer at work on it: on a queue without a
     // printer description, a page its backend reported (the counts are the
     // backend's there); else the backend saying the printer took the link
@@ -182,7 +185,7 @@ bool PutBack(const JobStatus& status);
 std::string WaitingWords(const JobStatus& status);
 // What follows once what holds a job is mended: printing goes on at the
 // printer; one the server put back or holds is sent again from its first
-// page.
+// page, but one that began only at a queue it was moved from.
 std::string WhatFollows(const JobStatus& status);
 
 // The job as the user is told it: "プリンタ「…」のジョブ 6（…）".

@@ -2108,13 +2108,14 @@ TEST_F(PrinterStates, ABoxAboutAJobTakesItsWordAwayAndGivesWayToItsEnd)
 
 // A job the administrator moves (lpmove) from a stopped queue to one that
 // prints: whether it waited there from the start or began and was put back
-// as its printer failed, and whether the program looked on or not as it
-// moved. What is said of it from then on names the printer the server
-// shows it on, in that printer's state: the question before the same
-// report there asks about it, a print of it at the queue it left does not,
-// and its end is told as printed there, as one told not printed (no start
-// again from its first page: the first start at a queue is none); ended
-// cancelled at a printer that does not answer, the box names that one.
+// as its printer failed, whether it prints at once there or waits its turn,
+// and whether the program looked on or not as it moved. What is said of it
+// from then on names the printer the server shows it on, in that printer's
+// state: the question before the same report there asks about it, a print
+// of it at the queue it left does not, and its end is told as printed
+// there, as one told not printed, with no start again from its first page
+// (the first start at a queue is none); ended cancelled at a printer that
+// does not answer, the box names that one.
 TEST_F(PrinterStates, AJobMovedToAnotherPrinterIsToldWhereTheServerShowsIt)
 {
     const struct {
@@ -2122,16 +2123,17 @@ TEST_F(PrinterStates, AJobMovedToAnotherPrinterIsToldWhereTheServerShowsIt)
         const char* from;
         const char* stop;  // stops `from` before the print; none: its printer fails on the job
         const char* to;
+        bool busy;         // `to` prints another job first
         bool followed;     // the program looks on as it moves
         bool printed;      // else cancelled
         const char* end;   // the end box says
     } cases[] = {
-        {"a stopped queue, looked on", kStopping, "cupsdisable -r 点検中 kv-stopping", kMovedTo, true, true,
+        {"a stopped queue, nobody looking", kStopping, "cupsdisable -r 点検中 kv-stopping", kMovedTo, false, false, true,
          printing::kPrintedSinceWords},
-        {"begun, put back as its printer failed, nobody looking", kFailStop, nullptr, kMovedTo, false, true,
-         printing::kPrintedSinceWords},
-        {"cancelled at a printer that does not answer", kStopping, "cupsdisable -r 点検中 kv-stopping", kSilent, true, false,
-         "の印刷は"},
+        {"begun, put back as its printer failed, looked on as it waits its turn there", kFailStop, nullptr, kMovedTo, true,
+         true, true, printing::kPrintedSinceWords},
+        {"cancelled at a printer that does not answer", kStopping, "cupsdisable -r 点検中 kv-stopping", kSilent, false, true,
+         false, "の印刷は"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2147,6 +2149,11 @@ TEST_F(PrinterStates, AJobMovedToAnotherPrinterIsToldWhereTheServerShowsIt)
         EXPECT_TRUE(Contains(MessagesOf(job)[0], "プリンタ「" + std::string(c.from) + "」")) << Told();
         if (!c.stop) ASSERT_TRUE(PastItsStart(job));
         if (!c.followed) printing::StopFollowingJobs();
+        if (c.busy) {
+            ASSERT_EQ(Command(std::string("echo x | lp -d ") + c.to), 0);
+            const int first = gServer->NewestJob(c.to);
+            ASSERT_TRUE(printtest::WaitFor([first] { return gServer->JobAttributes(first)["job-state"] == "processing"; }));
+        }
 
         // What is said of the job from the move on.
         std::vector<std::string> said;
@@ -2166,10 +2173,10 @@ TEST_F(PrinterStates, AJobMovedToAnotherPrinterIsToldWhereTheServerShowsIt)
         ASSERT_TRUE(printtest::WaitFor([&] {
             auto a = gServer->JobAttributes(job);
             return Contains(a["job-printer-uri"], std::string("/printers/") + c.to) &&
-                   (c.to != std::string(kMovedTo) || a["job-state"] == "processing");
+                   (c.to != std::string(kMovedTo) || a["job-state"] == (c.busy ? "pending" : "processing"));
         }));
         if (c.followed)
-            ASSERT_TRUE(printtest::WaitFor([&] { return Kept(job).printer == c.to; }, std::chrono::seconds(30)))
+            EXPECT_TRUE(printtest::WaitFor([&] { return Kept(job).printer == c.to; }, std::chrono::seconds(30)))
                 << "the record never had it where it is";
 
         // The same report there asks about it; at the queue it left, not.
@@ -2177,9 +2184,10 @@ TEST_F(PrinterStates, AJobMovedToAnotherPrinterIsToldWhereTheServerShowsIt)
         script.answers = {ui::Answer::No};
         collect();
         PrintList(c.to);
-        ASSERT_EQ(script.questions.size(), 1u) << Told();
-        EXPECT_TRUE(Contains(script.questions[0], "プリンタ「" + std::string(c.to) + "」の" + named + " としてまだ終わっていません"))
-            << script.questions[0];
+        EXPECT_EQ(script.questions.size(), 1u) << Told();
+        if (!script.questions.empty())
+            EXPECT_TRUE(Contains(script.questions[0], "プリンタ「" + std::string(c.to) + "」の" + named + " としてまだ終わっていません"))
+                << script.questions[0];
         EXPECT_EQ(gServer->NewestJob(c.to), there);
         collect();
         script.answers = {ui::Answer::No};
