@@ -435,6 +435,14 @@ protected:
             return printing::JobWaits(printing::ReadJobStatus(link, job, ""), job);
         });
     }
+    // The job, looked at now as `job` records it.
+    static printing::JobStatus Look(const printing::RecordedJob& job)
+    {
+        return printing::Converse<printing::JobStatus>("", [job](printing::Conversation& talk) {
+            printing::Link link(talk);
+            return printing::ReadJobStatus(link, job, "");
+        });
+    }
     // The messages that name the job.
     std::vector<std::string> MessagesOf(int job) const
     {
@@ -2169,12 +2177,22 @@ TEST_F(PrinterStates, AJobMovedToAnotherPrinterIsToldWhereTheServerShowsIt)
         };
         collect();
         said.clear();
+        const printing::RecordedJob recorded = Kept(job);
+        ASSERT_EQ(recorded.printer, c.from);
         ASSERT_EQ(Command("lpmove " + std::to_string(job) + " " + c.to), 0);
         ASSERT_TRUE(printtest::WaitFor([&] {
             auto a = gServer->JobAttributes(job);
             return Contains(a["job-printer-uri"], std::string("/printers/") + c.to) &&
                    (c.to != std::string(kMovedTo) || a["job-state"] == (c.busy ? "pending" : "processing"));
         }));
+        // A look with the job as recorded before the move reads it, and its
+        // printer, where it is, known by that queue's identity.
+        const printing::JobStatus looked = Look(recorded);
+        ASSERT_TRUE(looked.movedTo);
+        EXPECT_EQ(looked.movedTo->printer, c.to);
+        EXPECT_EQ(looked.movedTo->uuid, gServer->QueueAttribute(c.to, "printer-uuid"));
+        EXPECT_FALSE(looked.printerStopped) << "read at the queue it left";
+        EXPECT_EQ(printing::JobWords(printing::AtItsQueueNow(recorded, looked)).rfind("プリンタ「" + std::string(c.to) + "」", 0), 0u);
         if (c.followed)
             EXPECT_TRUE(printtest::WaitFor([&] { return Kept(job).printer == c.to; }, std::chrono::seconds(30)))
                 << "the record never had it where it is";
