@@ -224,9 +224,6 @@ std::optional<JobStatus> SeenMoved(Link& link, const RecordedJob& job, const std
     s.movedTo = MovedQueue(link, job, AttributeText(answer.get(), "job-printer-uri"), say);
     if (!s.movedTo) return std::nullopt;
     s.shown = true;
-    // An administrator may have moved it: it is read, and named, at the
-    // queue the server shows it on.
-    s.movedTo = MovedQueue(link, job, AttributeText(answer.get(), "job-printer-uri"), say);
     s.state = IntegerValue(answer.get(), "job-state");
     s.processingAt = std::max(0, IntegerValue(answer.get(), "time-at-processing"));
     return s;
