@@ -5,6 +5,7 @@
 #include "printing/state_reasons.h"
 
 #include <cups/cups.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
@@ -174,7 +175,8 @@ std::optional<JobQueue> MovedQueue(Link& link, const RecordedJob& job, const std
 {
     if (jobPrinterUri.empty()) return std::nullopt;
     const std::string resource = ResourceOf(jobPrinterUri);
-    if (resource == "/" || resource == ResourceOf(job.printerUri)) return std::nullopt;
+    // The server's queue names are the same in any case.
+    if (resource == "/" || ::strcasecmp(resource.c_str(), ResourceOf(job.printerUri).c_str()) == 0) return std::nullopt;
     char scheme[32], userpass[256], host[256], rest[1024], uri[1024];
     int port = 0;
     if (httpSeparateURI(HTTP_URI_CODING_ALL, job.printerUri.c_str(), scheme, sizeof scheme, userpass, sizeof userpass, host,
