@@ -150,6 +150,8 @@ EarlierJob LookFor(Link& link, const RecordedJob& u, const std::string& say)
     e.accepted = u.jobId > 0;
     if (e.found != EarlierJob::Found::Yes) return e;
     e.status = ReadJobStatus(link, e.sent, say);
+    // Named and matched where the server shows it now.
+    e.sent = AtItsQueueNow(e.sent, e.status);
     // Found once by its identity, a job is asked by its number.
     if (!e.status.shown) e.found = u.jobId > 0 ? EarlierJob::Found::Gone : EarlierJob::Found::No;
     return e;
@@ -165,9 +167,11 @@ std::string StateWords(const JobStatus& status)
     if (status.stalled && silentOnly && !status.Finished())
         return kSilentWords + (status.stallText.empty() ? std::string() : "：" + status.stallText);
     // One the server began and put back or holds is not told as waiting to
-    // print: it stopped, and is sent again from its first page.
-    std::string text =
-        PutBack(status) ? std::string("印刷が止まり、最初のページから送り直されるのを待っています") : JobStateText(status.state);
+    // print: it stopped, and is sent again from its first page; one that
+    // began only at a queue it was moved from waits to print where it is.
+    std::string text = PutBack(status) && !status.startedElsewhere
+                           ? std::string("印刷が止まり、最初のページから送り直されるのを待っています")
+                           : JobStateText(status.state);
     if (!status.blockingText.empty()) text += "：" + status.blockingText;
     return text;
 }
@@ -260,6 +264,43 @@ std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::
     return out;
 }
 
+std::vector<RecordedJob> WhereJobsAreNow(const std::string& server, const std::vector<RecordedJob>& jobs,
+                                         const std::string& say)
+{
+    if (jobs.empty()) return jobs;
+    auto talk = std::make_shared<Conversation>(Patience());
+    talk->Say(say);
+    auto looked = std::make_shared<Shared<std::vector<RecordedJob>>>();
+    looked->value = jobs;
+    Converse(talk, [server, jobs, looked, say](Conversation& c) {
+        ReachServer(server);
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (jobs[i].jobId <= 0) continue;
+            std::optional<JobStatus> moved;
+            try {
+                Link link(c);
+                moved = SeenMoved(link, jobs[i], say);
+            } catch (const model::Failure& f) {
+                if (c.StoppedBy() != Stop::None || Unanswered(f)) throw;
+                // Left where it was recorded: its own look tells the rest.
+                model::LogFailure(f);
+            }
+            if (!moved) continue;
+            std::lock_guard lock(looked->m);
+            if (c.Abandoned()) return;
+            looked->value[i] = AtItsQueueNow(jobs[i], *moved);
+        }
+    });
+    std::vector<RecordedJob> out;
+    {
+        std::lock_guard lock(looked->m);
+        out = looked->value;
+    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (out[i].printerUri != jobs[i].printerUri) UpdateRecordedJob(out[i]);
+    return out;
+}
+
 struct EndsWhileAsked::State {
     std::mutex m;
     std::condition_variable cv;
@@ -320,6 +361,7 @@ void WatchWhileAsked(std::shared_ptr<EndsWhileAsked::State> state, std::vector<R
                 std::lock_guard lock(state->m);
                 state->talk.reset();
             }
+            if (s && s->movedTo) *it = AtItsQueueNow(*it, *s);
             // A job whose names reach another queue now is not there to see.
             if (s && !s->anotherQueue && (!s->shown || s->Finished())) {
                 Retell(state, *it, *s);

@@ -56,6 +56,14 @@ struct EarlierJob {
 std::vector<EarlierJob> LookAtEarlierJobs(const std::string& server, const std::vector<RecordedJob>& jobs,
                                           const std::string& say);
 
+// `jobs`, all of them on `server`, each where the server shows it now: one
+// an administrator moved to another queue since it was recorded is named
+// and known by that queue, and so noted in the record. One request for
+// each job, and one for the identity of a queue it was moved to; a job the
+// server would not tell of stays as it was. Throws as LookAtEarlierJobs.
+std::vector<RecordedJob> WhereJobsAreNow(const std::string& server, const std::vector<RecordedJob>& jobs,
+                                         const std::string& say);
+
 // Beside a print, and never in its way: the jobs of `record` that the print
 // does not look at are followed (job_follower.h) where the server numbered
 // them (the others wait for a print of their report on their printer), and

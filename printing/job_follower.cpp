@@ -193,11 +193,18 @@ EndTold Heard(Followed& item, JobStatus s, unsigned generation)
 {
     const RecordedJob& j = item.job;
     const RecordedJob before = Progress(item);
+    // Moved by an administrator: told of, and looked at, where the server
+    // shows it now; its starts at the queue it left are none here.
+    if (s.movedTo) {
+        item.job = AtItsQueueNow(item.job, s);
+        item.processingAt = item.job.processingAt;
+    }
+    const long started = s.processingAt == item.job.startedElsewhere ? 0 : s.processingAt;
     // Started again from its first page since it was last seen (a retry, a
     // release after a hold, also while no program looked): pages already
     // out may come again.
-    const bool again = item.processingAt > 0 && s.processingAt > 0 && s.processingAt != item.processingAt;
-    if (s.processingAt > 0) item.processingAt = s.processingAt;
+    const bool again = item.processingAt > 0 && started > 0 && started != item.processingAt;
+    if (started > 0) item.processingAt = started;
     if (again) ++item.restarts;
     item.restarted = item.restarted || again;
     item.atPrinter = item.atPrinter || s.atPrinter;

@@ -5,6 +5,7 @@
 #include "printing/state_reasons.h"
 
 #include <cups/cups.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <chrono>
@@ -100,7 +101,7 @@ std::string WaitingWords(const JobStatus& status)
 
 std::string WhatFollows(const JobStatus& status)
 {
-    return PutBack(status) ? "プリントサーバーがこの印刷を最初のページから送り直します" : "印刷は続きます";
+    return PutBack(status) && !status.startedElsewhere ? "プリントサーバーがこの印刷を最初のページから送り直します" : "印刷は続きます";
 }
 
 std::string JobWords(const RecordedJob& job)
@@ -176,6 +177,72 @@ bool ReachesAnotherQueue(Link& link, const RecordedJob& job, const std::string& 
 
 namespace {
 
+// The queue `jobPrinterUri` (the job's job-printer-uri) names, where it is
+// another than the one `job` is recorded on. The server writes its own
+// host name in it: the queue is reached as the job's is, at its path.
+std::optional<JobQueue> MovedQueue(Link& link, const RecordedJob& job, const std::string& jobPrinterUri,
+                                   const std::string& say)
+{
+    if (jobPrinterUri.empty()) return std::nullopt;
+    const std::string resource = ResourceOf(jobPrinterUri);
+    // The server's queue names are the same in any case.
+    if (resource == "/" || ::strcasecmp(resource.c_str(), ResourceOf(job.printerUri).c_str()) == 0) return std::nullopt;
+    char scheme[32], userpass[256], host[256], rest[1024], uri[1024];
+    int port = 0;
+    if (httpSeparateURI(HTTP_URI_CODING_ALL, job.printerUri.c_str(), scheme, sizeof scheme, userpass, sizeof userpass, host,
+                        sizeof host, &port, rest, sizeof rest) < HTTP_URI_STATUS_OK ||
+        httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, scheme, nullptr, host, port, resource.c_str()) <
+            HTTP_URI_STATUS_OK)
+        return std::nullopt;
+    JobQueue q{resource.substr(resource.rfind('/') + 1), uri, {}};
+    q.uuid = QueueIdentity(link, q.uri, job.requestingUser, say);
+    // The same queue at another path is where it was.
+    if (!q.uuid.empty() && q.uuid == job.printerUuid) return std::nullopt;
+    return q;
+}
+
+}  // namespace
+
+RecordedJob AtItsQueueNow(RecordedJob job, const JobStatus& status)
+{
+    if (!status.movedTo) return job;
+    job.printer = status.movedTo->printer;
+    job.printerUri = status.movedTo->uri;
+    job.printerUuid = status.movedTo->uuid;
+    // A move puts a job back to wait, keeping the time it last started at
+    // the queue it left: the first start here is no start again.
+    const bool waits =
+        status.state == IPP_JSTATE_PENDING || status.state == IPP_JSTATE_HELD || status.state == IPP_JSTATE_STOPPED;
+    job.startedElsewhere = waits ? status.processingAt : 0;
+    job.processingAt = 0;
+    return job;
+}
+
+std::optional<JobStatus> SeenMoved(Link& link, const RecordedJob& job, const std::string& say)
+{
+    ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, job.printerUri, job.requestingUser);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.jobId);
+    static const char* const wanted[] = {"job-printer-uri", "job-uuid", "job-state", "time-at-processing"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)),
+                  nullptr, wanted);
+    const Step step{"looking where job " + std::to_string(job.jobId) + " (" + job.jobUuid + ") is", job.printer};
+    Ipp answer = Ask(link, request, ResourceOf(job.printerUri), step, say);
+    const ipp_status_t status = ippGetStatusCode(answer.get());
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
+    if (!Succeeded(status)) throw RefusalOf(step, answer.get());
+    const std::string uuid = AttributeText(answer.get(), "job-uuid");
+    if (!uuid.empty() && uuid != job.jobUuid) return std::nullopt;
+    JobStatus s;
+    s.movedTo = MovedQueue(link, job, AttributeText(answer.get(), "job-printer-uri"), say);
+    if (!s.movedTo) return std::nullopt;
+    s.shown = true;
+    s.state = IntegerValue(answer.get(), "job-state");
+    s.processingAt = std::max(0, IntegerValue(answer.get(), "time-at-processing"));
+    return s;
+}
+
+namespace {
+
 // A job the server does not show: where its names reach a queue of another
 // identity now, it is not there to look at, and nothing is said of it there.
 JobStatus NotShown(Link& link, const RecordedJob& job, const std::string& say)
@@ -190,7 +257,6 @@ JobStatus NotShown(Link& link, const RecordedJob& job, const std::string& say)
 JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& say)
 {
     JobStatus s;
-    const std::string resource = ResourceOf(job.printerUri);
     ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, job.printerUri, job.requestingUser);
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.jobId);
     static const char* const wanted[] = {"job-state",
@@ -199,6 +265,7 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
                                          "job-printer-state-message",
                                          "job-printer-state-reasons",
                                          "job-uuid",
+                                         "job-printer-uri",
                                          "time-at-processing",
                                          "job-media-sheets-completed",
                                          "job-impressions-completed",
@@ -206,7 +273,7 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)), nullptr,
                   wanted);
     const Step step{"looking at job " + std::to_string(job.jobId) + " (" + job.jobUuid + ")", job.printer};
-    Ipp answer = Ask(link, request, resource, step, say);
+    Ipp answer = Ask(link, request, ResourceOf(job.printerUri), step, say);
     const ipp_status_t status = ippGetStatusCode(answer.get());
     // Gone: a server that keeps no finished jobs, or a queue removed.
     if (status == IPP_STATUS_ERROR_NOT_FOUND) return NotShown(link, job, say);
@@ -216,6 +283,9 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     const std::string uuid = AttributeText(answer.get(), "job-uuid");
     if (!uuid.empty() && uuid != job.jobUuid) return NotShown(link, job, say);
     s.shown = true;
+    // An administrator may have moved it: it is read, and named, at the
+    // queue the server shows it on.
+    s.movedTo = MovedQueue(link, job, AttributeText(answer.get(), "job-printer-uri"), say);
     s.state = IntegerValue(answer.get(), "job-state");
     // time-at-processing has no value until the server starts the job, and
     // keeps its value when the job is put back.
@@ -226,13 +296,16 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     const int pages =
         std::max(IntegerValue(answer.get(), "job-media-sheets-completed"), IntegerValue(answer.get(), "job-impressions-completed"));
     const int copies = IntegerValue(answer.get(), "copies");
+    const RecordedJob here = AtItsQueueNow(job, s);
+    const std::string resource = ResourceOf(here.printerUri);
+    s.startedElsewhere = here.startedElsewhere > 0 && s.processingAt == here.startedElsewhere;
     if (s.Finished()) {
         if (s.state != IPP_JSTATE_COMPLETED) {
             s.blockingText = AttributeText(answer.get(), "job-printer-state-message");
             if (s.blockingText.empty()) s.blockingText = AttributeText(answer.get(), "job-state-message");
             // A page counted on a queue without a printer description is
             // its backend's: the printer's, but for the ipp backend's own.
-            if (pages > 0) s.atPrinter = PrintersPagesAtEnd(link, job, pages, copies, say);
+            if (pages > 0) s.atPrinter = PrintersPagesAtEnd(link, here, pages, copies, say);
         } else {
             // The printer's reasons as the server kept them with the job at
             // its end: what holds then, not what went before.
@@ -247,12 +320,12 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     }
     // The printer tells whether it will come, and whether its queue is
     // stopped as well.
-    ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, job.printerUri, job.requestingUser);
+    ipp_t* ask = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, here.printerUri, here.requestingUser);
     static const char* const printerWanted[] = {"printer-state", "printer-state-message", "printer-state-reasons",
                                                 "printer-make-and-model", "device-uri"};
     ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(std::size(printerWanted)), nullptr, printerWanted);
-    Ipp printer = Ask(link, ask, resource, Step{"looking at the printer", job.printer}, say);
+    Ipp printer = Ask(link, ask, resource, Step{"looking at the printer", here.printer}, say);
     if (!Succeeded(ippGetStatusCode(printer.get()))) return s;
     const std::string message = AttributeText(printer.get(), "printer-state-message");
     s.printerMessage = message;
@@ -320,8 +393,14 @@ JobOutcome LookAtAcceptedJob(Link& link, JobOutcome out)
         for (;;) {
             JobStatus s = ReadJobStatus(link, out.record,
                                         "プリンタ「" + out.printer + "」がジョブを受け付けました。印刷の様子を見ています…");
+            // Named where the server shows it now.
+            if (s.movedTo) {
+                out.record = AtItsQueueNow(out.record, s);
+                out.printer = out.record.printer;
+            }
             // The first start read is what later readings are compared with.
-            if (out.record.processingAt == 0) out.record.processingAt = s.processingAt;
+            if (out.record.processingAt == 0 && s.processingAt != out.record.startedElsewhere)
+                out.record.processingAt = s.processingAt;
             out.record.atPrinter = out.record.atPrinter || s.atPrinter;
             out.record.seenClear = out.record.seenClear || s.clear;
             if (s.shown && !s.Finished()) KeepEarlierMessageApart(s, quiet);

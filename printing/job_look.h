@@ -11,8 +11,20 @@
 
 namespace printing {
 
+// A queue of the server, as a job is on it.
+struct JobQueue {
+    std::string printer;  // its name
+    std::string uri;      // as the program reaches the server
+    std::string uuid;     // printer-uuid; empty where the server tells none
+};
+
 // What the server says now of a job.
 struct JobStatus {
+    // The queue the server shows the job on now (job-printer-uri), where it
+    // is another than the one the job was looked at on (an administrator
+    // moved it); what is said below of its printer is that queue's. Empty
+    // where it is the same, or the server does not tell.
+    std::optional<JobQueue> movedTo;
     // The server shows the job (under the program's identity, where it
     // tells the job's identity).
     bool shown = false;
@@ -49,6 +61,9 @@ struct JobStatus {
     // time-at-processing (0: never began). The server sets it anew each
     // time it starts the job from its first page: a new value is a restart.
     long processingAt = 0;
+    // It began only at a queue it was moved from: where it is now it is
+    // sent from its first page, not sent again.
+    bool startedElsewhere = false;
     // The server showed the printer at work on it: on a queue without a
     // printer description, a page the printer reported (the counts are the
     // backend's there; PrinterCountedPages); else, neither offline nor
@@ -124,11 +139,24 @@ std::string QueueIdentity(Link& link, const std::string& printerUri, const std::
 bool ReachesAnotherQueue(Link& link, const RecordedJob& job, const std::string& say);
 
 // Asks the server for the job of `job` (its number and identity) and its
-// printer: one request for the job and, while it is not done, one for the
-// printer; a job not shown, whose queue's identity is recorded, one for
-// the identity of the queue its names reach now. Throws the failure of a
-// request that got no answer.
+// printer, the one the server shows it on now: one request for the job,
+// one for the identity of the queue it was moved to, and, while it is not
+// done, one for that printer; a job not shown, whose queue's identity is
+// recorded, one for the identity of the queue its names reach now. Throws
+// the failure of a request that got no answer.
 JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& say);
+
+// The job as it is where `status` shows it: on the queue it was moved to,
+// named and known by that one, its start at the queue it left no start
+// here (RecordedJob::startedElsewhere); else `job` as it is.
+RecordedJob AtItsQueueNow(RecordedJob job, const JobStatus& status);
+
+// Where the server shows `job` moved to another queue than the one recorded:
+// the job's state, its start and that queue (one request for the job, one
+// for that queue's identity), its printer not asked; none where it is on
+// the recorded one, the server does not tell, or does not show the job
+// under its identity. Throws as QueueIdentity.
+std::optional<JobStatus> SeenMoved(Link& link, const RecordedJob& job, const std::string& say);
 
 // Whether the job, as `status` shows it, will not print by itself: what
 // holds it needs someone (no paper, held, the queue stopped), or its printer
@@ -163,7 +191,7 @@ bool PutBack(const JobStatus& status);
 std::string WaitingWords(const JobStatus& status);
 // What follows once what holds a job is mended: printing goes on at the
 // printer; one the server put back or holds is sent again from its first
-// page.
+// page, but one that began only at a queue it was moved from.
 std::string WhatFollows(const JobStatus& status);
 
 // The job as the user is told it: "プリンタ「…」のジョブ 6（…）".

@@ -84,6 +84,7 @@ QJsonObject ToJson(const RecordedJob& j)
     if (!j.followedBy.empty()) o["followedBy"] = Q(j.followedBy);
     if (j.processingAt > 0) o["processingAt"] = static_cast<double>(j.processingAt);
     if (j.restarts > 0) o["restarts"] = j.restarts;
+    if (j.startedElsewhere > 0) o["startedElsewhere"] = static_cast<double>(j.startedElsewhere);
     if (j.atPrinter) o["atPrinter"] = true;
     if (j.seenClear) o["seenClear"] = true;
     return o;
@@ -110,6 +111,7 @@ std::optional<RecordedJob> FromJson(const QJsonValue& v)
     j.followedBy = S(o["followedBy"]);
     j.processingAt = static_cast<long>(std::max(0.0, o["processingAt"].toDouble(0)));
     j.restarts = std::max(0, o["restarts"].toInt(0));
+    j.startedElsewhere = static_cast<long>(std::max(0.0, o["startedElsewhere"].toDouble(0)));
     j.atPrinter = o["atPrinter"].toBool(false);
     j.seenClear = o["seenClear"].toBool(false);
     // Without its identity and where it went a job cannot be looked for.
@@ -412,17 +414,21 @@ void RecordJob(const RecordedJob& given)
 namespace {
 
 // What a look learnt of a kept job; what was told of it and who follows it
-// are the follower's, noted since the look read them.
+// are the follower's, noted since the look read them. A look that saw it
+// moved to another queue brings its starts there.
 RecordedJob Updated(const RecordedJob& kept, const RecordedJob& looked)
 {
     RecordedJob job = looked;
     job.told = kept.told;
     job.computer = kept.computer;
     job.followedBy = kept.followedBy;
-    job.processingAt = kept.processingAt;
     job.restarts = kept.restarts;
     job.atPrinter = kept.atPrinter;
     job.seenClear = kept.seenClear;
+    if (looked.printerUri == kept.printerUri) {
+        job.processingAt = kept.processingAt;
+        job.startedElsewhere = kept.startedElsewhere;
+    }
     return job;
 }
 
@@ -481,6 +487,10 @@ void NoteProgress(const RecordedJob& job)
         j.restarts = job.restarts;
         j.atPrinter = job.atPrinter;
         j.seenClear = job.seenClear;
+        j.printer = job.printer;
+        j.printerUri = job.printerUri;
+        j.printerUuid = job.printerUuid;
+        j.startedElsewhere = job.startedElsewhere;
     });
 }
 

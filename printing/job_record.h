@@ -27,6 +27,8 @@ namespace printing {
 
 struct RecordedJob {
     std::string server;   // the print server it went to, as the library names it
+    // The queue the server shows the job on: the one it was sent to, until
+    // a look sees it moved (an administrator's lpmove), then that one.
     std::string printer;  // as the user is told it ("queue" or "queue/instance")
     std::string chosen;   // the printer the print was sent to as chosen; empty: the default printer
     std::string printerUri;
@@ -54,6 +56,10 @@ struct RecordedJob {
     long processingAt = 0;
     // How often it was seen started again.
     int restarts = 0;
+    // The time-at-processing it carried, not yet started again, when it was
+    // seen moved to the queue it is on now (0: none): a start at the queue
+    // it left, not a first one here, and no start again here.
+    long startedElsewhere = 0;
     // The server showed the printer at work on it: one stopped may have
     // paper out.
     bool atPrinter = false;
@@ -133,7 +139,7 @@ bool UpdateRecordedJob(const RecordedJob& job);
 // What the user was told of a kept job, kept with it.
 void NoteTold(const std::string& jobUuid, const std::vector<std::string>& told);
 // What was told and seen of a kept job (told, processingAt, restarts,
-// atPrinter), kept with it.
+// atPrinter, and the queue it was seen moved to), kept with it.
 void NoteProgress(const RecordedJob& job);
 // Whether the job is kept now, by this run or in the file.
 bool JobKept(const std::string& jobUuid);

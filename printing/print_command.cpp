@@ -139,11 +139,25 @@ void LookAtSameReport(const std::string& jobName, const std::string& chosen, con
                             (chosen.empty() ? "既定のプリンタ" : "プリンタ「" + chosen + "」") + "を問い合わせています…";
     looked.target = WhereThePrintGoes(chosen, byIdentity, say);
     std::vector<RecordedJob> mine;
+    // Those recorded on another printer of the same server may have been
+    // moved to this one since: the server shows where each is now.
+    std::vector<RecordedJob> elsewhere;
     for (const RecordedJob& r : same) {
         const JobPrinter p = PrinterOfJob(r, looked.target);
         if (p == JobPrinter::Same) mine.push_back(r);
+        else if (p == JobPrinter::Other && r.jobId > 0 && WithDefaultPort(r.server) == WithDefaultPort(looked.target.server))
+            elsewhere.push_back(r);
         else if (p != JobPrinter::Another) looked.rest.push_back(r);
     }
+    std::vector<RecordedJob> now;
+    try {
+        now = WhereJobsAreNow(looked.target.server, elsewhere, say);
+    } catch (...) {
+        // Followed beside, as they were.
+        looked.rest.insert(looked.rest.end(), elsewhere.begin(), elsewhere.end());
+        throw;
+    }
+    for (const RecordedJob& r : now) (PrinterOfJob(r, looked.target) == JobPrinter::Same ? mine : looked.rest).push_back(r);
     const std::string where = looked.target.printer.empty() ? "既定のプリンタ" : "プリンタ「" + looked.target.printer + "」";
     looked.earlier = LookAtEarlierJobs(looked.target.server, mine,
                                        "「" + jobName + "」を印刷する前に、" + where + "での前回の印刷「" + jobName +

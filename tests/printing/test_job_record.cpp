@@ -206,6 +206,56 @@ TEST_F(JobRecord, ALookBesideTheFollowerDoesNotUndoWhatWasTold)
     EXPECT_EQ(printing::RecordedJobs().at(0).told, std::vector<std::string>{"用紙がありません"});
 }
 
+// A job seen moved to another queue is kept where it is now, by a look as
+// by the follower's note, across a read of the file: its queue, and the
+// start it carried from the queue it left, which is no start there; a look
+// that saw it where it was recorded leaves the follower's starts.
+TEST_F(JobRecord, AJobSeenMovedIsKeptOnTheQueueItIsOnNow)
+{
+    // As the file has it: what the next start reads.
+    const auto read = [](const std::string& uuid) {
+        for (const RecordedJob& j : printing::RecordedJobs())
+            if (j.jobUuid == uuid) return j;
+        return RecordedJob{};
+    };
+    printing::RecordJob(Job(1));
+    RecordedJob seen = printing::RecordedJobs().at(0);
+    seen.processingAt = 100;
+    printing::NoteProgress(seen);
+    RecordedJob looked = seen;
+    looked.processingAt = 0;
+    ASSERT_TRUE(printing::UpdateRecordedJob(looked));
+    EXPECT_EQ(read(seen.jobUuid).processingAt, 100) << "a look where it was recorded undid the follower's start";
+
+    RecordedJob moved = seen;
+    moved.printer = "kv-moved-to";
+    moved.printerUri = "ipp://localhost/printers/kv-moved-to";
+    moved.printerUuid = "urn:uuid:7a2c0b14-5f11-4e4b-9d55-3c3f0a1e0002";
+    moved.processingAt = 0;
+    moved.startedElsewhere = 100;
+    ASSERT_TRUE(printing::UpdateRecordedJob(moved));
+    RecordedJob kept = read(seen.jobUuid);
+    EXPECT_EQ(kept.printer, moved.printer);
+    EXPECT_EQ(kept.printerUri, moved.printerUri);
+    EXPECT_EQ(kept.printerUuid, moved.printerUuid);
+    EXPECT_EQ(kept.processingAt, 0);
+    EXPECT_EQ(kept.startedElsewhere, 100);
+
+    RecordedJob back = moved;
+    back.printer = "kv-record";
+    back.printerUri = Job(1).printerUri;
+    back.printerUuid.clear();
+    back.startedElsewhere = 0;
+    back.processingAt = 200;
+    printing::NoteProgress(back);
+    kept = read(seen.jobUuid);
+    EXPECT_EQ(kept.printer, back.printer);
+    EXPECT_EQ(kept.printerUri, back.printerUri);
+    EXPECT_EQ(kept.printerUuid, "");
+    EXPECT_EQ(kept.startedElsewhere, 0);
+    EXPECT_EQ(kept.processingAt, 200);
+}
+
 // A job sent to a computer's own server (its socket, its loopback, its own
 // name) is recorded with the computer; one on a server of the network is
 // everyone's.

@@ -119,6 +119,8 @@ constexpr const char* kFarBusy = "kv-far-busy";
 constexpr const char* kEmptyOnce = "kv-empty-once";
 // A printer whose message of before stays as it runs out of paper.
 constexpr const char* kPrintingOut = "kv-printing-out";
+// Where an administrator moves a job: it prints until DoneFile().
+constexpr const char* kMovedTo = "kv-moved-to";
 constexpr const char* kGenericPdf = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 // Added and deleted while the set-up is open.
 constexpr const char* kAdded = "kv-added";
@@ -150,7 +152,8 @@ constexpr const char* kAdded = "kv-added";
 // of paper at NoPaperFile() without another word; "alwaysfail" prints two
 // pages and fails at FailRunFile(n) on its nth try (RunFile(n) made as the
 // try begins), every time; "failnow" fails at once; "emptyonce" runs out
-// of paper on its first job only (EmptySaidFile()).
+// of paper on its first job only (EmptySaidFile()); "untildone" prints
+// until DoneFile() is made.
 class PaperlessBackend : public printtest::BackendFolder {
 public:
     PaperlessBackend() : BackendFolder("kv-cups-bin-", "kvpaper", [this](const fs::path&) { return Script(); }) {}
@@ -236,6 +239,8 @@ private:
                "  *:/printing-running-out) echo 'INFO: Printing.' >&2\n"
                "    while [ ! -e " + NoPaperFile().string() + " ]; do sleep 0.2; done\n"
                "    echo 'STATE: +media-empty-error' >&2 ;;\n"
+               "  *:/untildone) echo 'INFO: Printing page 1' >&2\n"
+               "    while [ ! -e " + DoneFile().string() + " ]; do sleep 0.2; done; exit 0 ;;\n"
                "  *:/alwaysfail) n=1; while [ -e " + (Dir() / "flags" / "run.").string() + "$n ]; do n=$((n + 1)); done\n"
                "    : > " + (Dir() / "flags" / "run.").string() + "$n; echo 'PAGE: 1 1' >&2; echo 'PAGE: 2 1' >&2\n"
                "    while [ ! -e " + (Dir() / "fail.").string() + "$n ]; do sleep 0.2; done\n"
@@ -390,6 +395,7 @@ printtest::PrivatePrintServer* gServer = static_cast<printtest::PrivatePrintServ
                                        {kToFar, "-v ipp://127.0.0.1:" + std::to_string(gFarPort) + "/printers/" + kFarBusy},
                                        {kEmptyOnce, "-v kvpaper:/emptyonce"},
                                        {kPrintingOut, "-v kvpaper:/printing-running-out"},
+                                       {kMovedTo, "-v kvpaper:/untildone"},
                                        {kStopping, "-v file:///dev/null"},
                                        {kRefusing, "-v file:///dev/null"},
                                        {kOther, "-v file:///dev/null -u allow:someoneelse"}},
@@ -434,7 +440,8 @@ protected:
         printing::SetStallBound(stallBound_);
         for (const char* q : {kPaper, kOffline, kToner, kBusy, kPaperWarning, kInk, kDoor, kLater, kLaterLong, kStopping,
                               kSilent, kSilentPdf, kRetry, kAgain, kWarnThen, kLate, kRunningOut, kFinishing, kJam, kPages, kWarnEnd,
-                              kPdfNoPaper, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain, kFailAlways, kFailNow, kToFar, kEmptyOnce, kPrintingOut})
+                              kPdfNoPaper, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain, kFailAlways, kFailNow, kToFar, kEmptyOnce,
+                              kPrintingOut, kMovedTo})
             Command(std::string("cancel -a ") + q);
         for (const char* q : {kRetry, kFailStop, kFailRetry, kFailAbort, kFailEarly, kFailAgain})
             Command(std::string("cupsenable ") + q);
@@ -463,6 +470,14 @@ protected:
         return printing::Converse<bool>("", [job](printing::Conversation& talk) {
             printing::Link link(talk);
             return printing::JobWaits(printing::ReadJobStatus(link, job, ""), job);
+        });
+    }
+    // The job, looked at now as `job` records it.
+    static printing::JobStatus Look(const printing::RecordedJob& job)
+    {
+        return printing::Converse<printing::JobStatus>("", [job](printing::Conversation& talk) {
+            printing::Link link(talk);
+            return printing::ReadJobStatus(link, job, "");
         });
     }
     // The messages that name the job.
@@ -2259,6 +2274,134 @@ TEST_F(PrinterStates, ABoxAboutAJobTakesItsWordAwayAndGivesWayToItsEnd)
         ASSERT_TRUE(endBox);
         QTest::mouseClick(endBox->button(QMessageBox::Ok), Qt::LeftButton);
         EXPECT_TRUE(printtest::WaitFor([job] { return Kept(job).jobId == 0; }));
+    }
+}
+
+// A job the administrator moves (lpmove) from a stopped queue to one that
+// prints: whether it waited there from the start or began and was put back
+// as its printer failed, whether it prints at once there or waits its turn,
+// and whether the program looked on or not as it moved. What is said of it
+// from then on names the printer the server shows it on, in that printer's
+// state: the question before the same report there asks about it, a print
+// of it at the queue it left does not, and its end is told as printed
+// there, as one told not printed, with no start again from its first page
+// (the first start at a queue is none); ended cancelled at a printer that
+// does not answer, the box names that one.
+TEST_F(PrinterStates, AJobMovedToAnotherPrinterIsToldWhereTheServerShowsIt)
+{
+    const struct {
+        const char* what;
+        const char* from;
+        const char* stop;  // stops `from` before the print; none: its printer fails on the job
+        const char* to;
+        bool busy;         // `to` prints another job first
+        bool followed;     // the program looks on as it moves
+        bool printed;      // else cancelled
+        const char* end;   // the end box says
+    } cases[] = {
+        {"a stopped queue, nobody looking", kStopping, "cupsdisable -r 点検中 kv-stopping", kMovedTo, false, false, true,
+         printing::kPrintedSinceWords},
+        {"begun, put back as its printer failed, looked on as it waits its turn there", kFailStop, nullptr, kMovedTo, true,
+         true, true, printing::kPrintedSinceWords},
+        {"cancelled at a printer that does not answer", kStopping, "cupsdisable -r 点検中 kv-stopping", kSilent, false, true,
+         false, "の印刷は"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveFlags();
+        if (c.stop) ASSERT_EQ(Command(c.stop), 0);
+        PrintList(c.from);
+        const int job = gServer->NewestJob(c.from);
+        ASSERT_GT(job, 0) << Told();
+        const std::string named = "ジョブ " + std::to_string(job);
+        ASSERT_TRUE(printtest::WaitFor([&] { return gServer->QueueAttribute(c.from, "printer-state") == "stopped"; }));
+        ASSERT_TRUE(printtest::WaitFor([&] { return gServer->JobAttributes(job)["job-state"] == "pending"; }));
+        ASSERT_TRUE(WaitForMessages(job, 1, std::chrono::seconds(20))) << Told();
+        EXPECT_TRUE(Contains(MessagesOf(job)[0], "プリンタ「" + std::string(c.from) + "」")) << Told();
+        if (!c.stop) ASSERT_TRUE(PastItsStart(job));
+        if (!c.followed) printing::StopFollowingJobs();
+        if (c.busy) {
+            ASSERT_EQ(Command(std::string("echo x | lp -d ") + c.to), 0);
+            const int first = gServer->NewestJob(c.to);
+            ASSERT_TRUE(printtest::WaitFor([first] { return gServer->JobAttributes(first)["job-state"] == "processing"; }));
+        }
+
+        // What is said of the job from the move on.
+        std::vector<std::string> said;
+        const auto collect = [&] {
+            for (const auto& m : script.messages)
+                if (Contains(m.text, named)) said.push_back(m.text);
+            for (const auto& v : {script.notices, script.questions})
+                for (const std::string& t : v)
+                    if (Contains(t, named)) said.push_back(t);
+            script.messages.clear();
+            script.notices.clear();
+            script.questions.clear();
+        };
+        collect();
+        said.clear();
+        const printing::RecordedJob recorded = Kept(job);
+        ASSERT_EQ(recorded.printer, c.from);
+        ASSERT_EQ(Command("lpmove " + std::to_string(job) + " " + c.to), 0);
+        ASSERT_TRUE(printtest::WaitFor([&] {
+            auto a = gServer->JobAttributes(job);
+            return Contains(a["job-printer-uri"], std::string("/printers/") + c.to) &&
+                   (c.to != std::string(kMovedTo) || a["job-state"] == (c.busy ? "pending" : "processing"));
+        }));
+        // A look with the job as recorded before the move reads it, and its
+        // printer, where it is, known by that queue's identity.
+        const printing::JobStatus looked = Look(recorded);
+        ASSERT_TRUE(looked.movedTo);
+        EXPECT_EQ(looked.movedTo->printer, c.to);
+        EXPECT_EQ(looked.movedTo->uuid, gServer->QueueAttribute(c.to, "printer-uuid"));
+        EXPECT_FALSE(looked.printerStopped) << "read at the queue it left";
+        EXPECT_EQ(printing::JobWords(printing::AtItsQueueNow(recorded, looked)).rfind("プリンタ「" + std::string(c.to) + "」", 0), 0u);
+        if (c.followed)
+            EXPECT_TRUE(printtest::WaitFor([&] { return Kept(job).printer == c.to; }, std::chrono::seconds(30)))
+                << "the record never had it where it is";
+
+        // The same report there asks about it; at the queue it left, not.
+        const int there = gServer->NewestJob(c.to);
+        script.answers = {ui::Answer::No};
+        collect();
+        PrintList(c.to);
+        EXPECT_EQ(script.questions.size(), 1u) << Told();
+        if (!script.questions.empty())
+            EXPECT_TRUE(Contains(script.questions[0], "プリンタ「" + std::string(c.to) + "」の" + named + " としてまだ終わっていません"))
+                << script.questions[0];
+        EXPECT_EQ(gServer->NewestJob(c.to), there);
+        collect();
+        script.answers = {ui::Answer::No};
+        const int left = gServer->NewestJob(c.from);
+        PrintList(c.from);
+        EXPECT_TRUE(std::none_of(script.questions.begin(), script.questions.end(),
+                                 [&](const std::string& q) { return Contains(q, named); }))
+            << Told();
+        collect();
+        const int second = gServer->NewestJob(c.from);
+        EXPECT_NE(second, left);
+        if (second != left) gServer->Cancel(c.from, second);
+
+        if (c.printed) std::ofstream(gBackend->DoneFile()) << "\n";
+        else ASSERT_EQ(Command("cancel " + std::to_string(job)), 0);
+        ASSERT_TRUE(printtest::WaitFor([&] { return Kept(job).jobId == 0; }, std::chrono::seconds(40))) << Told();
+        QCoreApplication::processEvents();
+        const std::size_t boxes = MessagesOf(job).size();
+        std::string end = boxes ? MessagesOf(job).back() : std::string();
+        collect();
+        EXPECT_EQ(boxes, 1u) << Told();
+        EXPECT_TRUE(Contains(end, "プリンタ「" + std::string(c.to) + "」の" + named + "（")) << end;
+        EXPECT_TRUE(Contains(end, c.end)) << end;
+        std::string all;
+        for (const std::string& t : said) all += t + "\n";
+        EXPECT_FALSE(Contains(all, "プリンタ「" + std::string(c.from) + "」")) << all;
+        EXPECT_FALSE(Contains(all, "送り直")) << all;
+        EXPECT_FALSE(Contains(all, printing::kAgainWords)) << all;
+
+        printing::StopFollowingJobs();
+        printing::ForgetJobsOfThisRun();
+        for (const char* q : {c.from, c.to}) Command(std::string("cancel -a ") + q);
+        Command(std::string("cupsenable ") + c.from);
     }
 }
 }  // namespace
