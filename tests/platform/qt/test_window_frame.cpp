@@ -890,7 +890,10 @@ TEST_P(BoxesOnTheWorkArea, EveryBoxAndQuestionLiesWhollyOnItWithItsButtons)
         const auto act = [&](QMessageBox* box) {
             if (!box) return;
             const auto frame = StandingFrame(x, *box, manager.has_value());
-            if (!frame) return;
+            if (!frame) {
+                box->reject();
+                return;
+            }
             ExpectOnTheWorkArea(x, *box, *frame, area);
             KeepPicture(Picture(c.picture));
             // Once the user is in it (twm gives the keys to the window under
@@ -926,6 +929,13 @@ TEST_P(BoxesOnTheWorkArea, EveryBoxAndQuestionLiesWhollyOnItWithItsButtons)
             }
             case End::Enter: press(Qt::Key_Return); break;
             case End::Escape: press(Qt::Key_Escape); break;
+            }
+            // Not answered (a button off the screen takes no click): closed
+            // for the next case.
+            const QPointer<QMessageBox> open(box);
+            if (!QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 10'000)) {
+                ADD_FAILURE() << "the box did not take its answer";
+                if (open) open->reject();
             }
         };
         if (c.question) {
@@ -975,6 +985,11 @@ TEST_P(BoxesOnTheWorkArea, ARetoldQuestionGrowsUpToTheWorkAreasTopThenDownThenSc
             auto* box = qobject_cast<QMessageBox*>(w);
             if (!box) return;
             const auto before = StandingFrame(x, *box, manager.has_value());
+            // Closed whatever the checks find.
+            struct Close {
+                QMessageBox* box;
+                ~Close() { box->reject(); }
+            } close{box};
             if (!before) return;
             ExpectOnTheWorkArea(x, *box, *before, area);
             const QRect buttonsBefore = ShownOnServer(x, *box, *box->findChild<QWidget*>(QStringLiteral("qt_msgbox_buttonbox")));
@@ -1011,7 +1026,6 @@ TEST_P(BoxesOnTheWorkArea, ARetoldQuestionGrowsUpToTheWorkAreasTopThenDownThenSc
                 ExpectWrapped(*scroll);
             }
             measured = true;
-            box->reject();
         });
         auto parts = QuestionBeforeAPrint(2, false);
         EXPECT_EQ(qui.questionAbout(parts, "印刷", ui::Buttons::YesNo, ui::Answer::No), ui::Answer::No);
