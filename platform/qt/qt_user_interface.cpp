@@ -184,7 +184,8 @@ BoxPlace PlaceOf(const QMessageBox& b, const std::optional<vbqt::ServerPlace>& o
     }
     for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel", "qt_msgbox_buttonbox"})
         if (const auto* w = b.findChild<QWidget*>(QLatin1String(name)); w && !w->isHidden())
-            p.shown << QRect(inside.topLeft() + w->mapTo(&b, QPoint()), w->size());
+            // A text that scrolls shows only within the box.
+            p.shown << QRect(inside.topLeft() + w->mapTo(&b, QPoint()), w->size()).intersected(inside);
     if (p.shown.isEmpty()) p.shown << p.frame;
     p.order = b.property(kBoxOrder).toInt();
     return p;
