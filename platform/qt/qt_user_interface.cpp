@@ -7,12 +7,16 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTimer>
@@ -180,11 +184,18 @@ BoxPlace PlaceOf(const QMessageBox& b, const std::optional<vbqt::ServerPlace>& o
     }
     for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel", "qt_msgbox_buttonbox"})
         if (const auto* w = b.findChild<QWidget*>(QLatin1String(name)); w && !w->isHidden())
-            p.shown << QRect(inside.topLeft() + w->mapTo(&b, QPoint()), w->size());
+            // A text that scrolls shows only within the box.
+            p.shown << QRect(inside.topLeft() + w->mapTo(&b, QPoint()), w->size()).intersected(inside);
     if (p.shown.isEmpty()) p.shown << p.frame;
     p.order = b.property(kBoxOrder).toInt();
     return p;
 }
+
+// Where the box's text scrolls, once it has more than the screen holds.
+constexpr const char* kTextScroll = "kvBoxTextScroll";
+
+// Half the screen's width, at most 500: a text wider than that wraps.
+int SoftLimit(const QScreen& screen) { return std::min(screen.availableGeometry().width() / 2, 500); }
 
 // The size the box takes as it shows: its text unwrapped where that is
 // narrow enough, else wrapped at half the screen's width (at most 500), and
@@ -197,7 +208,7 @@ QSize ShownSize(QMessageBox& box)
     if (!label || !layout || !screen) return box.sizeHint();
     const QSize screenSize = screen->availableGeometry().size();
     const int hardLimit = screenSize.width() <= 1024 ? screenSize.width() : std::min(screenSize.width() - 480, 1000);
-    const int softLimit = std::min(screenSize.width() / 2, 500);
+    const int softLimit = SoftLimit(*screen);
     const bool wrapped = label->wordWrap();
     label->setWordWrap(false);
     layout->activate();
@@ -215,15 +226,91 @@ QSize ShownSize(QMessageBox& box)
     return {width, height};
 }
 
+// Makes the box's inside `inside` with its text in a scroll area where it
+// did not fit; the icon and the buttons stay where the box has them. The
+// scroll area takes no focus: Tab, Enter and Escape go as before, the wheel
+// and the bar scroll it.
+void ScrollText(QMessageBox& box, QSize inside)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* scroll = box.findChild<QScrollArea*>(QLatin1String(kTextScroll));
+    if (!grid) return;
+    if (!scroll) {
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        const int at = label ? grid->indexOf(label) : -1;
+        if (at < 0) return;
+        int row = 0, column = 0, rows = 1, columns = 1;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        grid->removeWidget(label);
+        scroll = new QScrollArea(&box);
+        scroll->setObjectName(QLatin1String(kTextScroll));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll->setWidgetResizable(true);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setWidget(label);
+        label->setAutoFillBackground(false);
+        label->setAlignment((label->alignment() & ~Qt::AlignVertical_Mask) | Qt::AlignTop);
+        grid->addWidget(scroll, row, column, rows, columns);
+        if (box.isVisible()) scroll->show();
+    }
+    // In the scroll area it wraps at the area's width.
+    static_cast<QLabel*>(scroll->widget())->setWordWrap(true);
+    // What the box has around its text, as its layout measures it.
+    const QSize probe(2000, 2000);
+    scroll->setFixedSize(probe);
+    grid->activate();
+    const QSize text = inside - (grid->totalMinimumSize() - probe);
+    scroll->setFixedSize(text.expandedTo(QSize(4 * box.fontMetrics().averageCharWidth(), 3 * box.fontMetrics().lineSpacing())));
+    grid->activate();
+}
+
+// The height the box's inside needs for its text at the width it has.
+int NeededHeight(QMessageBox& box, int width)
+{
+    QLayout* layout = box.layout();
+    if (!layout) return box.height();
+    layout->activate();
+    if (const auto* scroll = box.findChild<QScrollArea*>(QLatin1String(kTextScroll)); scroll && scroll->widget()) {
+        const int bar = scroll->verticalScrollBar()->sizeHint().width();
+        return layout->totalMinimumSize().height() - scroll->height() +
+               scroll->widget()->heightForWidth(scroll->width() - bar);
+    }
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalMinimumSize().height();
+}
+
+// The box's frame size on `area`, the box made to fit it: a text longer
+// (or wider) than the area holds scrolls, its buttons below it shown.
+QSize FitBox(QMessageBox& box, const QRect& area, const QMargins& margins)
+{
+    QSize inside = ShownSize(box);
+    if (area.isEmpty()) return inside.grownBy(margins);
+    const QSize room = area.size().shrunkBy(margins);
+    if (inside.height() > room.height() || inside.width() > room.width()) {
+        // As wide as the text was, with its bar beside it, and wider than
+        // half the screen: the box unwraps a narrower text each time it
+        // sizes itself (as it shows, on each layout request).
+        const int bar = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &box);
+        const int least = box.screen() ? SoftLimit(*box.screen()) + 1 : 0;
+        ScrollText(box, QSize(std::min(std::max(inside.width() + bar, least), room.width()), std::min(inside.height(), room.height())));
+        inside = ShownSize(box);
+    }
+    return inside.grownBy(margins);
+}
+
 qint64 Area(const QRect& r) { return r.isEmpty() ? 0 : static_cast<qint64>(r.width()) * r.height(); }
 
-// A box opened while others of the program's are open (two printers told
-// at once, one inside the other's event loop or one after the other) stands
-// clear of all of them, as near below and right of the newest as the screen
-// allows, so that each one's words and buttons still show; without, all
-// would be centred on the same window, on the same pixels. Where the screen
-// has no such place, it stands where it covers least of their words and
-// buttons.
+// Every box stands wholly in the work area of its screen, title bar and
+// buttons too, its text scrolling where it has more than that holds. A box
+// alone stands centred on the window it belongs to. A box opened while
+// others of the program's are open (two printers told at once, one inside
+// the other's event loop or one after the other) stands clear of all of
+// them, as near below and right of the newest as the screen allows, so
+// that each one's words and buttons still show; without, all would be
+// centred on the same window, on the same pixels. Where the screen has no
+// such place, it stands where it covers least of their words and buttons.
 void StandApart(QMessageBox& box)
 {
     static int opened = 0;
@@ -232,7 +319,6 @@ void StandApart(QMessageBox& box)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* other = qobject_cast<QMessageBox*>(w); other && other != &box && other->isVisible())
             others.push_back(other);
-    if (others.empty()) return;
     // The window manager frames the boxes alike: as one framed shows, else
     // as the window under them shows, else as learnt.
     // Each open box read from the X server once.
@@ -242,24 +328,42 @@ void StandApart(QMessageBox& box)
     std::optional<vbqt::ServerPlace> framed;
     for (const auto& on : onServer)
         if (on) framed = on;
-    if (!framed && box.parentWidget()) framed = vbqt::FrameOnServer(*box.parentWidget()->window());
+    QWidget* over = box.parentWidget() && box.parentWidget()->window()->isVisible() ? box.parentWidget()->window() : nullptr;
+    const std::optional<vbqt::ServerPlace> overOn = over ? vbqt::FrameOnServer(*over) : std::nullopt;
+    if (!framed) framed = overOn;
     if (framed) margins = framed->Margins();
     std::vector<BoxPlace> open;
     for (std::size_t i = 0; i < others.size(); ++i) open.push_back(PlaceOf(*others[i], onServer[i], margins));
-    const BoxPlace& newest =
-        *std::max_element(open.begin(), open.end(), [](const BoxPlace& a, const BoxPlace& b) { return a.order < b.order; });
-    const int step = 2 * box.fontMetrics().lineSpacing();
-    const QSize size = ShownSize(box).grownBy(margins);
-    const QScreen* screen = QGuiApplication::screenAt(newest.frame.center());
+    const QRect overInside = overOn ? overOn->inside : over ? over->geometry() : QRect();
+    const BoxPlace* newest = open.empty() ? nullptr
+                                          : &*std::max_element(open.begin(), open.end(), [](const BoxPlace& a, const BoxPlace& b) {
+                                                return a.order < b.order;
+                                            });
+    const QScreen* screen = newest ? QGuiApplication::screenAt(newest->frame.center())
+                            : over ? QGuiApplication::screenAt(overInside.center())
+                                   : nullptr;
     if (!screen) screen = box.screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    const QPoint want = newest.frame.topLeft() + QPoint(step, step);
+    const QRect area = screen ? vbqt::WorkArea(*screen) : QRect();
+    const QSize size = FitBox(box, area, margins);
     const auto within = [&](QPoint p) {
         if (area.isEmpty()) return p;
         p.setX(std::max(area.left(), std::min(p.x(), area.right() + 1 - size.width())));
         p.setY(std::max(area.top(), std::min(p.y(), area.bottom() + 1 - size.height())));
         return p;
     };
+    if (!newest) {
+        // Its inside centred on the window's inside, as Qt centres a dialog.
+        const QRect on = overInside.isEmpty() ? area : overInside;
+        if (on.isEmpty()) return;
+        const QSize inside = size.shrunkBy(margins);
+        const QPoint at = within(on.topLeft() + QPoint(on.width() / 2 - inside.width() / 2, on.height() / 2 - inside.height() / 2) -
+                                 QPoint(margins.left(), margins.top()));
+        box.setProperty(kPutFrame, QRect(at, size));
+        vbqt::MoveFrame(box, QRect(at, size), margins);
+        return;
+    }
+    const int step = 2 * box.fontMetrics().lineSpacing();
+    const QPoint want = newest->frame.topLeft() + QPoint(step, step);
     // Beside each open box and at the screen's edges.
     std::vector<int> xs{want.x(), area.left(), area.right() + 1 - size.width()};
     std::vector<int> ys{want.y(), area.top(), area.bottom() + 1 - size.height()};
@@ -697,24 +801,40 @@ void QtUserInterface::retellAbout(const std::string& about, const std::string& t
 namespace {
 
 // Changes an open box's text with its buttons where they stand, under the
-// pointer: it keeps its width, and grows upward where the text needs more
-// room.
+// pointer, as far as the work area allows: it keeps its width, grows upward
+// where the text needs more room, down from the work area's top once it
+// reaches it, and beyond the work area's height its text scrolls.
 void KeepButtons(QMessageBox& box, const QString& text)
 {
     if (!box.isVisible()) {
         box.setText(text);
         return;
     }
-    const QRect was = box.geometry();
+    const std::optional<vbqt::ServerPlace> on = vbqt::FrameOnServer(box);
+    const QMargins margins = on ? on->Margins() : vbqt::FrameMargins(box);
+    const QRect was = on ? on->frame : vbqt::FrameGeometry(box);
+    const QSize before = box.size();
     box.setText(text);
-    QLayout* layout = box.layout();
-    const int needs = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(was.width())
-                      : layout                              ? layout->totalMinimumSize().height()
-                                                            : was.height();
-    const int height = std::max(was.height(), needs);
-    box.setFixedSize(was.width(), height);
-    if (box.geometry() != QRect(was.left(), was.bottom() + 1 - height, was.width(), height))
-        box.setGeometry(was.left(), was.bottom() + 1 - height, was.width(), height);
+    int height = std::max(before.height(), NeededHeight(box, before.width())) + margins.top() + margins.bottom();
+    const QScreen* screen = QGuiApplication::screenAt(was.center());
+    if (!screen) screen = box.screen();
+    const QRect area = screen ? vbqt::WorkArea(*screen) : QRect();
+    int width = before.width();
+    if (!area.isEmpty() && (height > area.height() || box.findChild<QScrollArea*>(QLatin1String(kTextScroll)))) {
+        height = std::min(height, area.height());
+        // Wider than half the screen: the box unwraps a narrower text each
+        // time it sizes itself again.
+        if (box.screen()) width = std::max(width, SoftLimit(*box.screen()) + 1);
+        ScrollText(box, QSize(width, height - margins.top() - margins.bottom()));
+    }
+    QRect frame(was.left(), was.bottom() + 1 - height, width + margins.left() + margins.right(), height);
+    if (!area.isEmpty()) {
+        if (frame.top() < area.top()) frame.moveTop(area.top());
+        if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
+    }
+    const QSize inside = frame.size().shrunkBy(margins);
+    box.setFixedSize(inside);
+    if (frame != was) vbqt::MoveFrame(box, frame, margins);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -197,6 +198,24 @@ std::optional<QMargins> WindowManagerMargins(const QWindow& native, bool ask)
     return std::nullopt;
 }
 
+// Shown on the X server in no window manager's window: nothing frames it
+// (a window manager that frames windows takes them in before it shows them).
+bool ShownUnframed(const QWidget& window)
+{
+#if KV_WITH_XCB
+    xcb_connection_t* c = X11Connection();
+    if (!c || !window.testAttribute(Qt::WA_Mapped)) return false;
+    xcb_query_tree_reply_t* t =
+        xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(window.windowHandle()->winId())), nullptr);
+    const bool unframed = t && t->parent == t->root;
+    std::free(t);
+    return unframed;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
 // A window manager, not the platform, frames the windows: only its word
 // tells a frame.
 bool UnderWindowManager()
@@ -301,6 +320,7 @@ QMargins FrameMargins(const QWidget& window)
         if (!said->isNull() && !SizedByPlatform(window)) gLearntMargins = *said;
         return *said;
     }
+    if (ShownUnframed(window)) return {};
     // Not said yet by one that says: the platform's reading may be of the
     // window before it was framed.
     if (FramesPublished(*window.windowHandle())) return SizedByPlatform(window) ? QMargins() : KeptMargins(window);
@@ -393,6 +413,41 @@ std::optional<ServerPlace> FrameOnServer(const QWidget& window)
     (void)window;
     return std::nullopt;
 #endif
+}
+
+QRect WorkArea(const QScreen& screen)
+{
+    const QRect whole = screen.geometry();
+    QRect area = screen.availableGeometry().intersected(whole);
+#if KV_WITH_XCB
+    // The platform reads the property as its news comes: a panel that has
+    // just come up may not be in its reading yet.
+    if (xcb_connection_t* c = X11Connection()) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        static const xcb_atom_t workArea = X11Atom(c, "_NET_WORKAREA");
+        static const xcb_atom_t current = X11Atom(c, "_NET_CURRENT_DESKTOP");
+        if (RunningSupports(c, root, workArea)) {
+            uint32_t desktop = 0;
+            xcb_get_property_reply_t* d =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, root, current, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            if (d && d->format == 32 && xcb_get_property_value_length(d) == 4)
+                desktop = *static_cast<const uint32_t*>(xcb_get_property_value(d));
+            std::free(d);
+            xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, root, workArea, XCB_ATOM_CARDINAL, desktop * 4, 4), nullptr);
+            if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
+                const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+                // In the program's pixels.
+                const qreal ratio = screen.devicePixelRatio();
+                const auto px = [ratio](uint32_t n) { return qRound(static_cast<int>(n) / ratio); };
+                const QRect said = QRect(px(v[0]), px(v[1]), px(v[2]), px(v[3])).intersected(whole);
+                if (!said.isEmpty()) area = said;
+            }
+            std::free(r);
+        }
+    }
+#endif
+    return area.isEmpty() ? whole : area;
 }
 
 std::optional<QMargins> AskFrameExtents(const QWindow& window) { return WindowManagerMargins(window, true); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+class QScreen;
 class QWidget;
 class QWindow;
 
@@ -55,6 +56,12 @@ struct ServerPlace {
     }
 };
 std::optional<ServerPlace> FrameOnServer(const QWidget& window);
+
+// The part of the screen a window may take, panels' struts left out: as a
+// running window manager publishes it now (_NET_WORKAREA of the current
+// desktop, within the screen), else as the platform read it, else the whole
+// screen.
+QRect WorkArea(const QScreen& screen);
 
 // Asks the window manager what frame it will give `window`, not mapped yet,
 // and waits for its answer, at most two seconds; nothing at once where no

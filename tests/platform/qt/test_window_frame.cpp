@@ -12,7 +12,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QDir>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -211,11 +217,12 @@ public:
         }
         const std::string home = home_.path().toStdString();
         // twm places a window with no place of its own where the user
-        // clicks: here where it says, or anywhere; and its fonts are the
-        // one the X server has built in.
+        // clicks: here where it says, or anywhere; it gives a box a title
+        // bar, as a desktop's twm does; and its fonts are the one the X
+        // server has built in.
         if (std::strcmp(program, "twm") == 0)
             if (std::FILE* rc = std::fopen((home + "/.twmrc").c_str(), "w")) {
-                std::fputs("RandomPlacement\nUsePPosition \"on\"\n", rc);
+                std::fputs("RandomPlacement\nUsePPosition \"on\"\nDecorateTransients\n", rc);
                 for (const char* font : {"TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"})
                     std::fprintf(rc, "%s \"fixed\"\n", font);
                 std::fclose(rc);
@@ -292,7 +299,7 @@ std::optional<QMargins> TrueMargins(const Connection& x, xcb_window_t window)
 
 // The window's frame as the X server has it once it stands (two readings
 // alike), shown and framed by the window manager.
-std::optional<QRect> StandingFrame(const Connection& x, QWidget& window)
+std::optional<QRect> StandingFrame(const Connection& x, QWidget& window, bool framed = true)
 {
     std::optional<QRect> last;
     std::optional<QRect> stood;
@@ -304,8 +311,9 @@ std::optional<QRect> StandingFrame(const Connection& x, QWidget& window)
                 xcb_translate_coordinates_reply_t* at =
                     xcb_translate_coordinates_reply(x.get(), xcb_translate_coordinates(x.get(), id, x.root(), 0, 0), nullptr);
                 xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), id), nullptr);
-                const auto m = TrueMargins(x, id);
-                if (at && g && m && !m->isNull())
+                auto m = TrueMargins(x, id);
+                if (!framed && !m) m = QMargins();
+                if (at && g && m && (!framed || !m->isNull()))
                     now = QRect(at->dst_x, at->dst_y, g->width, g->height).marginsAdded(*m);
                 std::free(at);
                 std::free(g);
@@ -581,10 +589,12 @@ TEST_P(BoxesAtOnce, EachBoxsWordsAndButtonsShow)
         QPoint owner;     // where the window the boxes stand over stands
         int boxes;
         bool nested;      // each opened inside the last one's event loop
-    } cases[] = {{"two in the middle", {area.center().x() - 140, 150}, 2, false},
-                 {"three in the middle", {area.center().x() - 140, 150}, 3, false},
-                 {"three at the bottom right", {area.right() - 300, area.bottom() - 200}, 3, false},
-                 {"three, each inside the last one's loop", {area.right() - 300, area.bottom() - 200}, 3, true}};
+        bool stairs;      // room for each below and right of the one before
+    } cases[] = {{"two in the middle", {area.center().x() - 140, 150}, 2, false, true},
+                 {"three in the middle", {area.center().x() - 140, 150}, 3, false, true},
+                 {"three, each inside the last one's loop, in the middle", {area.center().x() - 140, 150}, 3, true, true},
+                 {"three at the bottom right", {area.right() - 300, area.bottom() - 200}, 3, false, false},
+                 {"three, each inside the last one's loop", {area.right() - 300, area.bottom() - 200}, 3, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QWidget owner;
@@ -648,12 +658,382 @@ TEST_P(BoxesAtOnce, EachBoxsWordsAndButtonsShow)
                         << "box " << later << " at " << ::testing::PrintToString(*frames[later]) << " covers box " << i
                         << "'s words or buttons at " << ::testing::PrintToString(s);
         }
+        // Each from the newest open before it: below and right of it, not
+        // of an older one.
+        if (c.stairs)
+            for (int i = 1; i < c.boxes; ++i) {
+                EXPECT_GT(frames[i]->left(), frames[i - 1]->left())
+                    << "box " << i << " at " << ::testing::PrintToString(*frames[i]) << ", box " << i - 1 << " at "
+                    << ::testing::PrintToString(*frames[i - 1]);
+                EXPECT_GT(frames[i]->top(), frames[i - 1]->top())
+                    << "box " << i << " at " << ::testing::PrintToString(*frames[i]) << ", box " << i - 1 << " at "
+                    << ::testing::PrintToString(*frames[i - 1]);
+            }
         // Closed, the boxes go.
         EXPECT_TRUE(QTest::qWaitFor([&] { return std::all_of(boxes.begin(), boxes.end(), [](auto& b) { return !b; }); }));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderWindowManagers, BoxesAtOnce, ::testing::Values("twm", "openbox"));
+
+// The work area as the window manager publishes it now (_NET_WORKAREA of
+// the first desktop), else as the platform reads it.
+QRect WorkAreaNow(const Connection& x, bool published)
+{
+    const QRect read = QGuiApplication::primaryScreen()->availableGeometry();
+    if (!published) return read;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        x.get(), xcb_get_property(x.get(), 0, x.root(), Atom(x.get(), "_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    QRect area;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
+        const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+        area = QRect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]));
+    }
+    std::free(r);
+    return area;
+}
+
+// A panel along the screen's top, as a desktop's: a dock window whose strut
+// the window manager leaves out of the work area.
+class TopPanel {
+public:
+    TopPanel(const Connection& x, int height) : x_(x)
+    {
+        const int width = QGuiApplication::primaryScreen()->geometry().width();
+        window_ = xcb_generate_id(x.get());
+        xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, window_, x.root(), 0, 0, static_cast<uint16_t>(width),
+                          static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const xcb_atom_t dock = Atom(x.get(), "_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, window_, Atom(x.get(), "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                            32, 1, &dock);
+        const uint32_t strut[12] = {0, 0, static_cast<uint32_t>(height), 0, 0, 0, 0, 0, 0, static_cast<uint32_t>(width - 1), 0, 0};
+        xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, window_, Atom(x.get(), "_NET_WM_STRUT_PARTIAL"),
+                            XCB_ATOM_CARDINAL, 32, 12, strut);
+        xcb_map_window(x.get(), window_);
+        x.sync();
+    }
+    ~TopPanel()
+    {
+        xcb_destroy_window(x_.get(), window_);
+        x_.sync();
+    }
+    TopPanel(const TopPanel&) = delete;
+    TopPanel& operator=(const TopPanel&) = delete;
+
+private:
+    const Connection& x_;
+    xcb_window_t window_;
+};
+
+// The window's inside as the X server has it.
+QRect InsideOnServer(const Connection& x, QWidget& window)
+{
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(x.get(), xcb_translate_coordinates(x.get(), id, x.root(), 0, 0), nullptr);
+    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), id), nullptr);
+    QRect r;
+    if (at && g) r = QRect(at->dst_x, at->dst_y, g->width, g->height);
+    std::free(at);
+    std::free(g);
+    return r;
+}
+
+// Where a child of the box shows on the X server.
+QRect ShownOnServer(const Connection& x, QMessageBox& box, const QWidget& child)
+{
+    return QRect(InsideOnServer(x, box).topLeft() + child.mapTo(&box, QPoint()), child.size());
+}
+
+// The pointer and the wheel of the X server, as a user moves and clicks them.
+bool UserPointer(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    return p.waitForFinished(10'000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The screen as the user sees it, under the build folder.
+void KeepPicture(const QString& name)
+{
+    QDir().mkpath(QStringLiteral(KV_TEST_OUT_DIR));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KV_TEST_OUT_DIR "/") + name + QStringLiteral(".png"));
+}
+
+// The question before a print as the print builds it: the print, one
+// paragraph per earlier job of the same report, the question.
+std::vector<ui::AboutPart> QuestionBeforeAPrint(int earlier, bool longMessage)
+{
+    std::vector<ui::AboutPart> parts{{{}, "「柱脚 - 柱脚の検討書」をプリンタ「kv-office」に印刷します。"}};
+    const std::string message =
+        longMessage ? "（停止中：The printer is not responding. Unable to connect to the printer; will retry in 30 seconds. "
+                      "Check that the printer is turned on, that its cable is plugged in and that it has paper, then try again.）"
+                    : "（用紙切れで止まっています）";
+    for (int i = 1; i <= earlier; ++i)
+        parts.push_back({"urn:uuid:" + std::to_string(i), "前回の印刷「柱脚 - 柱脚の検討書」は、プリンタ「kv-office」にジョブ " +
+                                                              std::to_string(100 + i) + " として受け付けられていました" +
+                                                              message + "。終われば同じものが印刷されます。"});
+    parts.push_back({{}, "このまま印刷しますか？"});
+    return parts;
+}
+
+// A text that scrolls is wrapped at the width it shows at, none of it cut
+// at the right.
+void ExpectWrapped(const QScrollArea& scroll)
+{
+    const auto* label = qobject_cast<const QLabel*>(scroll.widget());
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_LE(label->width(), scroll.viewport()->width());
+    EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "the text is cut below";
+}
+
+// A box and its buttons, read from the X server, lie in the work area.
+void ExpectOnTheWorkArea(const Connection& x, QMessageBox& box, const QRect& frame, const QRect& area)
+{
+    EXPECT_TRUE(area.contains(frame)) << "the box at " << ::testing::PrintToString(frame) << ", the work area "
+                                      << ::testing::PrintToString(area);
+    const auto* buttons = box.findChild<QWidget*>(QStringLiteral("qt_msgbox_buttonbox"));
+    ASSERT_TRUE(buttons);
+    const QRect shown = ShownOnServer(x, box, *buttons);
+    EXPECT_TRUE(area.contains(shown)) << "its buttons at " << ::testing::PrintToString(shown);
+    EXPECT_TRUE(frame.contains(shown)) << "its buttons at " << ::testing::PrintToString(shown);
+}
+
+// Every box and question lies wholly in the screen's work area, title bar
+// and buttons too, read from the X server under twm, openbox (with a panel
+// whose strut it leaves out) and no window manager: a question before a
+// print with eight earlier jobs and a long printer message under a main
+// window at the top, one with seven in the middle, and a box with as long a
+// text. A text longer than the area holds scrolls under the real wheel, the
+// default button keeps the focus, Tab goes among the buttons, and a real
+// click, Enter or Escape answers as before.
+class BoxesOnTheWorkArea : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (!gUnavailable.empty()) GTEST_SKIP() << gUnavailable;
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xdotool is not installed (scripts/deps.sh installs it)";
+        if (std::strcmp(GetParam(), "none") != 0) {
+            manager.emplace(GetParam());
+            if (!manager->missing().empty()) GTEST_SKIP() << manager->missing();
+        }
+        // A window manager that publishes the work area takes the panel off it.
+        published = std::strcmp(GetParam(), "openbox") == 0;
+        if (published) {
+            panel.emplace(x, kPanel);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return WorkAreaNow(x, true).top() == kPanel; }, 20'000))
+                << "the window manager never took the panel off the work area";
+        }
+        area = WorkAreaNow(x, published);
+        ASSERT_FALSE(area.isEmpty());
+    }
+    void TearDown() override
+    {
+        // The work area whole again for the next test, as the platform reads it.
+        if (!panel) return;
+        panel.reset();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return WorkAreaNow(x, true).top() == 0 && QGuiApplication::primaryScreen()->availableGeometry().top() == 0; },
+            20'000));
+    }
+    // The window the boxes belong to, as a main window, at `at`.
+    bool ShowMain(QWidget& main, QPoint at)
+    {
+        main.setWindowTitle(QStringLiteral("main"));
+        main.resize(std::min(area.width() - 40, 760), std::min(area.height() - 60, 520));
+        main.move(at);
+        main.show();
+        if (!StandingFrame(x, main, manager.has_value())) return false;
+        main.activateWindow();
+        return true;
+    }
+    QString Picture(const char* what) const
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return QStringLiteral("boxes_%1x%2_%3_%4").arg(screen.width()).arg(screen.height()).arg(QLatin1String(GetParam()),
+                                                                                              QLatin1String(what));
+    }
+    static constexpr int kPanel = 28;
+    std::optional<WindowManager> manager;
+    Connection x;
+    std::optional<TopPanel> panel;
+    bool published = false;
+    QRect area;
+};
+
+TEST_P(BoxesOnTheWorkArea, EveryBoxAndQuestionLiesWhollyOnItWithItsButtons)
+{
+    enum class End { ClickYes, Enter, Escape };
+    const struct {
+        const char* what;
+        const char* picture;
+        bool top;          // the main window at the work area's top, else in the middle
+        int earlier;       // earlier jobs in the question
+        bool longMessage;  // each with a long printer message
+        bool question;     // else a box with the same text
+        End end;
+        ui::Answer answer;
+    } cases[] = {{"eight earlier jobs, a long message, the main window at the top", "question_8_long", true, 8, true, true,
+                  End::ClickYes, ui::Answer::Yes},
+                 {"seven earlier jobs in the middle", "question_7", false, 7, false, true, End::Enter, ui::Answer::No},
+                 {"a box with as long a text", "box_8_long", true, 8, true, false, End::Escape, ui::Answer::Ok}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget main;
+        ASSERT_TRUE(ShowMain(main, c.top ? area.topLeft() : area.center() - QPoint(main.width() / 2, main.height() / 2)))
+            << "the main window never stood";
+        ui::QtUserInterface qui(&main);
+        const std::vector<ui::AboutPart> parts = QuestionBeforeAPrint(c.earlier, c.longMessage);
+        bool measured = false;
+        const auto act = [&](QMessageBox* box) {
+            if (!box) return;
+            const auto frame = StandingFrame(x, *box, manager.has_value());
+            if (!frame) {
+                box->reject();
+                return;
+            }
+            ExpectOnTheWorkArea(x, *box, *frame, area);
+            KeepPicture(Picture(c.picture));
+            // Once the user is in it (twm gives the keys to the window under
+            // the pointer), the default button has the focus; Tab goes to
+            // the other one, not into the text, and back.
+            box->activateWindow();
+            const auto* defaultButton = c.question ? box->button(QMessageBox::No) : box->button(QMessageBox::Ok);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == defaultButton; }, 10'000));
+            const auto press = [&](Qt::Key key) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(box), key);
+            };
+            if (c.question) {
+                press(Qt::Key_Tab);
+                EXPECT_EQ(QApplication::focusWidget(), box->button(QMessageBox::Yes));
+                press(Qt::Key_Backtab);
+                EXPECT_EQ(QApplication::focusWidget(), defaultButton);
+            }
+            // A text the area cannot hold scrolls under the wheel.
+            if (auto* scroll = box->findChild<QScrollArea*>()) {
+                QScrollBar* bar = scroll->verticalScrollBar();
+                EXPECT_GT(bar->maximum(), 0);
+                ExpectWrapped(*scroll);
+                const QPoint at = ShownOnServer(x, *box, *scroll->viewport()).center();
+                EXPECT_TRUE(UserPointer({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "5"}));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0; }, 10'000)) << "the wheel did not scroll it";
+            }
+            measured = true;
+            switch (c.end) {
+            case End::ClickYes: {
+                const QPoint at = ShownOnServer(x, *box, *box->button(QMessageBox::Yes)).center();
+                EXPECT_TRUE(UserPointer({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
+                break;
+            }
+            case End::Enter: press(Qt::Key_Return); break;
+            case End::Escape: press(Qt::Key_Escape); break;
+            }
+            // Not answered (a button off the screen takes no click): closed
+            // for the next case.
+            const QPointer<QMessageBox> open(box);
+            if (!QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 10'000)) {
+                ADD_FAILURE() << "the box did not take its answer";
+                if (open) open->reject();
+            }
+        };
+        if (c.question) {
+            qttest::OnModal([&](QWidget* w) { act(qobject_cast<QMessageBox*>(w)); });
+            EXPECT_EQ(qui.questionAbout(parts, "印刷", ui::Buttons::YesNo, ui::Answer::No), c.answer);
+        } else {
+            qui.messageAbout("urn:uuid:box", ui::JoinedParts(parts), "印刷", ui::MessageKind::Warning);
+            QPointer<QMessageBox> box;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+            act(box);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !box; }, 10'000)) << "the box did not close";
+        }
+        ASSERT_TRUE(measured) << "the box never stood";
+        // None left open for the next case.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) b->reject();
+    }
+}
+
+// A question retold while open (a paragraph replaced by a job's end) keeps
+// its buttons where they stood as far as the work area allows: with room
+// above, its bottom edge stays; under a main window at the top, it grows
+// up to the work area's top, then down; given more than the area holds, it
+// takes the area's height and its text scrolls, its buttons on the screen.
+TEST_P(BoxesOnTheWorkArea, ARetoldQuestionGrowsUpToTheWorkAreasTopThenDownThenScrolls)
+{
+    const std::string line = "プリンタ「kv-office」のジョブ 101（柱脚 - 柱脚の検討書）は印刷されました。";
+    const struct {
+        const char* what;
+        const char* picture;
+        bool top;   // the main window at the work area's top, else in the middle
+        int lines;  // paragraphs the job's end takes
+    } cases[] = {{"room above", "retold_middle", false, 4},
+                 {"under a main window at the top", "retold_top", true, 8},
+                 {"more than the work area holds", "retold_long", true, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget main;
+        ASSERT_TRUE(ShowMain(main, c.top ? area.topLeft() : area.center() - QPoint(main.width() / 2, main.height() / 2 - 60)))
+            << "the main window never stood";
+        ui::QtUserInterface qui(&main);
+        std::string retold;
+        for (int i = 0; i < c.lines; ++i) retold += (retold.empty() ? "" : "\r\r") + line;
+        bool measured = false;
+        qttest::OnModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box) return;
+            const auto before = StandingFrame(x, *box, manager.has_value());
+            // Closed whatever the checks find.
+            struct Close {
+                QMessageBox* box;
+                ~Close() { box->reject(); }
+            } close{box};
+            if (!before) return;
+            ExpectOnTheWorkArea(x, *box, *before, area);
+            const QRect buttonsBefore = ShownOnServer(x, *box, *box->findChild<QWidget*>(QStringLiteral("qt_msgbox_buttonbox")));
+            qui.retellAbout("urn:uuid:1", retold);
+            // Moved or grown as the X server has it, then standing.
+            const auto frameNow = [&] {
+                QRect f = InsideOnServer(x, *box);
+                const auto m = TrueMargins(x, static_cast<xcb_window_t>(box->winId()));
+                return m ? f.marginsAdded(*m) : f;
+            };
+            EXPECT_TRUE(QTest::qWaitFor([&] { return frameNow() != *before; }, 20'000)) << "the question never grew";
+            const auto after = StandingFrame(x, *box, manager.has_value());
+            ASSERT_TRUE(after);
+            KeepPicture(Picture(c.picture));
+            ExpectOnTheWorkArea(x, *box, *after, area);
+            // A text that comes to scroll keeps the box wider than half
+            // the screen, a pixel at most, so that it stays wrapped.
+            EXPECT_GE(after->width(), before->width());
+            EXPECT_LE(after->width(), before->width() + 1);
+            EXPECT_GT(after->height(), before->height());
+            const QRect buttonsAfter = ShownOnServer(x, *box, *box->findChild<QWidget*>(QStringLiteral("qt_msgbox_buttonbox")));
+            if (!c.top) {
+                EXPECT_EQ(after->bottom(), before->bottom()) << "before " << ::testing::PrintToString(*before) << ", after "
+                                                             << ::testing::PrintToString(*after);
+                EXPECT_EQ(buttonsAfter, buttonsBefore);
+            } else {
+                EXPECT_EQ(after->top(), area.top()) << "after " << ::testing::PrintToString(*after);
+            }
+            if (c.lines > 40) {
+                EXPECT_EQ(after->height(), area.height()) << "after " << ::testing::PrintToString(*after);
+                const auto* scroll = box->findChild<QScrollArea*>();
+                ASSERT_TRUE(scroll) << "the text does not scroll";
+                EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+                ExpectWrapped(*scroll);
+            }
+            measured = true;
+        });
+        auto parts = QuestionBeforeAPrint(2, false);
+        EXPECT_EQ(qui.questionAbout(parts, "印刷", ui::Buttons::YesNo, ui::Answer::No), ui::Answer::No);
+        ASSERT_TRUE(measured) << "the question never stood";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderWindowManagers, BoxesOnTheWorkArea, ::testing::Values("twm", "openbox", "none"));
 
 // The test's X server, ended with the test program.
 pid_t StartServer(int& display)
@@ -693,6 +1073,10 @@ pid_t StartServer(int& display)
 
 int main(int argc, char** argv)
 {
+#ifdef KV_TEST_ONLY
+    // Built for the tests that need its screen only, unless told otherwise.
+    GTEST_FLAG_SET(filter, KV_TEST_ONLY);
+#endif
     int display = -1;
     bool listing = false;
     for (int i = 1; i < argc; ++i) listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
