@@ -572,6 +572,16 @@ protected:
         return job;
     }
 
+    // That program prints the list on kLater (no paper) and its record marks
+    // the job told not printed: the job's number, 0 where that did not come.
+    int OtherProgramToldTheListNotPrinted()
+    {
+        RemoveFlags();
+        const std::string jobName = ListJobName();
+        const int job = jobName.empty() ? 0 : OtherProgramPrints(kLater, jobName);
+        return job > 0 && printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); }) ? job : 0;
+    }
+
     // Another program of the user's (print_and_tell), with this run's
     // settings folder and so its record, prints one job on `queue` (named
     // `name` where given): the job's number once that program has told it
@@ -1928,12 +1938,8 @@ TEST_F(PrinterStates, AnAnsweredQuestionNoLongerLooksAtItsJobs)
 // the job out once answered, and A takes its box away.
 TEST_F(PrinterStates, APrintedSinceJobAnotherOpenProgramToldIsAskedAboutUntilItIsSeen)
 {
-    RemoveFlags();
-    const std::string jobName = ListJobName();
-    ASSERT_FALSE(jobName.empty());
-    const int job = OtherProgramPrints(kLater, jobName);
+    const int job = OtherProgramToldTheListNotPrinted();
     ASSERT_GT(job, 0);
-    ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); }));
     const std::string uuid = Kept(job).jobUuid;
     std::ofstream(gBackend->PaperFile()) << "A4\n";
     ASSERT_TRUE(printtest::WaitFor([&] { return Contains(OtherProgramTold(), "その後印刷が終わりました。"); },
@@ -1961,12 +1967,8 @@ TEST_F(PrinterStates, APrintedSinceJobAnotherOpenProgramToldIsAskedAboutUntilItI
 // asked about at the next print.
 TEST_F(PrinterStates, AQuestionTheProgramsEndClosedIsNoAnswer)
 {
-    RemoveFlags();
-    const std::string jobName = ListJobName();
-    ASSERT_FALSE(jobName.empty());
-    const int job = OtherProgramPrints(kLater, jobName);
+    const int job = OtherProgramToldTheListNotPrinted();
     ASSERT_GT(job, 0);
-    ASSERT_TRUE(printtest::WaitFor([job] { return Noted(job, printing::kToldNotPrinted); }));
     EndOtherProgram();
     std::ofstream(gBackend->PaperFile()) << "A4\n";
     ASSERT_EQ(printtest::SettledState(*gServer, kLater, job, std::chrono::seconds(30)), IPP_JSTATE_COMPLETED);

@@ -1028,7 +1028,8 @@ TEST_P(BoxesOnTheWorkArea, ARetoldQuestionGrowsUpToTheWorkAreasTopThenDownThenSc
             measured = true;
         });
         auto parts = QuestionBeforeAPrint(2, false);
-        EXPECT_EQ(qui.questionAbout(parts, "印刷", ui::Buttons::YesNo, ui::Answer::No), ui::Answer::No);
+        // Closed by the test, no button pressed: no answer.
+        EXPECT_EQ(qui.questionAbout(parts, "印刷", ui::Buttons::YesNo, ui::Answer::No), ui::Answer::Cancel);
         ASSERT_TRUE(measured) << "the question never stood";
     }
 }
