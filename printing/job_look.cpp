@@ -59,11 +59,10 @@ void Stopping(JobStatus& s, const std::string& key, const std::string& text)
 constexpr const char* kRawQueue = "Local Raw Printer";
 
 // Whether `pages` (job-impressions-completed) of a job on `printer` are the
-// printer's: a queue without a printer description, its backend's pages.
-bool PrintersPages(ipp_t* printer, int pages, int copies)
+// printer's: a queue without a printer description, its backend's pages;
+// `ipp`: the queue sends on with the ipp backend (SentOnByIpp).
+bool PrintersPages(ipp_t* printer, bool ipp, int pages, int copies)
 {
-    const bool ipp = SentOnByIpp(AttributeText(printer, "device-uri"),
-                                 SplitReasons(AttributeText(printer, "printer-state-reasons")));
     return AttributeText(printer, "printer-make-and-model") == kRawQueue && PrinterCountedPages(pages, copies, ipp);
 }
 
@@ -76,7 +75,10 @@ bool PrintersPagesAtEnd(Link& link, const RecordedJob& job, int pages, int copie
     ippAddStrings(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(std::size(wanted)),
                   nullptr, wanted);
     Ipp printer = Ask(link, ask, ResourceOf(job.printerUri), Step{"looking at the printer", job.printer}, say);
-    return Succeeded(ippGetStatusCode(printer.get())) && PrintersPages(printer.get(), pages, copies);
+    if (!Succeeded(ippGetStatusCode(printer.get()))) return false;
+    const bool ipp = SentOnByIpp(AttributeText(printer.get(), "device-uri"),
+                                 SplitReasons(AttributeText(printer.get(), "printer-state-reasons")));
+    return PrintersPages(printer.get(), ipp, pages, copies);
 }
 
 }  // namespace
@@ -329,7 +331,9 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     if (!Succeeded(ippGetStatusCode(printer.get()))) return s;
     const std::string message = AttributeText(printer.get(), "printer-state-message");
     s.printerMessage = message;
-    if (PrintersPages(printer.get(), pages, copies)) s.atPrinter = true;
+    const std::vector<std::string> reasons = SplitReasons(AttributeText(printer.get(), "printer-state-reasons"));
+    const bool ipp = SentOnByIpp(AttributeText(printer.get(), "device-uri"), reasons);
+    if (PrintersPages(printer.get(), ipp, pages, copies)) s.atPrinter = true;
     if (IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_STOPPED) {
         // The administrator's reason is the queue's message. A stop that
         // breaks off a job at the printer leaves it empty on the server
@@ -339,7 +343,6 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
         return s;
     }
     if (!s.blocking.empty()) return s;
-    const std::vector<std::string> reasons = SplitReasons(AttributeText(printer.get(), "printer-state-reasons"));
     const PrinterCondition condition = ConditionOf(reasons, message);
     // Out of paper, offline, ...: the job waits for someone.
     if (condition.blocks) s.blocking = condition.blocking;
@@ -364,7 +367,6 @@ JobStatus ReadJobStatus(Link& link, const RecordedJob& job, const std::string& s
     // starting the job shows none of these.
     const bool atWork = s.state == IPP_JSTATE_PROCESSING && IntegerValue(printer.get(), "printer-state") == IPP_PSTATE_PROCESSING &&
                         !s.stalled && !condition.offline && !condition.connecting;
-    const bool ipp = SentOnByIpp(AttributeText(printer.get(), "device-uri"), reasons);
     if (atWork && ShowsPrinterTookJob(reasons, message, ipp, job.seenClear)) s.atPrinter = true;
     s.clear = s.state == IPP_JSTATE_PROCESSING && !condition.blocks;
     if (!s.blocking.empty()) return s;

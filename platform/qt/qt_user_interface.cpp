@@ -197,6 +197,11 @@ constexpr const char* kTextScroll = "kvBoxTextScroll";
 // Half the screen's width, at most 500: a text wider than that wraps.
 int SoftLimit(const QScreen& screen) { return std::min(screen.availableGeometry().width() / 2, 500); }
 
+// The least width of a box whose text scrolls: wider than half the screen,
+// or the box unwraps a narrower text each time it sizes itself again (as it
+// shows, on each layout request).
+int ScrollingWidth(const QMessageBox& box) { return box.screen() ? SoftLimit(*box.screen()) + 1 : 0; }
+
 // The size the box takes as it shows: its text unwrapped where that is
 // narrow enough, else wrapped at half the screen's width (at most 500), and
 // as wide as its title, as the box sizes itself.
@@ -289,12 +294,10 @@ QSize FitBox(QMessageBox& box, const QRect& area, const QMargins& margins)
     if (area.isEmpty()) return inside.grownBy(margins);
     const QSize room = area.size().shrunkBy(margins);
     if (inside.height() > room.height() || inside.width() > room.width()) {
-        // As wide as the text was, with its bar beside it, and wider than
-        // half the screen: the box unwraps a narrower text each time it
-        // sizes itself (as it shows, on each layout request).
+        // As wide as the text was, with its bar beside it.
         const int bar = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &box);
-        const int least = box.screen() ? SoftLimit(*box.screen()) + 1 : 0;
-        ScrollText(box, QSize(std::min(std::max(inside.width() + bar, least), room.width()), std::min(inside.height(), room.height())));
+        ScrollText(box, QSize(std::min(std::max(inside.width() + bar, ScrollingWidth(box)), room.width()),
+                              std::min(inside.height(), room.height())));
         inside = ShownSize(box);
     }
     return inside.grownBy(margins);
@@ -822,9 +825,7 @@ void KeepButtons(QMessageBox& box, const QString& text)
     int width = before.width();
     if (!area.isEmpty() && (height > area.height() || box.findChild<QScrollArea*>(QLatin1String(kTextScroll)))) {
         height = std::min(height, area.height());
-        // Wider than half the screen: the box unwraps a narrower text each
-        // time it sizes itself again.
-        if (box.screen()) width = std::max(width, SoftLimit(*box.screen()) + 1);
+        width = std::max(width, ScrollingWidth(box));
         ScrollText(box, QSize(width, height - margins.top() - margins.bottom()));
     }
     QRect frame(was.left(), was.bottom() + 1 - height, width + margins.left() + margins.right(), height);
